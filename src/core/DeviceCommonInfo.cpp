@@ -1,0 +1,101 @@
+#include "core/DeviceCommonInfo.h"
+
+#include "core/Settings.h"
+
+namespace orvane {
+
+std::string_view StatusText(DeviceStatus status)
+{
+    switch (status) {
+    case DeviceStatus::NotChecked: return " Not Checked";
+    case DeviceStatus::Connected: return " Connected";
+    case DeviceStatus::NeedLogin: return " Need Login";
+    case DeviceStatus::ConnectionFailed: return " Connection Failed";
+    }
+    return " Not Checked";
+}
+
+namespace {
+
+char AsciiUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
+            return false;
+    }
+    return true;
+}
+
+DeviceCommonInfo::DeviceCommonInfo()
+{
+    const Settings& settings = Settings::Global();
+    UserName = settings.DefaultUserName();
+    Password = settings.DefaultPassword();
+}
+
+std::string DeviceCommonInfo::Address(std::int32_t index) const
+{
+    if (index < 0 || index >= static_cast<std::int32_t>(Addresses.size()))
+        return {};
+    return Addresses[static_cast<std::size_t>(index)];
+}
+
+std::string DeviceCommonInfo::ActiveIP() const
+{
+    return Address(ActiveIPIndex);
+}
+
+void DeviceCommonInfo::SetMAC(std::string_view mac)
+{
+    MAC.assign(mac);
+    for (char& c : MAC)
+        c = AsciiUpper(c);
+}
+
+bool DeviceCommonInfo::Matches(const DeviceCommonInfo& other, bool identityOnly) const
+{
+    if (identityOnly) {
+        // The first rule whose both sides are known decides; later rules are not tried.
+        if (!MAC.empty() && !other.MAC.empty())
+            return EqualsIgnoreCase(MAC, other.MAC);
+        if (!ONVIFServiceURI.empty() && !other.ONVIFServiceURI.empty())
+            return ONVIFServiceURI == other.ONVIFServiceURI;
+        for (std::int32_t index : {ZeroConfIP, IP, WirelessIP}) {
+            const std::string& mine = Addresses[static_cast<std::size_t>(index)];
+            const std::string& theirs = other.Addresses[static_cast<std::size_t>(index)];
+            if (!mine.empty() && !theirs.empty())
+                return mine == theirs;
+        }
+        return false;
+    }
+
+    // MAC, ActiveIPIndex and Customer do not take part: they never change what a
+    // stored record shows once its identity is settled.
+    return ModelName == other.ModelName && HostName == other.HostName
+        && ModelType == other.ModelType && CameraType == other.CameraType
+        && CustomerModelName == other.CustomerModelName
+        && FirmwareVersion == other.FirmwareVersion && ONVIFSupport == other.ONVIFSupport
+        && VideoPort == other.VideoPort && HTTPPort == other.HTTPPort
+        && HTTPSPort == other.HTTPSPort && HTTPSupport == other.HTTPSupport
+        && ONVIFServiceURI == other.ONVIFServiceURI && UserName == other.UserName
+        && Password == other.Password && CheckStatus == other.CheckStatus
+        && Addresses == other.Addresses;
+}
+
+bool DeviceCommonInfo::IsKnownFamily() const
+{
+    return ModelType == family::TorModel || ModelType == family::VekModel
+        || ModelType == family::LunModel || ModelType == family::VekNModel
+        || ModelType == family::VekModel2;
+}
+
+}  // namespace orvane

@@ -1,0 +1,97 @@
+#pragma once
+
+// The device record: one value per found device, copied between threads.
+//
+// Threads: a record is a plain value with no lock. Each thread works on its own
+// copy; changes reach other threads only by storing a whole copy in the device
+// database. Constructing a record reads the default login from Settings::Global()
+// (thread-safe); every other member touches only the record itself.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+// Result of the last background check of a device. No other value is ever stored.
+enum class DeviceStatus : std::int32_t {
+    NotChecked = -1,
+    Connected = 0,
+    NeedLogin = 1,
+    ConnectionFailed = 2,
+};
+
+// The grid's text for a status (each begins with one space).
+std::string_view StatusText(DeviceStatus status);
+
+// Model types of the maker's own families, as the model catalog names them.
+namespace family {
+inline constexpr std::string_view TorModel = "TorModel";
+inline constexpr std::string_view VekModel = "VekModel";
+inline constexpr std::string_view VekModel2 = "VekModel2";
+inline constexpr std::string_view LunModel = "LunModel";
+inline constexpr std::string_view VekNModel = "VekNModel";
+}  // namespace family
+
+class DeviceCommonInfo {
+public:
+    // Positions in Addresses. Callers pick an address by index (ActiveIPIndex and
+    // the checker's tries), which is why the three addresses are one array.
+    static constexpr std::int32_t IP = 0;
+    static constexpr std::int32_t WirelessIP = 1;
+    static constexpr std::int32_t ZeroConfIP = 2;
+    static constexpr std::int32_t NoActiveIP = 3;  // ActiveIPIndex while no address is known
+
+    // UserName and Password start as the default login of Settings::Global().
+    DeviceCommonInfo();
+
+    // The address at `index` (0 to 2); empty text for any other index.
+    std::string Address(std::int32_t index) const;
+    // The address at ActiveIPIndex, or empty text while it is 3 (or out of range).
+    std::string ActiveIP() const;
+
+    // Stores `mac` with its ASCII letters in upper case.
+    void SetMAC(std::string_view mac);
+    void SetUserName(std::string_view userName) { UserName = userName; }
+    void SetPassword(std::string_view password) { Password = password; }
+
+    // identityOnly true: do both records describe the same device?
+    // identityOnly false: would storing `other` change anything a user sees?
+    bool Matches(const DeviceCommonInfo& other, bool identityOnly) const;
+
+    // True when ModelType is exactly one of the five family tags.
+    bool IsKnownFamily() const;
+
+    // The ONVIF service address rebuilt on ActiveIP(); see UrlParser.h.
+    std::string ServiceURIForActiveIP() const;
+
+    std::string MAC;                // upper case (see SetMAC); the primary identity
+    std::string ModelName;
+    std::string CustomerModelName;
+    std::string ModelType;          // family tag from the model catalog, or empty
+    std::string CameraType;         // "Box", "Dome", "AIO", "Server", "NVR", ...
+    std::string HostName;
+    std::array<std::string, 3> Addresses;  // [IP], [WirelessIP], [ZeroConfIP]
+    std::int32_t ActiveIPIndex = NoActiveIP;
+    std::string FirmwareVersion;
+    std::int32_t VideoPort = 0;
+    std::int32_t HTTPPort = 0;
+    std::int32_t HTTPSPort = 0;
+    std::uint32_t HTTPSupport = 0;  // bit 0: plain HTTP served, bit 1: HTTPS served
+    std::uint32_t ONVIFSupport = 0; // 1 when found through WS-Discovery
+    std::string ONVIFServiceURI;
+    std::string Customer;
+    std::string UserName;
+    std::string Password;
+    DeviceStatus CheckStatus = DeviceStatus::NotChecked;
+};
+
+// An ordered list of record copies, owned by whoever holds it.
+using DeviceList = std::vector<DeviceCommonInfo>;
+
+// ASCII case-insensitive equality, as hardware addresses are compared.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+}  // namespace orvane

@@ -1,0 +1,129 @@
+#include "core/UrlParser.h"
+
+#include "core/DeviceCommonInfo.h"
+
+namespace orvane {
+
+namespace {
+
+bool ConsumePrefixIgnoreCase(std::string_view& text, std::string_view prefix)
+{
+    if (text.size() < prefix.size() || !EqualsIgnoreCase(text.substr(0, prefix.size()), prefix))
+        return false;
+    text.remove_prefix(prefix.size());
+    return true;
+}
+
+}  // namespace
+
+bool ParseUrl(std::string_view url, ParsedUrl& out)
+{
+    out = ParsedUrl{};
+    std::string_view rest = url;
+
+    if (ConsumePrefixIgnoreCase(rest, "http://"))
+        out.isHttps = false;
+    else if (ConsumePrefixIgnoreCase(rest, "https://"))
+        out.isHttps = true;
+    out.isRtsp = ConsumePrefixIgnoreCase(rest, "rtsp://");
+
+    if (!rest.empty() && rest.front() == '[') {
+        rest.remove_prefix(1);
+        std::size_t close = rest.find(']');
+        out.host = std::string(rest.substr(0, close));
+        rest = close == std::string_view::npos ? std::string_view{} : rest.substr(close + 1);
+        out.isBracketedHost = true;
+    }
+
+    out.port = out.isRtsp ? 554 : (out.isHttps ? 443 : 80);
+
+    // The port separator is looked for in the authority only, so a ":" inside the
+    // path or query (common in ONVIF and RTSP addresses) is not taken for one.
+    bool portOk = true;
+    std::size_t authorityEnd = rest.find('/');
+    std::size_t colon = rest.substr(0, authorityEnd).find(':');
+    if (colon != std::string_view::npos) {
+        if (!out.isBracketedHost)
+            out.host = std::string(rest.substr(0, colon));
+        rest.remove_prefix(colon + 1);
+        std::uint32_t port = 0;
+        std::size_t digits = 0;
+        while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') {
+            port = port * 10 + static_cast<std::uint32_t>(rest[digits] - '0');
+            if (port > 0xFFFF)
+                portOk = false;
+            if (port > 0xFFFFF)  // keep the accumulator small; the result is refused anyway
+                port = 0x10000;
+            ++digits;
+        }
+        // "host:/path" keeps the scheme's default port.
+        if (digits > 0 && portOk)
+            out.port = static_cast<std::uint16_t>(port);
+        rest.remove_prefix(digits);
+    }
+
+    std::size_t slash = rest.find('/');
+    if (out.host.empty())
+        out.host = std::string(rest.substr(0, slash));
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
+
+    std::size_t question = rest.find('?');
+    out.path = std::string(rest.substr(0, question));
+    if (question != std::string_view::npos)
+        out.query = std::string(rest.substr(question + 1));
+
+    return portOk && !out.host.empty() && !out.path.empty();
+}
+
+int ParseUrl(std::string_view url, std::string& host, std::uint16_t& port, std::string& path,
+             std::string& query, int& isHttps, int& isBracketedHost)
+{
+    ParsedUrl parsed;
+    bool ok = ParseUrl(url, parsed);
+    host = std::move(parsed.host);
+    port = parsed.port;
+    path = std::move(parsed.path);
+    query = std::move(parsed.query);
+    isHttps = parsed.isHttps ? 1 : 0;
+    isBracketedHost = parsed.isBracketedHost ? 1 : 0;
+    return ok ? 1 : 0;
+}
+
+std::string BuildServiceUrl(bool isHttps, std::string_view host, bool bracketHost,
+                            std::uint16_t port, std::string_view path, std::string_view query)
+{
+    std::string url = isHttps ? "https://" : "http://";
+    if (bracketHost) {
+        url += '[';
+        url += host;
+        url += ']';
+    } else {
+        url += host;
+    }
+    if (port != (isHttps ? 443 : 80)) {
+        url += ':';
+        url += std::to_string(port);
+    }
+    url += path;
+    if (!query.empty()) {
+        url += '?';
+        url += query;
+    }
+    return url;
+}
+
+std::string DeviceCommonInfo::ServiceURIForActiveIP() const
+{
+    // A device without a service address has none to rebuild.
+    if (ONVIFServiceURI.empty())
+        return {};
+    ParsedUrl parsed;
+    ParseUrl(ONVIFServiceURI, parsed);
+    std::string active = ActiveIP();
+    if (active == parsed.host)
+        return ONVIFServiceURI;
+    return BuildServiceUrl(parsed.isHttps, active, parsed.isBracketedHost, parsed.port,
+                           parsed.path, parsed.query);
+}
+
+}  // namespace orvane
