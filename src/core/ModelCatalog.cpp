@@ -1,0 +1,171 @@
+#include "core/ModelCatalog.h"
+
+#include "core/CXML.h"
+
+namespace orvane {
+
+namespace {
+
+std::int32_t IntAttribute(const XmlNode& node, std::string_view name)
+{
+    return ParseDecimalInt(node.Attribute(name).value_or(std::string{}));
+}
+
+std::string TextAttribute(const XmlNode& node, std::string_view name)
+{
+    return node.Attribute(name).value_or(std::string{});
+}
+
+std::vector<StreamChannel> ReadStreams(const XmlNode& stream)
+{
+    std::vector<StreamChannel> channels;
+    for (const XmlNode& channelNode : stream.Children()) {
+        StreamChannel channel;
+        channel.channel = IntAttribute(channelNode, "ch");
+        for (const XmlNode& streamNode : channelNode.Children()) {
+            StreamEntry entry;
+            entry.stream = IntAttribute(streamNode, "st");
+            entry.type = TextAttribute(streamNode, "type");
+            entry.codec = TextAttribute(streamNode, "codec");
+            entry.name = TextAttribute(streamNode, "name");
+            entry.text = streamNode.Text();
+            channel.streams.push_back(std::move(entry));
+        }
+        channels.push_back(std::move(channel));
+    }
+    return channels;
+}
+
+}  // namespace
+
+bool ModelCatalog::Load()
+{
+    return LoadFile(std::string(kFileName));
+}
+
+bool ModelCatalog::LoadFile(const std::string& path)
+{
+    if (m_loaded)
+        return true;
+    CXML xml;
+    if (!xml.LoadFile(path))
+        return false;
+    Parse(xml);
+    m_fileName = path;
+    m_loaded = true;
+    return true;
+}
+
+bool ModelCatalog::LoadXML(std::string_view text)
+{
+    if (m_loaded)
+        return true;
+    CXML xml;
+    if (!xml.LoadXML(text))
+        return false;
+    Parse(xml);
+    m_loaded = true;
+    return true;
+}
+
+void ModelCatalog::Parse(const CXML& xml)
+{
+    // Document order matters: a camera copies its model type when it is read, so
+    // the Class element has to come before the Cameras that refer to it.
+    for (const XmlNode& section : xml.GetRoot().Children()) {
+        const std::string name = section.BaseName();
+        if (name == "Customer") {
+            m_customerName = xml.GetChildText(section, "Name");
+        } else if (name == "Device") {
+            if (XmlNode onvif = xml.GetChild(section, "Onvif"))
+                m_onvifEnable = IntAttribute(onvif, "enable");
+        } else if (name == "Class") {
+            ReadModelTypes(xml, xml.GetChild(section, "ModelTypeList"));
+            for (const XmlNode& type : xml.GetChild(section, "CameraTypeList").Children()) {
+                std::string id = TextAttribute(type, "id");
+                m_cameraTypeIds.emplace(id, id);
+            }
+        } else if (name == "Cameras") {
+            for (const XmlNode& camera : section.Children()) {
+                if (camera.BaseName() == "Camera")
+                    ReadCamera(xml, camera);
+            }
+        }
+    }
+}
+
+void ModelCatalog::ReadModelTypes(const CXML& xml, const XmlNode& list)
+{
+    for (const XmlNode& node : list.Children()) {
+        ModelTypeEntry entry;
+        // Without an id nothing can refer to the entry; storing it under the empty id
+        // would hand it to every camera that names no model type.
+        auto id = node.Attribute("id");
+        if (!id || id->empty())
+            continue;
+        entry.id = *id;
+        entry.name = xml.GetChildText(node, "Name");
+        entry.friendlyName = xml.GetChildText(node, "FriendlyName");
+        if (XmlNode ptz = xml.GetChild(node, "PTZ"))
+            entry.ptzVersion = IntAttribute(ptz, "ver");
+        if (XmlNode stream = xml.GetChild(node, "Stream"))
+            entry.streams = ReadStreams(stream);
+        m_modelTypes.emplace(entry.id, std::move(entry));  // the first entry of an id stays
+    }
+}
+
+void ModelCatalog::ReadCamera(const CXML& xml, const XmlNode& node)
+{
+    CameraEntry camera;
+    camera.id = IntAttribute(node, "id");
+    camera.modelTypeId = xml.GetChildText(node, "ModelType");
+    camera.cameraType = xml.GetChildText(node, "CameraType");
+    camera.friendlyName = xml.GetChildText(node, "FrendlyName");
+    if (XmlNode model = xml.GetChild(node, "Model")) {
+        camera.modelName = TextAttribute(model, "name");
+        for (const XmlNode& alias : model.Children())
+            camera.modelAliases.emplace(TextAttribute(alias, "name"), TextAttribute(alias, "id"));
+    }
+    if (XmlNode ptz = xml.GetChild(node, "PTZ")) {
+        camera.ptzVersion = IntAttribute(ptz, "ver");
+        camera.ptzEnable = IntAttribute(ptz, "enable");
+    }
+    if (auto type = m_modelTypes.find(camera.modelTypeId); type != m_modelTypes.end())
+        camera.modelType = type->second;
+    if (XmlNode stream = xml.GetChild(node, "Stream"))
+        camera.modelType.streams = ReadStreams(stream);
+
+    // A camera without a model name can never be looked up; skip it rather than
+    // let it answer for devices that report no model.
+    if (camera.modelName.empty() || m_cameras.count(camera.modelName) > 0)
+        return;  // the first camera of a model name wins
+    m_cameraNamesById.emplace(camera.id, camera.modelName);
+    std::string key = camera.modelName;
+    m_cameras.emplace(std::move(key), std::move(camera));
+}
+
+const CameraEntry* ModelCatalog::FindCamera(std::string_view modelName) const
+{
+    auto it = m_cameras.find(modelName);
+    return it == m_cameras.end() ? nullptr : &it->second;
+}
+
+const CameraEntry* ModelCatalog::FindCameraById(std::int32_t id) const
+{
+    auto it = m_cameraNamesById.find(id);
+    return it == m_cameraNamesById.end() ? nullptr : FindCamera(it->second);
+}
+
+std::string ModelCatalog::ModelTypeOf(std::string_view modelName) const
+{
+    const CameraEntry* camera = FindCamera(modelName);
+    return camera ? camera->modelType.name : std::string{};
+}
+
+std::string ModelCatalog::CameraTypeOf(std::string_view modelName) const
+{
+    const CameraEntry* camera = FindCamera(modelName);
+    return camera ? camera->cameraType : std::string{};
+}
+
+}  // namespace orvane

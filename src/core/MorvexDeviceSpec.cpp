@@ -1,0 +1,62 @@
+#include "core/MorvexDeviceSpec.h"
+
+#include "core/DeviceInfoDB.h"
+
+namespace orvane {
+
+MorvexDeviceSpec::~MorvexDeviceSpec()
+{
+    // Leave the subject before the store goes away, not only in ~IObserver.
+    if (ISubject* subject = GetSubject())
+        subject->Detach(this);
+}
+
+void MorvexDeviceSpec::Update(int code, const DeviceList& devices)
+{
+    if (code == WM_DEVICES_ADDED || code == WM_DEVICES_UPDATED)
+        AddDevices(devices);
+    else if (code == WM_DEVICES_REMOVED)
+        RemoveDevices(devices);
+}
+
+void MorvexDeviceSpec::AddDevices(const DeviceList& devices)
+{
+    std::lock_guard lock(m_lock);
+    for (const DeviceCommonInfo& device : devices) {
+        if (!device.MAC.empty())
+            m_store.try_emplace(device.MAC);
+    }
+}
+
+void MorvexDeviceSpec::RemoveDevices(const DeviceList& devices)
+{
+    std::lock_guard lock(m_lock);
+    for (const DeviceCommonInfo& device : devices) {
+        if (auto it = m_store.find(device.MAC); it != m_store.end())
+            m_store.erase(it);
+    }
+}
+
+void MorvexDeviceSpec::SetDeviceConfig(std::string_view mac, std::string_view text)
+{
+    if (mac.empty())
+        return;
+    // Parse outside the lock; the store only swaps the result in.
+    KeyValueList parsed;
+    parsed.Parse(text, '\n');
+    std::lock_guard lock(m_lock);
+    if (auto it = m_store.find(mac); it != m_store.end())
+        it->second = std::move(parsed);
+}
+
+bool MorvexDeviceSpec::GetDeviceConfig(std::string_view mac, KeyValueList& list) const
+{
+    std::lock_guard lock(m_lock);
+    auto it = m_store.find(mac);
+    if (it == m_store.end())
+        return false;
+    list = it->second;
+    return true;
+}
+
+}  // namespace orvane
