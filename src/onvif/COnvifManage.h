@@ -1,0 +1,139 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "onvif/OnvifResponses.h"
+#include "onvif/OnvifResult.h"
+
+namespace orvane {
+
+class ISoapTransport;
+struct SoapReplyStatus;
+struct SoapHttpRequest;
+struct DigestChallenge;
+
+// How the last successful call logged in (for diagnostics and tests).
+enum class OnvifAuthMethod {
+  None,            // no credentials were needed or none were given
+  WsseDigest,      // WS-Security UsernameToken, PasswordDigest
+  WsseText,        // WS-Security UsernameToken, PasswordText
+  HttpDigest,      // HTTP Digest
+  HttpDigestWsse,  // both at once, for devices that demand both
+};
+
+// Client of one device's ONVIF device management service (SOAP 1.2 over HTTP or HTTPS).
+//
+// Open keeps the service address and credentials and asks the device for its clock;
+// each operation then logs in the way the device accepts: WS-Security PasswordDigest
+// stamped with the device's clock (so a device hours off still accepts it), then
+// PasswordText when the digest is refused, and HTTP Digest (SHA-256 or MD5) whenever
+// the device answers 401 with a Digest challenge. The method that worked is kept for
+// the rest of the session. Every operation returns 0 on success, 10 when the device
+// refused the credentials, and another OnvifResult value for every other failure.
+//
+// Response objects belong to the client: a pointer handed out stays valid until the
+// same operation is called again or the client is destroyed (Close keeps them).
+//
+// Threads: one thread at a time calls Open and the operations; CloseSocket and Close
+// may be called from any other thread at any time to abort a call in progress, which
+// then returns Aborted within a second. The destructor must not race with a call.
+class COnvifManage {
+ public:
+  enum class FactoryDefault { Soft, Hard };
+
+  // timeoutSeconds: time-out of each HTTP exchange (connect, send, receive); values
+  // below 1 mean 1.
+  explicit COnvifManage(int timeoutSeconds);
+  // For tests: talks through the given transport instead of HTTP.
+  COnvifManage(int timeoutSeconds, std::unique_ptr<ISoapTransport> transport);
+  ~COnvifManage();
+  COnvifManage(const COnvifManage&) = delete;
+  COnvifManage& operator=(const COnvifManage&) = delete;
+
+  // url: the device service address ("http://10.0.0.7/onvif/device_service", https and
+  // bracketed IPv6 hosts accepted). Returns 0 when the service answered. The last four
+  // arguments are accepted for callers written against the maker's library and ignored.
+  int Open(const std::string& url, const std::string& user, const std::string& password,
+           const char* text4 = nullptr, int number5 = 8080, const char* text6 = nullptr,
+           const char* text7 = nullptr);
+
+  // Each sets response to the client-owned reply on success, to null otherwise.
+  int GetNetworkInterfaces(const OnvifNetworkInterfacesResponse*& response);
+  int GetDeviceInformation(const OnvifDeviceInformationResponse*& response);
+  int GetHostname(const OnvifHostnameResponse*& response);
+  int GetNetworkProtocols(const OnvifNetworkProtocolsResponse*& response);
+
+  // Gives the interface a fixed IPv4 address (DHCP off). interfaceToken names the
+  // interface (OnvifNetworkInterface::token); prefixLength 1 to 32. rebootNeeded, when
+  // given, receives the device's answer whether it must restart to use the address.
+  int SetNetworkInterfaces(const std::string& interfaceToken, const std::string& ipv4Address, int prefixLength,
+                           bool* rebootNeeded = nullptr);
+  // message, when given, receives the device's text ("Rebooting in 90 seconds").
+  int SystemReboot(std::string* message = nullptr);
+  // Soft keeps the network settings, Hard restores everything.
+  int SetSystemFactoryDefault(FactoryDefault type);
+
+  // Aborts the call in progress, if any; the session stays usable.
+  void CloseSocket();
+  // Aborts the call in progress and ends the session for good: every later call,
+  // Open included, returns NotOpened. (Final, so that a Close racing with the start of
+  // a call can never be undone by it.)
+  void Close();
+
+  // The device's clock minus ours, as measured by Open (0 when the device did not say).
+  std::chrono::seconds ClockOffset() const { return clockOffset_; }
+  OnvifAuthMethod LastAuthMethod() const { return lastAuth_; }
+
+ private:
+  using ReplyParser = std::function<SoapReplyStatus(std::string_view body)>;
+
+  // One operation: sends it, answers authentication challenges, parses the reply.
+  // anonymous sends no credentials (the clock query of Open).
+  // replyStatus, when given, receives the HTTP status of the last reply (0: none).
+  int Exchange(std::string_view operation, const std::string& body, const ReplyParser& parse, bool anonymous,
+               int* replyStatus);
+  template <class Response, class Parser>
+  int Query(std::string_view operation, Parser parser, std::optional<Response>& store, const Response*& response);
+  int BuildRequest(std::string_view operation, const std::string& body, bool anonymous, SoapHttpRequest& request);
+  bool BeginCall();
+  void EndCall();
+
+  std::unique_ptr<ISoapTransport> transport_;
+  std::chrono::milliseconds timeout_;
+
+  // Session, touched by the calling thread only.
+  bool opened_ = false;
+  std::string host_;
+  uint16_t port_ = 80;
+  std::string path_;
+  bool tls_ = false;
+  std::string user_;
+  std::string password_;
+  std::chrono::seconds clockOffset_{0};
+  bool useWsse_ = true;
+  bool wsseText_ = false;
+  std::unique_ptr<DigestChallenge> httpDigest_;
+  uint32_t nonceCount_ = 0;
+  OnvifAuthMethod lastAuth_ = OnvifAuthMethod::None;
+
+  // Shared with CloseSocket and Close; the lock makes "closed, or aborted after the
+  // call armed the transport" exact, so no abort is lost.
+  std::mutex abortMutex_;
+  bool closed_ = false;
+  bool busy_ = false;
+
+  std::optional<OnvifNetworkInterfacesResponse> interfaces_;
+  std::optional<OnvifDeviceInformationResponse> information_;
+  std::optional<OnvifHostnameResponse> hostname_;
+  std::optional<OnvifNetworkProtocolsResponse> protocols_;
+};
+
+}  // namespace orvane
