@@ -1,0 +1,157 @@
+#include "Lighttpd.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "TestCertificate.h"
+
+extern char** environ;
+
+namespace orvane::test {
+
+namespace {
+
+constexpr const char* kLighttpd = "/usr/sbin/lighttpd";
+
+std::uint16_t FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    std::uint16_t port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
+bool Accepts(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+Lighttpd::~Lighttpd() { Stop(); }
+
+std::string Lighttpd::Unavailable() {
+    if (::access(kLighttpd, X_OK) != 0) return "lighttpd is not installed (apt-get install lighttpd)";
+    if (::access("/usr/lib/lighttpd/mod_openssl.so", R_OK) != 0) {
+        return "lighttpd's TLS module is not installed (apt-get install lighttpd-mod-openssl)";
+    }
+    return {};
+}
+
+bool Lighttpd::Start(std::string& error) {
+    char pattern[] = "/tmp/orvane-lighttpd-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) {
+        error = "mkdtemp failed";
+        return false;
+    }
+    m_dir = pattern;
+    namespace fs = std::filesystem;
+    fs::create_directories(m_dir + "/docroot/secret");
+    fs::create_directories(m_dir + "/docroot/cgi");
+    WriteFile(m_dir + "/docroot/index.html", "hello from lighttpd\n");
+    WriteFile(m_dir + "/docroot/secret/s.txt", kSecretBody);
+    WriteFile(m_dir + "/docroot/big.bin", std::string(kBigSize, 'b'));
+    WriteFile(m_dir + "/users", std::string(kUser) + ":" + kPassword + "\n");
+    // Pauses between the parts make lighttpd stream the reply chunk by chunk.
+    WriteFile(m_dir + "/docroot/cgi/chunked.sh",
+              "#!/bin/sh\n"
+              "printf 'Content-Type: text/plain\\r\\n\\r\\n'\n"
+              "printf 'first part;'\nsleep 0.1\nprintf 'second part;'\nsleep 0.1\nprintf 'end'\n");
+    ::chmod((m_dir + "/docroot/cgi/chunked.sh").c_str(), 0755);
+    const TestCertificate certificate = MakeSelfSignedCertificate("127.0.0.1", {"IP:127.0.0.1"});
+    WriteFile(m_dir + "/server.pem", certificate.certificatePem + certificate.privateKeyPem);
+
+    m_httpPort = FreePort();
+    m_httpsPort = FreePort();
+    std::ostringstream conf;
+    conf << "server.document-root = \"" << m_dir << "/docroot\"\n"
+         << "server.bind = \"127.0.0.1\"\n"
+         << "server.port = " << m_httpPort << "\n"
+         << "server.modules = (\"mod_auth\", \"mod_authn_file\", \"mod_cgi\", \"mod_openssl\")\n"
+         << "server.errorlog = \"" << m_dir << "/error.log\"\n"
+         << "server.stream-response-body = 2\n"
+         << "server.max-keep-alive-requests = 1000\n"
+         << "mimetype.assign = (\".html\" => \"text/html\", \".txt\" => \"text/plain\")\n"
+         << "auth.backend = \"plain\"\n"
+         << "auth.backend.plain.userfile = \"" << m_dir << "/users\"\n"
+         << "auth.require = (\"/secret/\" => (\"method\" => \"basic\", \"realm\" => \"orvane\", "
+            "\"require\" => \"valid-user\"))\n"
+         << "cgi.assign = (\".sh\" => \"/bin/sh\")\n"
+         << "$SERVER[\"socket\"] == \"127.0.0.1:" << m_httpsPort << "\" {\n"
+         << "  ssl.engine = \"enable\"\n"
+         << "  ssl.pemfile = \"" << m_dir << "/server.pem\"\n"
+         << "}\n";
+    WriteFile(m_dir + "/lighttpd.conf", conf.str());
+
+    const std::string confPath = m_dir + "/lighttpd.conf";
+    char* argv[] = {const_cast<char*>(kLighttpd), const_cast<char*>("-D"), const_cast<char*>("-f"),
+                    const_cast<char*>(confPath.c_str()), nullptr};
+    if (posix_spawn(&m_pid, kLighttpd, nullptr, nullptr, argv, environ) != 0) {
+        m_pid = -1;
+        error = "could not start lighttpd";
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            error = "lighttpd exited: " + ReadAll(m_dir + "/error.log");
+            return false;
+        }
+        if (Accepts(m_httpPort) && Accepts(m_httpsPort)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    error = "lighttpd did not start listening: " + ReadAll(m_dir + "/error.log");
+    Stop();
+    return false;
+}
+
+void Lighttpd::Stop() {
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+    if (!m_dir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+        m_dir.clear();
+    }
+}
+
+}  // namespace orvane::test
