@@ -51,6 +51,8 @@ int ResultOf(TransportOutcome outcome) {
     case TransportOutcome::Unreachable: return ToInt(OnvifResult::Unreachable);
     case TransportOutcome::TimedOut: return ToInt(OnvifResult::TimedOut);
     case TransportOutcome::Aborted: return ToInt(OnvifResult::Aborted);
+    case TransportOutcome::Refused: return ToInt(OnvifResult::InvalidArgument);
+    case TransportOutcome::Oversized: return ToInt(OnvifResult::MalformedReply);
   }
   return ToInt(OnvifResult::Unreachable);
 }

@@ -21,7 +21,14 @@ struct SoapHttpRequest {
   std::chrono::milliseconds Timeout{10000};
 };
 
-enum class TransportOutcome { Replied, Unreachable, TimedOut, Aborted };
+enum class TransportOutcome {
+  Replied,      // a reply was read (Status 0 when the peer closed before a status line)
+  Unreachable,  // resolution, connect, TLS, send or receive failed
+  TimedOut,
+  Aborted,
+  Refused,      // the request itself was not sendable (a header with a line break)
+  Oversized,    // the reply exceeded the HTTP client's size limit
+};
 
 struct SoapHttpReply {
   TransportOutcome Outcome = TransportOutcome::Unreachable;
