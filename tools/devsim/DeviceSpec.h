@@ -1,0 +1,116 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What one simulated device is: its identity, its factory settings and the faults it
+// shows. Scenario files hold a list of these (see docs/devsim.md); the control channel
+// accepts the same JSON to add or modify devices at run time.
+namespace orvane::devsim {
+
+enum class DeviceKind { Maker, Onvif };
+
+// How the ONVIF service checks logins.
+enum class OnvifAuth {
+  WsSecurity,      // UsernameToken, PasswordDigest or PasswordText
+  WsSecurityText,  // UsernameToken with PasswordText only
+  HttpDigest,      // HTTP Digest only; WS-Security headers are ignored
+  Any,             // WS-Security or HTTP Digest
+  None,            // no login at all
+};
+
+// The services a fault can be limited to.
+enum ServiceBits : unsigned {
+  kServiceSearch = 1,  // the maker's UDP search protocol
+  kServiceWsd = 2,     // WS-Discovery
+  kServiceWeb = 4,     // family web pages and /config.txt
+  kServiceOnvif = 8,   // ONVIF device management
+  kServiceAll = 15,
+};
+
+enum class FaultKind {
+  Silent,         // never answers anything
+  Hang,           // accepts, reads the request, never answers
+  Slow,           // answers after delay_ms
+  Reset,          // reads the request, then resets the connection
+  MalformedXml,   // XML replies are cut short
+  MalformedHttp,  // the HTTP reply is not HTTP
+  Http500,        // every HTTP request gets 500
+  WrongPorts,     // announces its ports shifted by port_offset
+  Offline,        // offline from start_ms for duration_ms after the simulator starts
+};
+
+struct Fault {
+  FaultKind kind = FaultKind::Silent;
+  unsigned services = kServiceAll;
+  int delayMs = 3000;      // Slow
+  int portOffset = 1000;   // WrongPorts
+  int startMs = 0;         // Offline
+  int durationMs = 10000;  // Offline; 0 = for the whole run
+};
+
+// The settings that commands change and that reset or factory default restore.
+struct DeviceSettings {
+  std::string ip, wirelessIp, zeroConfIp;
+  std::string netmask = "255.0.0.0";
+  std::string gateway;
+  bool dhcp = false;
+  std::string user = "admin";
+  std::string password = "qilto";
+  std::string hostName, camName;
+  bool http = true, https = false;
+  int httpPort = 80, httpsPort = 443, videoPort = 554, rtspPort = 554;
+};
+
+struct DeviceSpec {
+  std::string mac;  // "02:A7:F1:00:00:01": upper case, colon-separated
+  DeviceKind kind = DeviceKind::Maker;
+  std::string family;  // family tag of the maker's devices: chooses the web pages
+  std::string model, customerModel, customer, cameraType;
+  std::string manufacturer, firmware, serial, hardwareId, location;
+  DeviceSettings factory;
+  bool search = true;  // answers the maker's search protocol
+  bool wsd = false;    // answers WS-Discovery
+  bool onvif = false;  // serves ONVIF device management
+  OnvifAuth onvifAuth = OnvifAuth::WsSecurity;
+  std::vector<std::string> digestAlgorithms{"MD5"};
+  int clockSkewS = 0;       // the device clock runs this far from the host's
+  int wsseMaxSkewS = 300;   // UsernameToken Created may differ this much from the device clock
+  std::string setupPage = "/setup.php";  // VekNModel: which setup page answers
+  std::optional<std::vector<std::string>> configLines;  // verbatim /config.txt lines
+  std::optional<int> replyDelayMs;  // WS-Discovery random delay bound; default: simulator's
+  std::optional<int> restartMs;     // how long a restart keeps it offline
+  std::vector<Fault> faults;
+
+  std::string Id() const;  // the MAC's 12 hex digits: the device's key in the control channel
+};
+
+// Parses a device from JSON, filling absent fields from `defaults` (same shape, may be
+// null). Returns nullopt and sets `error` on bad input.
+std::optional<DeviceSpec> DeviceSpecFromJson(const nlohmann::json& device, const nlohmann::json& defaults,
+                                             std::string& error);
+nlohmann::json DeviceSpecToJson(const DeviceSpec& spec);
+nlohmann::json SettingsToJson(const DeviceSettings& settings);
+// Applies the settings fields present in `patch` to `settings`; false and `error` on bad values.
+bool ApplySettingsPatch(DeviceSettings& settings, const nlohmann::json& patch, std::string& error);
+std::optional<Fault> FaultFromJson(const nlohmann::json& fault, std::string& error);
+nlohmann::json FaultToJson(const Fault& fault);
+
+std::string_view ToString(DeviceKind kind);
+std::string_view ToString(OnvifAuth auth);
+std::string_view ToString(FaultKind kind);
+std::optional<OnvifAuth> OnvifAuthFromString(std::string_view text);
+
+// "02a7f1000001", "02-A7-F1-00-00-01" and "02:a7:f1:00:00:01" all give "02:A7:F1:00:00:01".
+std::optional<std::string> NormalizeMac(std::string_view text);
+
+std::optional<std::uint32_t> ParseIpv4(std::string_view text);  // host byte order
+std::string FormatIpv4(std::uint32_t address);
+inline bool IsLoopback(std::uint32_t address) { return (address >> 24) == 127; }
+
+}  // namespace orvane::devsim
