@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "core/DeviceCommonInfo.h"
+#include "core/IObserver.h"
+
+namespace orvane {
+
+// One database change on its way to a view: 2024, 2025 or 2026 and copies of the
+// records it names.
+struct DeviceMessage {
+    int code = 0;
+    DeviceList devices;
+};
+
+// Carries database changes from the threads that make them to the user-interface
+// thread. Consecutive changes of the same kind are merged into one message, so a
+// burst of single-device notifications reaches a view as one batch (one populate
+// of the grid, one sort of the tree) while the order of adds, updates and removals
+// is kept.
+//
+// Threads: Push from any thread, TakeAll on the user-interface thread.
+class DeviceMessageQueue {
+public:
+    // Queues a copy of `devices`; true when the queue was empty, i.e. the caller
+    // should wake the user-interface thread to drain it.
+    bool Push(int code, const DeviceList& devices);
+    // Everything queued so far, oldest first.
+    std::vector<DeviceMessage> TakeAll();
+    bool Empty() const;
+
+private:
+    mutable std::mutex lock_;
+    std::vector<DeviceMessage> messages_;
+};
+
+// The database observer both views share: an empty list or a code other than
+// 2024 to 2026 is ignored; anything else is copied into the view's queue, and
+// `wake` runs (on the notifying thread, outside any lock) when the queue was
+// empty, so the widget layer posts one drain to its own thread per batch.
+class DeviceViewObserver final : public IObserver {
+public:
+    DeviceViewObserver(DeviceMessageQueue& queue, std::function<void()> wake);
+    ~DeviceViewObserver() override;
+
+    void Update(int code, const DeviceList& devices) override;
+
+private:
+    DeviceMessageQueue& queue_;
+    std::function<void()> wake_;
+};
+
+}  // namespace orvane

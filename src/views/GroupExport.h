@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+class DeviceTreeModel;
+class DeviceTreeNode;
+
+// The save dialog of the Export command.
+inline constexpr std::string_view kExportFileFilter = "XML Files (*.xml)|*.xml||";
+inline constexpr std::string_view kExportDefaultExtension = "XML";
+inline constexpr std::string_view kExportInitialName = "Default";
+
+// The text with &, <, > and " written as the XML standard's predefined entities.
+std::string EscapeXml(std::string_view text);
+
+// The bytes of the export file for the selected node: the UTF-8 byte-order mark,
+// then one line: the declaration, "<Groups>", every group in creation order (for
+// the "Group" root) or the one selected group, "</Groups>". Any other node
+// exports no group. Each device is written from the entry's record copy, its
+// addresses in the order IP, ZeroConfIP, WirelessIP and its ONVIF service address
+// rebuilt for its active address.
+std::string BuildGroupExport(const DeviceTreeModel& tree, const DeviceTreeNode* selected);
+
+struct ExportResult {
+    bool ok = false;
+    std::string error;  // what failed, for the user's message; empty when ok
+};
+
+// Writes `bytes` as the file at `path`: into a new temporary file in the same
+// folder first, which then replaces `path`, so an export that fails half-way
+// never leaves a broken file where a good one was.
+ExportResult WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes);
+
+// The Export command after the save dialog: builds and writes the file. No node
+// selected writes nothing and is no error.
+ExportResult ExportGroups(const DeviceTreeModel& tree, const DeviceTreeNode* selected,
+                          const std::filesystem::path& path);
+
+}  // namespace orvane

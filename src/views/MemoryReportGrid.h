@@ -1,0 +1,113 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "views/IReportGrid.h"
+#include "views/ReportColumns.h"
+
+namespace orvane {
+
+// An IReportGrid without a widget, for tests, benchmarks and headless tools.
+//
+// It behaves like a report control that rebuilds its rows on Populate: the top row
+// stays at the same index (so rows added above it push the content down) and the
+// selection is dropped. Rows are ordered by group (when a grouping order is set;
+// one level of group rows, captioned by the grouping columns' texts), then by the
+// sort column's text (when sorted), then by record order. Populate places only the
+// records added or changed since the last one, each by binary search, so filling
+// the grid one record at a time does not re-sort what is there.
+//
+// Threads: one thread at a time.
+class MemoryReportGrid final : public IReportGrid {
+public:
+    MemoryReportGrid();
+    ~MemoryReportGrid() override;
+
+    void AddRecord(ReportDeviceRecord* record) override;
+    void RemoveRecord(ReportDeviceRecord* record) override;
+    void RemoveAllRecords() override;
+    void RecordChanged(ReportDeviceRecord* record) override;
+    void Populate() override;
+
+    std::vector<int> GroupOrder() const override { return wanted_.groupOrder; }
+    void ClearGroupOrder() override;
+    void AddGroupColumn(int column) override;
+    void UnsortAndUngroup() override;
+
+    int RowCount() const override { return static_cast<int>(rows_.size()); }
+    ReportDeviceRecord* RecordOfRow(int row) const override;
+    bool IsGroupRow(int row) const override;
+    int FirstChildRow(int row) const override;
+    int RowOfRecord(const ReportDeviceRecord* record) const override;
+    int TopRowIndex() const override;
+    void SetTopRowIndex(int row) override { topRow_ = row; }
+
+    std::vector<int> SelectedRows() const override { return selection_; }
+    void ClearSelection() override { selection_.clear(); }
+    void SelectRow(int row) override;
+    void DeselectRow(int row) override;
+
+    bool IsColumnVisible(int column) const override;
+    void SetColumnVisible(int column, bool visible) override;
+
+    // What a click on a column header does; takes effect at the next Populate.
+    void SetSortColumn(int column, bool ascending = true);
+    void ClearSort();
+    int SortColumn() const { return wanted_.sortColumn; }
+
+    // The records in record order (the order UnsortAndUngroup leaves them in).
+    std::vector<ReportDeviceRecord*> Records() const;
+    // The caption of a group row; empty for device rows.
+    std::string GroupCaption(int row) const;
+
+private:
+    struct RowKey {
+        std::string group;
+        std::string sortText;
+        std::uint64_t order = 0;         // record order
+        ReportDeviceRecord* record = nullptr;  // null for a group row
+    };
+    struct Held {
+        RowKey key;          // the key the row was placed with
+        bool hasRow = false;
+        bool pending = false;
+    };
+    struct Group {
+        RowKey key;
+        int members = 0;
+    };
+
+    bool Less(const RowKey& a, const RowKey& b) const;
+    RowKey KeyFor(ReportDeviceRecord* record, std::uint64_t order) const;
+    std::vector<const RowKey*>::iterator Find(const RowKey& key);
+    void InsertRow(const RowKey* key);
+    void EraseRow(const RowKey& key);
+    void RemoveRowOf(Held& held);
+    void Rebuild();
+
+    std::unordered_map<const ReportDeviceRecord*, Held> held_;
+    std::vector<ReportDeviceRecord*> pending_;
+    std::map<std::string, Group> groups_;
+    std::vector<const RowKey*> rows_;
+    std::vector<int> selection_;
+    std::array<bool, column::kCount> visible_;
+    // Grouping and sorting as asked for, and as the rows are laid out now; the
+    // rows follow the asked-for order at the next Populate.
+    struct Layout {
+        std::vector<int> groupOrder;
+        int sortColumn = -1;
+        bool ascending = true;
+    };
+    Layout wanted_;
+    Layout active_;
+    bool rebuild_ = false;
+    int topRow_ = 0;
+    std::uint64_t nextOrder_ = 0;
+};
+
+}  // namespace orvane

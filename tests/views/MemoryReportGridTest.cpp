@@ -1,0 +1,107 @@
+#include "views/MemoryReportGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestDevices.h"
+#include "views/ReportDeviceRecord.h"
+
+namespace orvane {
+namespace {
+
+class MemoryReportGridTest : public ::testing::Test {
+protected:
+    ReportDeviceRecord* Add(const std::string& host, const std::string& model) {
+        DeviceCommonInfo d = test::Device("MAC-" + host, model);
+        d.HostName = host;
+        records_.push_back(std::make_unique<ReportDeviceRecord>(d, ""));
+        grid_.AddRecord(records_.back().get());
+        return records_.back().get();
+    }
+
+    // Rows as text: "[group]" for a group row, the host name for a device row.
+    std::vector<std::string> Rows() const {
+        std::vector<std::string> rows;
+        for (int row = 0; row < grid_.RowCount(); ++row) {
+            const ReportDeviceRecord* record = grid_.RecordOfRow(row);
+            rows.push_back(record == nullptr ? "[" + grid_.GroupCaption(row) + "]" : record->Device().HostName);
+        }
+        return rows;
+    }
+
+    using Rows_t = std::vector<std::string>;
+    MemoryReportGrid grid_;
+    std::vector<std::unique_ptr<ReportDeviceRecord>> records_;
+};
+
+TEST_F(MemoryReportGridTest, RowsAppearAtPopulateInRecordOrder) {
+    Add("c", "M2");
+    Add("a", "M1");
+    EXPECT_EQ(grid_.RowCount(), 0);
+    EXPECT_EQ(grid_.RowOfRecord(records_[0].get()), -1);
+    grid_.Populate();
+    EXPECT_EQ(Rows(), (Rows_t{"c", "a"}));
+    EXPECT_EQ(grid_.RowOfRecord(records_[1].get()), 1);
+}
+
+TEST_F(MemoryReportGridTest, SortsGroupsAndUnsortsKeepingTheShownOrder) {
+    Add("c", "M2");
+    Add("a", "M1");
+    Add("b", "M2");
+    grid_.Populate();
+    grid_.SetSortColumn(column::kName);
+    grid_.Populate();
+    EXPECT_EQ(Rows(), (Rows_t{"a", "b", "c"}));
+
+    // A record added or changed later goes to its sorted place.
+    Add("aa", "M1");
+    records_[0]->FillFromDevice([&] {
+        DeviceCommonInfo d = records_[0]->Device();
+        d.HostName = "0";
+        return d;
+    }(), "");
+    grid_.RecordChanged(records_[0].get());
+    grid_.Populate();
+    EXPECT_EQ(Rows(), (Rows_t{"0", "a", "aa", "b"}));
+
+    grid_.AddGroupColumn(column::kModelName);
+    grid_.Populate();
+    EXPECT_EQ(Rows(), (Rows_t{"[M1]", "a", "aa", "[M2]", "0", "b"}));
+    EXPECT_TRUE(grid_.IsGroupRow(3));
+    EXPECT_EQ(grid_.FirstChildRow(3), 4);
+    EXPECT_EQ(grid_.FirstChildRow(4), -1);
+
+    // The last member of a group takes its group row along.
+    grid_.RemoveRecord(records_[1].get());
+    grid_.RemoveRecord(records_[3].get());
+    EXPECT_EQ(Rows(), (Rows_t{"[M2]", "0", "b"}));
+
+    grid_.UnsortAndUngroup();
+    EXPECT_TRUE(grid_.GroupOrder().empty());
+    EXPECT_EQ(grid_.SortColumn(), -1);
+    EXPECT_EQ(Rows(), (Rows_t{"0", "b"}));
+    Add("new", "M0");
+    grid_.Populate();
+    EXPECT_EQ(Rows(), (Rows_t{"0", "b", "new"}));
+    EXPECT_EQ(grid_.Records().front()->Device().HostName, "0");
+}
+
+TEST_F(MemoryReportGridTest, PopulateKeepsTheTopIndexAndDropsTheSelection) {
+    for (const char* host : {"a", "b", "c"}) Add(host, "M");
+    grid_.Populate();
+    grid_.SetTopRowIndex(2);
+    grid_.SelectRow(1);
+    grid_.SelectRow(0);
+    EXPECT_EQ(grid_.SelectedRows(), (std::vector<int>{1, 0}));
+    grid_.RemoveRecord(records_[0].get());  // rows below move up, the selection follows
+    EXPECT_EQ(grid_.SelectedRows(), (std::vector<int>{0}));
+    EXPECT_EQ(grid_.TopRowIndex(), 1);      // clamped to the last row
+    grid_.Populate();
+    EXPECT_TRUE(grid_.SelectedRows().empty());
+}
+
+}  // namespace
+}  // namespace orvane
