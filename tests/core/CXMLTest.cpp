@@ -120,6 +120,23 @@ TEST(CXML, LoadFileDetectsEncoding)
     std::remove(path.c_str());
 }
 
+TEST(CXML, ByteOrderMarkAndEntitiesFromTheDocument)
+{
+    CXML xml;
+    ASSERT_TRUE(xml.LoadXML("\xEF\xBB\xBF<a>x &amp; y</a>"));
+    EXPECT_EQ(xml.GetRoot().Text(), "x & y");
+
+    // Entities a document declares itself are never expanded (no entity bombs,
+    // no external files).
+    const char* bomb = R"(<?xml version="1.0"?>
+<!DOCTYPE r [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY f SYSTEM "file:///etc/passwd">]>
+<r>&b;&f;</r>)";
+    if (xml.LoadXML(bomb)) {
+        EXPECT_EQ(xml.GetRoot().Text().find("aaaaaaaaaa"), std::string::npos);
+        EXPECT_EQ(xml.GetRoot().Text().find("root:"), std::string::npos);
+    }
+}
+
 TEST(CXML, DeepNestingDoesNotOverflowTheStack)
 {
     std::string text;
