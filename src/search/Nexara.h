@@ -1,0 +1,85 @@
+#pragma once
+
+// The device-search library: finds devices through the maker's UDP search protocol
+// (docs/search-protocol.md) and through WS-Discovery, and sends the maker's address
+// and maintenance commands, or their ONVIF counterparts through COnvifManage.
+//
+// Threads: every function may be called from any thread except from inside the reply
+// callback (Nexara_Stop and Nexara_Destroy wait for the threads that run it). Replies
+// arrive on the library's own threads, one per running protocol, so both protocols may
+// call back at the same time. After Nexara_Stop or Nexara_Destroy returns, no callback
+// of that handle runs any more.
+//
+// Where searches go: when discovery targets are configured (the environment variable
+// ORVANE_DISCOVERY_TARGETS, else the setting "Discovery/Targets"; see
+// DiscoveryTargets.h), every request is sent by unicast to those addresses only, paced,
+// and nothing is broadcast or multicast. Without targets the maker's search goes to the
+// broadcast address of every IPv4 interface and the WS-Discovery probe to
+// 239.255.255.250:3702 on every IPv4 interface.
+//
+// Results: 0 on success, one of the kNexara* codes below otherwise; the ONVIF commands
+// return COnvifManage's result (0 success, 10 credentials refused, others failure).
+
+#include <cstdint>
+
+namespace orvane {
+
+// An open library instance; 0 is never a valid handle.
+using SearchHandle = std::uintptr_t;
+
+// Protocol selectors, also the reply kinds.
+inline constexpr std::uint32_t kSearchProtocolMaker = 1;
+inline constexpr std::uint32_t kSearchProtocolOnvif = 0x10000000;
+
+inline constexpr int kNexaraOk = 0;
+inline constexpr int kNexaraBadArgument = -1;  // unknown handle or selector, missing text
+inline constexpr int kNexaraBadTargets = -2;   // the configured targets do not parse: nothing was sent
+inline constexpr int kNexaraNetworkError = -3; // no socket, or nothing could be sent
+inline constexpr int kNexaraNoReply = -4;      // a maker command went unanswered
+inline constexpr int kNexaraRefused = -5;      // the device answered a maker command with an error
+
+// kind: the selector of the search that heard the reply. text: UTF-8, NUL-terminated,
+// valid only during the call: the maker's reply (with its "info" record) for kind 1,
+// the WS-Discovery ProbeMatches message for kind 0x10000000. Must return quickly.
+using SearchReplyCallback = void (*)(std::uint32_t kind, const char* text, void* context);
+
+// A new library instance, or 0 when none could be made.
+SearchHandle Nexara_Initialize() noexcept;
+// Stops every search of the handle and releases it.
+int Nexara_Destroy(SearchHandle handle) noexcept;
+
+// Starts a search of one protocol (or both, with both bits set). A search of a protocol
+// that is already running is replaced by a fresh one. `timeoutMs` is how long a search
+// keeps listening after its last request went out (values below 1000 mean 1000).
+int Nexara_Start(SearchHandle handle, std::uint32_t selector, SearchReplyCallback callback, int timeoutMs,
+                 void* context) noexcept;
+// Ends every search of the handle; returns once no callback can run any more.
+int Nexara_Stop(SearchHandle handle) noexcept;
+
+// Maker's protocol (selector 1): gives the device with hardware address `mac` the fixed
+// address `newIP`; `currentIP` is the address it is known by. Waits for the device's
+// answer (about two seconds at most).
+int Nexara_SetAssignIP(SearchHandle handle, std::uint32_t selector, const char* mac, const char* currentIP,
+                       const char* newIP) noexcept;
+// ONVIF (selector 0x10000000): the same through the device service at `serviceURI`.
+int Nexara_Device_AssignIP(SearchHandle handle, std::uint32_t selector, const char* serviceURI,
+                           const char* currentIP, const char* newIP, const char* user,
+                           const char* password) noexcept;
+
+// Maker's protocol (selector 1): 1006 restart, 1010 reset, 1012 factory default.
+int Nexara_SetMaintenanceCmd(SearchHandle handle, std::uint32_t selector, int code, const char* mac,
+                             const char* ip) noexcept;
+// ONVIF (selector 0x10000000): restart, reset (keeps the network settings), factory default.
+int Nexara_Device_Reboot(SearchHandle handle, std::uint32_t selector, const char* serviceURI, const char* user,
+                         const char* password) noexcept;
+int Nexara_Device_Reset(SearchHandle handle, std::uint32_t selector, const char* serviceURI, const char* user,
+                        const char* password) noexcept;
+int Nexara_Device_FactoryDefault(SearchHandle handle, std::uint32_t selector, const char* serviceURI,
+                                 const char* user, const char* password) noexcept;
+
+// Maintenance codes of the maker's protocol.
+inline constexpr int kMaintenanceRestart = 1006;
+inline constexpr int kMaintenanceReset = 1010;
+inline constexpr int kMaintenanceFactoryDefault = 1012;
+
+}  // namespace orvane

@@ -1,0 +1,257 @@
+#include "search/SearchLibrary.h"
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "search/DiscoveryTargets.h"
+#include "search/NetworkInterfaces.h"
+#include "search/SearchMessages.h"
+#include "search/SearchSession.h"
+#include "search/UdpSocket.h"
+#include "search/WsDiscoveryMessages.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The maker's protocol: three copies of a request, 0.5 s apart.
+constexpr int kMakerRepeats = 3;
+constexpr std::chrono::milliseconds kMakerRepeatGap{500};
+
+// WS-Discovery's retransmission of multicast and unicast messages: two repeats, the
+// first after a random 50 to 250 ms, each further one after twice the previous delay,
+// at most 500 ms.
+constexpr int kUdpRepeat = 2;
+constexpr int kUdpMinDelayMs = 50;
+constexpr int kUdpMaxDelayMs = 250;
+constexpr int kUdpUpperDelayMs = 500;
+
+// Where a search goes: the target list, or nothing but its own kind of group address.
+struct Reach {
+    bool targeted = false;
+    DiscoveryTargets targets;
+};
+
+int ResolveReach(Reach& reach)
+{
+    const std::string text = ConfiguredTargetsText();
+    if (text.empty())
+        return kNexaraOk;
+    std::string error;
+    if (!ParseDiscoveryTargets(text, reach.targets, error))
+        return kNexaraBadTargets;
+    reach.targeted = true;
+    return kNexaraOk;
+}
+
+std::vector<std::chrono::milliseconds> WsDiscoveryRounds()
+{
+    static std::mutex lock;
+    static std::mt19937 engine{std::random_device{}()};
+    int delay = 0;
+    {
+        std::lock_guard guard(lock);
+        delay = std::uniform_int_distribution<int>(kUdpMinDelayMs, kUdpMaxDelayMs)(engine);
+    }
+    std::vector<std::chrono::milliseconds> rounds{0ms};
+    int at = 0;
+    for (int repeat = 0; repeat < kUdpRepeat; ++repeat) {
+        at += delay;
+        rounds.emplace_back(at);
+        delay = std::min(2 * delay, kUdpUpperDelayMs);
+    }
+    return rounds;
+}
+
+}  // namespace
+
+SearchLibrary::SearchLibrary() = default;
+
+SearchLibrary::~SearchLibrary()
+{
+    Stop();
+}
+
+int SearchLibrary::MakerPlan(std::chrono::milliseconds linger, const std::string& seq, SearchPlan& plan)
+{
+    Reach reach;
+    if (const int result = ResolveReach(reach); result != kNexaraOk)
+        return result;
+    plan = {};
+    plan.kind = kSearchProtocolMaker;
+    plan.linger = linger;
+    plan.rate = ConfiguredUnicastRate();
+    plan.messages.push_back(BuildSearchRequest(seq));
+    for (int repeat = 0; repeat < kMakerRepeats; ++repeat)
+        plan.rounds.push_back(repeat * kMakerRepeatGap);
+    if (reach.targeted) {
+        for (std::uint32_t address : reach.targets.addresses)
+            plan.destinations.push_back({address, kMakerSearchPort, false, 0});
+        return kNexaraOk;
+    }
+    // Every adapter's own subnet: 255.255.255.255 would leave by one adapter only.
+    plan.broadcast = true;
+    std::set<std::uint32_t> seen;
+    for (const Ipv4Interface& entry : ListIpv4Interfaces())
+        if (entry.broadcast != 0 && !entry.loopback && seen.insert(entry.broadcast).second)
+            plan.destinations.push_back({entry.broadcast, kMakerSearchPort, false, 0});
+    return kNexaraOk;
+}
+
+int SearchLibrary::OnvifPlan(std::chrono::milliseconds linger, SearchPlan& plan)
+{
+    Reach reach;
+    if (const int result = ResolveReach(reach); result != kNexaraOk)
+        return result;
+    plan = {};
+    plan.kind = kSearchProtocolOnvif;
+    plan.linger = linger;
+    plan.rate = ConfiguredUnicastRate();
+    plan.messages.push_back(BuildProbe(NewMessageId(), kNetworkVideoTransmitterType));
+    plan.messages.push_back(BuildProbe(NewMessageId(), kDeviceType));
+    plan.rounds = WsDiscoveryRounds();
+    if (reach.targeted) {
+        for (std::uint32_t address : reach.targets.addresses)
+            plan.destinations.push_back({address, kWsDiscoveryPort, false, 0});
+        return kNexaraOk;
+    }
+    // The group on every adapter. Loopback is included: it reaches devices served on
+    // this machine and, inside a namespace whose lo carries multicast, everything.
+    std::set<std::uint32_t> seen;
+    for (const Ipv4Interface& entry : ListIpv4Interfaces())
+        if ((entry.multicast || entry.loopback) && seen.insert(entry.address).second)
+            plan.destinations.push_back({kWsDiscoveryGroup, kWsDiscoveryPort, true, entry.address});
+    return kNexaraOk;
+}
+
+int SearchLibrary::Start(std::uint32_t selector, SearchReplyCallback callback, int timeoutMs, void* context)
+{
+    if (!callback || (selector & (kSearchProtocolMaker | kSearchProtocolOnvif)) == 0 ||
+        (selector & ~(kSearchProtocolMaker | kSearchProtocolOnvif)) != 0)
+        return kNexaraBadArgument;
+    int result = kNexaraOk;
+    if (selector & kSearchProtocolMaker)
+        result = StartOne(kSearchProtocolMaker, callback, timeoutMs, context);
+    if ((selector & kSearchProtocolOnvif) && result == kNexaraOk)
+        result = StartOne(kSearchProtocolOnvif, callback, timeoutMs, context);
+    return result;
+}
+
+int SearchLibrary::StartOne(std::uint32_t kind, SearchReplyCallback callback, int timeoutMs, void* context)
+{
+    const std::chrono::milliseconds linger{std::max(timeoutMs, 1000)};
+    SearchPlan plan;
+    std::unique_ptr<IReplyFilter> filter;
+    int result = kNexaraOk;
+    if (kind == kSearchProtocolMaker) {
+        const std::string seq = NewSequence();
+        result = MakerPlan(linger, seq, plan);
+        filter = MakeMakerSearchFilter(seq);
+    } else {
+        result = OnvifPlan(linger, plan);
+        filter = MakeProbeMatchesFilter();
+    }
+    if (result != kNexaraOk)
+        return result;
+    auto session = std::make_unique<SearchSession>(std::move(plan), std::move(filter), callback, context);
+    if (!session->Start())
+        return kNexaraNetworkError;
+
+    std::unique_ptr<SearchSession> previous;
+    {
+        std::lock_guard guard(m_lock);
+        auto& slot = kind == kSearchProtocolMaker ? m_maker : m_onvif;
+        previous = std::exchange(slot, std::move(session));
+    }
+    if (previous)
+        previous->Stop();
+    return kNexaraOk;
+}
+
+int SearchLibrary::Stop()
+{
+    std::unique_ptr<SearchSession> maker;
+    std::unique_ptr<SearchSession> onvif;
+    {
+        std::lock_guard guard(m_lock);
+        maker = std::move(m_maker);
+        onvif = std::move(m_onvif);
+    }
+    if (maker)
+        maker->Stop();
+    if (onvif)
+        onvif->Stop();
+    return kNexaraOk;
+}
+
+int SearchLibrary::AssignIp(const std::string& mac, const std::string& currentIp, const std::string& newIp)
+{
+    const std::string seq = NewSequence();
+    return RunCommand(BuildAssignIpRequest(seq, mac, currentIp, newIp), seq, mac, currentIp);
+}
+
+int SearchLibrary::Maintenance(int code, const std::string& mac, const std::string& ip)
+{
+    const std::string seq = NewSequence();
+    return RunCommand(BuildMaintenanceRequest(seq, code, mac, ip), seq, mac, ip);
+}
+
+int SearchLibrary::RunCommand(const std::string& request, const std::string& seq, const std::string& mac,
+                              const std::string& ip)
+{
+    Reach reach;
+    if (const int result = ResolveReach(reach); result != kNexaraOk)
+        return result;
+    // To the device's address, and, when the user searches by broadcast, to every
+    // adapter's subnet as well: only the device with this hardware address acts, and
+    // one whose address is not on our subnet still hears it.
+    std::vector<std::uint32_t> destinations;
+    std::uint32_t address = 0;
+    if (ParseIpv4Address(ip, address) && (address >> 24) != 0 && (address >> 24) < 224)
+        destinations.push_back(address);
+    bool broadcast = false;
+    if (!reach.targeted) {
+        for (const Ipv4Interface& entry : ListIpv4Interfaces())
+            if (entry.broadcast != 0 && !entry.loopback &&
+                std::find(destinations.begin(), destinations.end(), entry.broadcast) == destinations.end()) {
+                destinations.push_back(entry.broadcast);
+                broadcast = true;
+            }
+    }
+    if (destinations.empty())
+        return kNexaraBadArgument;
+
+    UdpSocket socket;
+    if (!socket.Open(broadcast))
+        return kNexaraNetworkError;
+    const std::string wanted = HardwareAddressKey(mac);
+    std::string datagram;
+    for (int attempt = 0; attempt < kMakerRepeats; ++attempt) {
+        bool sent = false;
+        for (std::uint32_t destination : destinations)
+            sent = socket.SendTo(destination, kMakerSearchPort, request) || sent;
+        if (!sent)
+            return kNexaraNetworkError;
+        const auto deadline = std::chrono::steady_clock::now() + kMakerRepeatGap;
+        for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
+            if (!socket.WaitReadable(std::chrono::ceil<std::chrono::milliseconds>(deadline - now)))
+                continue;
+            std::uint32_t from = 0;
+            std::uint16_t fromPort = 0;
+            while (socket.Receive(datagram, from, fromPort)) {
+                const auto header = ReadSearchReplyHeader(datagram);
+                if (!header || header->seq != seq || HardwareAddressKey(header->mac) != wanted)
+                    continue;
+                return header->status == "ok" ? kNexaraOk : kNexaraRefused;
+            }
+        }
+    }
+    return kNexaraNoReply;
+}
+
+}  // namespace orvane

@@ -1,0 +1,106 @@
+#include "search/SearchMessages.h"
+
+#include <pugixml.hpp>
+
+#include <mutex>
+#include <random>
+
+namespace orvane {
+namespace {
+
+// Attribute text as XML: device-reported values must not be able to add attributes.
+std::string Escaped(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20)
+                out += "&#" + std::to_string(static_cast<int>(c)) + ";";
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string Request(std::string_view seq, std::string_view cmd, std::string_view rest)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<request version=\"1\" seq=\"";
+    text += Escaped(seq);
+    text += "\" cmd=\"";
+    text += cmd;
+    text += "\"";
+    text += rest;
+    text += "/>\n";
+    return text;
+}
+
+std::string Attribute(std::string_view name, std::string_view value)
+{
+    return " " + std::string(name) + "=\"" + Escaped(value) + "\"";
+}
+
+}  // namespace
+
+std::string NewSequence()
+{
+    static std::mutex lock;
+    static std::mt19937_64 engine{std::random_device{}()};
+    std::lock_guard guard(lock);
+    return std::to_string(engine() % 1000000000u);
+}
+
+std::string BuildSearchRequest(std::string_view seq)
+{
+    return Request(seq, "search", {});
+}
+
+std::string BuildAssignIpRequest(std::string_view seq, std::string_view mac, std::string_view ip,
+                                 std::string_view newIp)
+{
+    return Request(seq, "assign_ip", Attribute("mac", mac) + Attribute("ip", ip) + Attribute("new_ip", newIp));
+}
+
+std::string BuildMaintenanceRequest(std::string_view seq, int code, std::string_view mac, std::string_view ip)
+{
+    return Request(seq, "maintenance",
+                   Attribute("code", std::to_string(code)) + Attribute("mac", mac) + Attribute("ip", ip));
+}
+
+std::optional<SearchReplyHeader> ReadSearchReplyHeader(std::string_view datagram)
+{
+    pugi::xml_document document;
+    if (!document.load_buffer(datagram.data(), datagram.size(), pugi::parse_default, pugi::encoding_utf8))
+        return std::nullopt;
+    const pugi::xml_node root = document.document_element();
+    if (std::string_view(root.name()) != "reply")
+        return std::nullopt;
+    SearchReplyHeader header;
+    header.seq = root.attribute("seq").value();
+    header.cmd = root.attribute("cmd").value();
+    header.status = root.attribute("status").value();
+    header.reason = root.attribute("reason").value();
+    header.mac = root.attribute("mac").value();
+    header.ip = root.attribute("ip").value();
+    return header;
+}
+
+std::string HardwareAddressKey(std::string_view mac)
+{
+    std::string digits;
+    for (char c : mac) {
+        if (c == ':' || c == '-')
+            continue;
+        digits += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return digits;
+}
+
+}  // namespace orvane

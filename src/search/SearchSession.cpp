@@ -1,0 +1,193 @@
+#include "search/SearchSession.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "search/SearchMessages.h"
+#include "search/UdpSocket.h"
+#include "search/WsDiscoveryMessages.h"
+
+namespace orvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kPollStep{50};
+// Repeats are remembered up to this many per search; past it (a flood) they pass.
+constexpr std::size_t kMaxRemembered = 200000;
+
+class MakerSearchFilter : public IReplyFilter {
+public:
+    explicit MakerSearchFilter(std::string seq) : m_seq(std::move(seq)) {}
+    bool Accept(std::string_view datagram) override
+    {
+        const auto header = ReadSearchReplyHeader(datagram);
+        // Replies to an earlier search or to a command are not this search's.
+        if (!header || header->cmd != "search" || header->seq != m_seq)
+            return false;
+        // Every device answers each of the repeated requests with the same bytes, and
+        // answers on each of its addresses a target list names.
+        if (m_seen.size() < kMaxRemembered)
+            return m_seen.emplace(datagram).second;
+        return true;
+    }
+
+private:
+    std::string m_seq;
+    std::unordered_set<std::string> m_seen;
+};
+
+class ProbeMatchesFilter : public IReplyFilter {
+public:
+    bool Accept(std::string_view datagram) override
+    {
+        const auto key = ReadProbeMatchesKey(datagram);
+        if (!key)
+            return false;
+        // A message heard twice is one message; a device's answer to a retransmitted
+        // probe, or to the probe for its other type, says what its first answer said.
+        if (!key->messageId.empty() && m_messages.count(key->messageId))
+            return false;
+        std::string answer = key->endpoint + '\n' + key->xaddrs;
+        if (m_answers.count(answer))
+            return false;
+        if (m_messages.size() < kMaxRemembered) {
+            if (!key->messageId.empty())
+                m_messages.insert(key->messageId);
+            m_answers.insert(std::move(answer));
+        }
+        return true;
+    }
+
+private:
+    std::unordered_set<std::string> m_messages;
+    std::unordered_set<std::string> m_answers;
+};
+
+}  // namespace
+
+std::unique_ptr<IReplyFilter> MakeMakerSearchFilter(std::string seq)
+{
+    return std::make_unique<MakerSearchFilter>(std::move(seq));
+}
+
+std::unique_ptr<IReplyFilter> MakeProbeMatchesFilter()
+{
+    return std::make_unique<ProbeMatchesFilter>();
+}
+
+struct SearchSession::Socket {
+    UdpSocket udp;
+};
+
+SearchSession::SearchSession(SearchPlan plan, std::unique_ptr<IReplyFilter> filter, SearchReplyCallback callback,
+                             void* context)
+    : m_plan(std::move(plan)), m_filter(std::move(filter)), m_callback(callback), m_context(context),
+      m_socket(std::make_unique<Socket>())
+{
+}
+
+SearchSession::~SearchSession()
+{
+    Stop();
+}
+
+bool SearchSession::Start()
+{
+    if (m_thread.joinable())
+        return true;
+    if (!m_socket->udp.Open(m_plan.broadcast))
+        return false;
+    m_stop = false;
+    m_thread = std::thread([this] { Run(); });
+    return true;
+}
+
+void SearchSession::Stop()
+{
+    m_stop = true;
+    if (!m_thread.joinable())
+        return;
+    if (m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach();  // called from the callback: the loop ends on its own
+    else
+        m_thread.join();
+}
+
+void SearchSession::Run()
+{
+    UdpSocket& socket = m_socket->udp;
+    const Clock::time_point start = Clock::now();
+    const std::size_t perRound = m_plan.destinations.size() * m_plan.messages.size();
+    const double rate = std::max(1, m_plan.rate);
+    const double burst = std::max(1, m_plan.burst);
+
+    std::size_t round = perRound == 0 ? m_plan.rounds.size() : 0;
+    std::size_t index = 0;
+    Clock::time_point previousRoundDone = start;
+    Clock::time_point lastSend = start;
+    double tokens = burst;
+    Clock::time_point tokensAt = start;
+    bool haveInterface = false;
+    std::uint32_t currentInterface = 0;
+    std::string datagram;
+
+    while (!m_stop.load()) {
+        Clock::time_point now = Clock::now();
+        Clock::time_point nextSend = Clock::time_point::max();
+
+        // Send what is due, as far as the pace allows.
+        while (round < m_plan.rounds.size() && !m_stop.load()) {
+            const Clock::time_point roundStart = std::max(start + m_plan.rounds[round], previousRoundDone);
+            if (now < roundStart) {
+                nextSend = roundStart;
+                break;
+            }
+            tokens = std::min(burst, tokens + std::chrono::duration<double>(now - tokensAt).count() * rate);
+            tokensAt = now;
+            if (tokens < 1.0) {
+                nextSend = now + std::chrono::microseconds(static_cast<long long>((1.0 - tokens) * 1e6 / rate) + 1);
+                break;
+            }
+            tokens -= 1.0;
+            const SearchDestination& destination = m_plan.destinations[index / m_plan.messages.size()];
+            const std::string& message = m_plan.messages[index % m_plan.messages.size()];
+            if (destination.multicast && (!haveInterface || currentInterface != destination.multicastInterface)) {
+                socket.SetMulticastInterface(destination.multicastInterface);
+                haveInterface = true;
+                currentInterface = destination.multicastInterface;
+            }
+            socket.SendTo(destination.address, destination.port, message);
+            ++m_sent;
+            lastSend = now;
+            if (++index == perRound) {
+                index = 0;
+                ++round;
+                previousRoundDone = now;
+            }
+            now = Clock::now();
+        }
+        if (round >= m_plan.rounds.size() && now - lastSend >= m_plan.linger)
+            break;
+
+        auto wait = kPollStep;
+        if (nextSend != Clock::time_point::max())
+            wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(std::max(nextSend - now, Clock::duration::zero())));
+        if (!socket.WaitReadable(wait))
+            continue;
+        std::uint32_t from = 0;
+        std::uint16_t fromPort = 0;
+        // Read a bounded batch so sending keeps its pace under a flood of replies.
+        for (int count = 0; count < 256 && !m_stop.load() && socket.Receive(datagram, from, fromPort); ++count) {
+            // XML holds no NUL; a reply that does could not be handed over whole.
+            if (datagram.empty() || datagram.find('\0') != std::string::npos)
+                continue;
+            if (m_filter && !m_filter->Accept(datagram))
+                continue;
+            if (m_callback)
+                m_callback(m_plan.kind, datagram.c_str(), m_context);
+        }
+    }
+    socket.Close();
+}
+
+}  // namespace orvane

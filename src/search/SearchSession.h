@@ -1,0 +1,82 @@
+#pragma once
+
+// One running search of one protocol: a thread that sends the plan's requests in
+// rounds, paced, and hands every reply its filter accepts to the callback.
+//
+// Threads: Start and Stop belong to the owner (the library instance); the callback runs
+// on the session's own thread. Stop returns once the thread has ended, so no callback
+// runs after it; it never waits longer than one poll step (50 ms) plus a callback.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "search/Nexara.h"
+
+namespace orvane {
+
+struct SearchDestination {
+    std::uint32_t address = 0;  // host byte order
+    std::uint16_t port = 0;
+    bool multicast = false;
+    std::uint32_t multicastInterface = 0;  // the interface address multicast leaves by
+};
+
+struct SearchPlan {
+    std::uint32_t kind = 0;  // the reply kind handed to the callback
+    bool broadcast = false;  // some destinations are broadcast addresses
+    std::vector<SearchDestination> destinations;
+    std::vector<std::string> messages;  // a round sends each message to each destination
+    // When each round may start, counted from the start of the search. A round never
+    // starts before the one before it has gone out completely.
+    std::vector<std::chrono::milliseconds> rounds;
+    int rate = 5000;  // datagrams per second
+    int burst = 32;   // datagrams that may leave at once
+    std::chrono::milliseconds linger{10000};  // listening after the last request
+};
+
+// Decides which datagrams are handed over; runs on the session thread only.
+class IReplyFilter {
+public:
+    virtual ~IReplyFilter() = default;
+    virtual bool Accept(std::string_view datagram) = 0;
+};
+
+class SearchSession {
+public:
+    SearchSession(SearchPlan plan, std::unique_ptr<IReplyFilter> filter, SearchReplyCallback callback,
+                  void* context);
+    ~SearchSession();
+    SearchSession(const SearchSession&) = delete;
+    SearchSession& operator=(const SearchSession&) = delete;
+
+    // Opens the socket and starts the thread; false when no socket could be opened.
+    bool Start();
+    void Stop();
+    // How many requests went out (for tests and the benchmark).
+    std::uint64_t SentCount() const { return m_sent.load(); }
+
+private:
+    void Run();
+
+    SearchPlan m_plan;
+    std::unique_ptr<IReplyFilter> m_filter;
+    SearchReplyCallback m_callback;
+    void* m_context;
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::uint64_t> m_sent{0};
+    std::thread m_thread;
+    struct Socket;
+    std::unique_ptr<Socket> m_socket;
+};
+
+// Filters of the two protocols.
+std::unique_ptr<IReplyFilter> MakeMakerSearchFilter(std::string seq);
+std::unique_ptr<IReplyFilter> MakeProbeMatchesFilter();
+
+}  // namespace orvane

@@ -1,0 +1,43 @@
+#pragma once
+
+// A small UDP/IPv4 socket for the search library: one socket per search or command,
+// bound to an ephemeral port on every address, replies read without blocking.
+//
+// Threads: one thread at a time.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+class UdpSocket {
+public:
+    UdpSocket() = default;
+    ~UdpSocket();
+    UdpSocket(const UdpSocket&) = delete;
+    UdpSocket& operator=(const UdpSocket&) = delete;
+
+    // Opens and binds to 0.0.0.0:0. `broadcast` allows sends to broadcast addresses.
+    bool Open(bool broadcast);
+    bool IsOpen() const { return m_fd >= 0; }
+    void Close();
+
+    // Multicast leaves through the interface holding `interfaceAddress` (0: the
+    // routing table decides), with a time-to-live of 1 and loop-back on.
+    bool SetMulticastInterface(std::uint32_t interfaceAddress);
+
+    // Addresses in host byte order. True when the whole datagram was handed to the system.
+    bool SendTo(std::uint32_t address, std::uint16_t port, std::string_view data);
+
+    // Waits up to `timeout` for a datagram to be readable.
+    bool WaitReadable(std::chrono::milliseconds timeout);
+    // One waiting datagram, without blocking; false when none is waiting.
+    bool Receive(std::string& data, std::uint32_t& fromAddress, std::uint16_t& fromPort);
+
+private:
+    int m_fd = -1;
+};
+
+}  // namespace orvane

@@ -1,0 +1,65 @@
+#pragma once
+
+// Helpers shared by the search and discovery tests: simulated devices on private
+// blocks of loopback addresses, target lists naming them, and a recorder for the
+// search library's callback. Every test uses its own 127.6x.<block>.x addresses, so
+// tests may run in parallel, and nothing ever leaves the loopback range.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "devsim/DeviceSpec.h"
+#include "devsim/Simulator.h"
+
+namespace orvane::test {
+
+// "127.<second>.<third>.<fourth>"
+std::string Loopback(int second, int third, int fourth);
+
+// A device of the maker's (answers the search protocol; optionally WS-Discovery and ONVIF).
+devsim::DeviceSpec MakerDevice(const std::string& mac, const std::string& ip, bool onvif = false);
+// Another maker's ONVIF camera (WS-Discovery and ONVIF only).
+devsim::DeviceSpec OtherMakerDevice(const std::string& mac, const std::string& ip);
+
+// A started simulator (fails the calling test when it cannot start). Low ports move up
+// by 20000 so no root is needed.
+std::unique_ptr<devsim::Simulator> StartSimulator(std::vector<devsim::DeviceSpec>& devices, int replyDelayMs = 0);
+
+// Every address of every device, as a target list.
+std::string TargetsFor(const std::vector<devsim::DeviceSpec>& devices);
+
+// Sets ORVANE_DISCOVERY_TARGETS for the life of the object (tests never search without).
+class ScopedTargets {
+public:
+    explicit ScopedTargets(const std::string& targets);
+    ~ScopedTargets();
+    ScopedTargets(const ScopedTargets&) = delete;
+    ScopedTargets& operator=(const ScopedTargets&) = delete;
+
+private:
+    std::optional<std::string> m_previous;
+};
+
+// Collects what the search library hands to its callback.
+class ReplyRecorder {
+public:
+    static void Callback(std::uint32_t kind, const char* text, void* context);
+    std::vector<std::pair<std::uint32_t, std::string>> Replies() const;
+    std::size_t Count(std::uint32_t kind) const;
+    // Waits until `count` replies of `kind` arrived or `timeout` passed.
+    bool WaitFor(std::uint32_t kind, std::size_t count, std::chrono::milliseconds timeout) const;
+
+private:
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_changed;
+    std::vector<std::pair<std::uint32_t, std::string>> m_replies;
+};
+
+}  // namespace orvane::test

@@ -1,0 +1,324 @@
+// The search library against simulated devices on loopback addresses (127.61.x.x).
+// Every test that sends sets a target list first; without one the library would
+// broadcast, which tests never do outside a private network namespace.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "core/Settings.h"
+#include "search/DiscoveryTargets.h"
+#include "search/NetworkInterfaces.h"
+#include "search/Nexara.h"
+#include "search/SearchLibrary.h"
+#include "search/SearchSession.h"
+#include "search/WsDiscoveryMessages.h"
+#include "support/SimulatedNetwork.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Loopback;
+
+std::uint32_t Address(const std::string& text)
+{
+    std::uint32_t address = 0;
+    EXPECT_TRUE(ParseIpv4Address(text, address)) << text;
+    return address;
+}
+
+// The simulator acts on a command after its answer has left.
+template <class Predicate>
+bool Eventually(Predicate predicate)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+TEST(DiscoveryTargets, ParsesAddressesAndRanges)
+{
+    struct Case {
+        const char* text;
+        std::vector<const char*> addresses;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"127.0.0.5", {"127.0.0.5"}},
+        {" 127.0.0.5,127.0.0.6;127.0.0.5\n127.0.0.7 ", {"127.0.0.5", "127.0.0.6", "127.0.0.7"}},
+        // A range leaves out its network and broadcast address, so it never broadcasts.
+        {"10.1.2.0/30", {"10.1.2.1", "10.1.2.2"}},
+        {"10.1.2.9/30", {"10.1.2.9", "10.1.2.10"}},  // a host address stands for its range
+        {"10.1.2.6/31", {"10.1.2.6", "10.1.2.7"}},
+        {"10.1.2.6/32", {"10.1.2.6"}},
+    };
+    for (const Case& c : cases) {
+        DiscoveryTargets targets;
+        std::string error;
+        ASSERT_TRUE(ParseDiscoveryTargets(c.text, targets, error)) << c.text << ": " << error;
+        std::vector<std::string> got;
+        for (std::uint32_t address : targets.addresses)
+            got.push_back(FormatIpv4Address(address));
+        EXPECT_EQ(got, std::vector<std::string>(c.addresses.begin(), c.addresses.end())) << c.text;
+    }
+
+    DiscoveryTargets wide;
+    std::string error;
+    ASSERT_TRUE(ParseDiscoveryTargets("127.60.0.0/16", wide, error)) << error;
+    EXPECT_EQ(wide.addresses.size(), 65534u);
+}
+
+TEST(DiscoveryTargets, RefusesWhatCouldFloodOrBroadcast)
+{
+    for (const char* text : {"127.0.0.0/15", "10.0.0.0/16 10.1.0.0/24", "239.255.255.250", "255.255.255.255",
+                             "0.0.0.0", "224.0.0.0/16", "10.0.0.1,nonsense", "10.0.0.256", "10.0.0.1/33",
+                             "10.0.0.1/", "10.0.0", "10.0.0.1.2", "-1.0.0.0"}) {
+        DiscoveryTargets targets;
+        std::string error;
+        EXPECT_FALSE(ParseDiscoveryTargets(text, targets, error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+        EXPECT_TRUE(targets.empty()) << text;
+    }
+}
+
+TEST(DiscoveryTargets, EnvironmentOverridesTheSetting)
+{
+    unsetenv(kDiscoveryTargetsVariable);
+    Settings::Global().Set(settings_keys::DiscoveryTargets, "127.61.0.1");
+    EXPECT_EQ(ConfiguredTargetsText(), "127.61.0.1");
+    {
+        test::ScopedTargets targets("127.61.0.2");
+        EXPECT_EQ(ConfiguredTargetsText(), "127.61.0.2");
+    }
+    {
+        test::ScopedTargets blank("  ");
+        EXPECT_EQ(ConfiguredTargetsText(), "127.61.0.1");
+    }
+    Settings::Global().Reset(settings_keys::DiscoveryTargets);
+    EXPECT_EQ(ConfiguredTargetsText(), "");
+}
+
+TEST(SearchPlan, TargetsReplaceEveryBroadcastAndMulticast)
+{
+    test::ScopedTargets targets("127.61.9.1, 127.61.9.0/30");
+    SearchPlan maker;
+    ASSERT_EQ(SearchLibrary::MakerPlan(10s, "17", maker), kNexaraOk);
+    EXPECT_FALSE(maker.broadcast);
+    ASSERT_EQ(maker.destinations.size(), 2u);
+    for (const SearchDestination& destination : maker.destinations) {
+        EXPECT_FALSE(destination.multicast);
+        EXPECT_EQ(destination.port, 9760);
+    }
+    EXPECT_EQ(maker.destinations[0].address, Address("127.61.9.1"));
+    EXPECT_EQ(maker.destinations[1].address, Address("127.61.9.2"));
+    EXPECT_EQ(maker.rounds, (std::vector<std::chrono::milliseconds>{0ms, 500ms, 1000ms}));
+    ASSERT_EQ(maker.messages.size(), 1u);
+    EXPECT_NE(maker.messages[0].find("seq=\"17\" cmd=\"search\""), std::string::npos);
+
+    SearchPlan onvif;
+    ASSERT_EQ(SearchLibrary::OnvifPlan(10s, onvif), kNexaraOk);
+    ASSERT_EQ(onvif.destinations.size(), 2u);
+    for (const SearchDestination& destination : onvif.destinations) {
+        EXPECT_FALSE(destination.multicast);
+        EXPECT_EQ(destination.port, 3702);
+    }
+    ASSERT_EQ(onvif.messages.size(), 2u);
+    EXPECT_NE(onvif.messages[0].find("<d:Types>dn:NetworkVideoTransmitter</d:Types>"), std::string::npos);
+    EXPECT_NE(onvif.messages[1].find("<d:Types>tds:Device</d:Types>"), std::string::npos);
+    // The standard's retransmission: two repeats, 50-250 ms, then twice that (at most 500 ms).
+    ASSERT_EQ(onvif.rounds.size(), 3u);
+    const auto first = onvif.rounds[1] - onvif.rounds[0];
+    const auto second = onvif.rounds[2] - onvif.rounds[1];
+    EXPECT_GE(first, 50ms);
+    EXPECT_LE(first, 250ms);
+    EXPECT_EQ(second, std::min<std::chrono::milliseconds>(2 * first, 500ms));
+}
+
+TEST(SearchPlan, WithoutTargetsEveryAdapterIsSearched)
+{
+    unsetenv(kDiscoveryTargetsVariable);
+    Settings::Global().Reset(settings_keys::DiscoveryTargets);
+    // Only the plans are built here; nothing is sent.
+    std::set<std::uint32_t> broadcasts;
+    std::set<std::uint32_t> interfaces;
+    for (const Ipv4Interface& entry : ListIpv4Interfaces()) {
+        if (entry.broadcast && !entry.loopback)
+            broadcasts.insert(entry.broadcast);
+        if (entry.multicast || entry.loopback)
+            interfaces.insert(entry.address);
+    }
+    SearchPlan maker;
+    ASSERT_EQ(SearchLibrary::MakerPlan(10s, "1", maker), kNexaraOk);
+    EXPECT_TRUE(maker.broadcast);
+    std::set<std::uint32_t> plannedBroadcasts;
+    for (const SearchDestination& destination : maker.destinations)
+        plannedBroadcasts.insert(destination.address);
+    EXPECT_EQ(plannedBroadcasts, broadcasts);
+
+    SearchPlan onvif;
+    ASSERT_EQ(SearchLibrary::OnvifPlan(10s, onvif), kNexaraOk);
+    std::set<std::uint32_t> plannedInterfaces;
+    for (const SearchDestination& destination : onvif.destinations) {
+        EXPECT_TRUE(destination.multicast);
+        EXPECT_EQ(destination.address, kWsDiscoveryGroup);
+        plannedInterfaces.insert(destination.multicastInterface);
+    }
+    EXPECT_EQ(plannedInterfaces, interfaces);
+}
+
+TEST(SearchLibrary, UnusableTargetsSendNothing)
+{
+    test::ReplyRecorder recorder;
+    const SearchHandle handle = Nexara_Initialize();
+    ASSERT_NE(handle, 0u);
+    for (const char* bad : {"127.0.0.0/8", "127.61.0.1, not-an-address"}) {
+        test::ScopedTargets targets(bad);
+        EXPECT_EQ(Nexara_Start(handle, kSearchProtocolMaker, &test::ReplyRecorder::Callback, 10000, &recorder),
+                  kNexaraBadTargets);
+        EXPECT_EQ(Nexara_Start(handle, kSearchProtocolOnvif, &test::ReplyRecorder::Callback, 10000, &recorder),
+                  kNexaraBadTargets);
+        EXPECT_EQ(Nexara_SetMaintenanceCmd(handle, 1, 1006, "02:A7:F1:00:00:01", "127.61.0.1"), kNexaraBadTargets);
+    }
+    EXPECT_EQ(Nexara_Destroy(handle), kNexaraOk);
+}
+
+TEST(SearchLibrary, RefusesUnknownHandlesAndSelectors)
+{
+    test::ReplyRecorder recorder;
+    test::ScopedTargets targets("127.61.0.1");
+    EXPECT_EQ(Nexara_Start(0, 1, &test::ReplyRecorder::Callback, 10000, &recorder), kNexaraBadArgument);
+    const SearchHandle handle = Nexara_Initialize();
+    EXPECT_EQ(Nexara_Start(handle, 2, &test::ReplyRecorder::Callback, 10000, &recorder), kNexaraBadArgument);
+    EXPECT_EQ(Nexara_Start(handle, 1, nullptr, 10000, &recorder), kNexaraBadArgument);
+    EXPECT_EQ(Nexara_SetMaintenanceCmd(handle, kSearchProtocolOnvif, 1006, "x", "127.61.0.1"), kNexaraBadArgument);
+    EXPECT_EQ(Nexara_SetAssignIP(handle, 1, "02:A7:F1:00:00:01", "127.61.0.1", "not an address"),
+              kNexaraBadArgument);
+    EXPECT_EQ(Nexara_Device_Reboot(handle, kSearchProtocolMaker, "http://127.61.0.1/onvif/device_service", "a", "b"),
+              kNexaraBadArgument);
+    EXPECT_EQ(Nexara_Device_Reset(handle, kSearchProtocolOnvif, nullptr, "a", "b"), kNexaraBadArgument);
+    EXPECT_EQ(Nexara_Destroy(handle), kNexaraOk);
+    EXPECT_EQ(Nexara_Destroy(handle), kNexaraBadArgument);
+    EXPECT_EQ(Nexara_Stop(handle), kNexaraBadArgument);
+}
+
+TEST(SearchLibrary, HearsBothProtocolsOnceEachAndStopsCallingBack)
+{
+    std::vector<devsim::DeviceSpec> devices{
+        test::MakerDevice("02:A7:F1:61:01:01", Loopback(61, 1, 1), true),
+        test::MakerDevice("02:A7:F1:61:01:02", Loopback(61, 1, 2)),
+        test::MakerDevice("02:A7:F1:61:01:03", Loopback(61, 1, 3)),
+        test::OtherMakerDevice("0A:4B:10:61:01:04", Loopback(61, 1, 4)),
+    };
+    devices[0].factory.zeroConfIp = Loopback(61, 101, 1);
+    auto simulator = test::StartSimulator(devices);
+    test::ScopedTargets targets(test::TargetsFor(devices) + ",127.61.1.200");  // one address nobody serves
+
+    test::ReplyRecorder recorder;
+    const SearchHandle handle = Nexara_Initialize();
+    ASSERT_EQ(Nexara_Start(handle, kSearchProtocolMaker | kSearchProtocolOnvif, &test::ReplyRecorder::Callback,
+                           10000, &recorder),
+              kNexaraOk);
+    EXPECT_TRUE(recorder.WaitFor(kSearchProtocolMaker, 3, 5s));
+    // The onvif maker device answers on both its addresses, each with its own service address.
+    EXPECT_TRUE(recorder.WaitFor(kSearchProtocolOnvif, 3, 5s));
+    std::this_thread::sleep_for(1500ms);  // every repeat has been answered by now
+    EXPECT_EQ(recorder.Count(kSearchProtocolMaker), 3u);
+    EXPECT_EQ(recorder.Count(kSearchProtocolOnvif), 3u);
+    for (const auto& [kind, text] : recorder.Replies()) {
+        if (kind == kSearchProtocolMaker)
+            EXPECT_NE(text.find("<info "), std::string::npos) << text;
+        else
+            EXPECT_NE(text.find("ProbeMatches"), std::string::npos) << text;
+    }
+
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(Nexara_Stop(handle), kNexaraOk);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    // A new search hears everything again; stopping it at once leaves no callback behind.
+    const std::size_t heard = recorder.Replies().size();
+    ASSERT_EQ(Nexara_Start(handle, kSearchProtocolMaker, &test::ReplyRecorder::Callback, 10000, &recorder),
+              kNexaraOk);
+    EXPECT_TRUE(recorder.WaitFor(kSearchProtocolMaker, 6, 5s));
+    EXPECT_EQ(Nexara_Destroy(handle), kNexaraOk);
+    const std::size_t afterStop = recorder.Replies().size();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(recorder.Replies().size(), afterStop);
+    EXPECT_GE(afterStop, heard + 3);
+}
+
+TEST(SearchLibrary, MakerCommandsReachOnlyTheNamedDevice)
+{
+    std::vector<devsim::DeviceSpec> devices{test::MakerDevice("02:A7:F1:61:02:01", Loopback(61, 2, 1)),
+                                            test::MakerDevice("02:A7:F1:61:02:02", Loopback(61, 2, 2))};
+    auto simulator = test::StartSimulator(devices);
+    test::ScopedTargets targets(test::TargetsFor(devices));
+    const SearchHandle handle = Nexara_Initialize();
+
+    EXPECT_EQ(Nexara_SetMaintenanceCmd(handle, 1, kMaintenanceRestart, "02:a7:f1:61:02:01", "127.61.2.1"),
+              kNexaraOk);
+    EXPECT_TRUE(Eventually([&] { return simulator->Device("02:A7:F1:61:02:01")->reboots == 1; }));
+    EXPECT_EQ(simulator->Device("02:A7:F1:61:02:02")->reboots, 0);
+    // Another device's address with this hardware address: nobody acts, nobody answers.
+    EXPECT_EQ(Nexara_SetMaintenanceCmd(handle, 1, kMaintenanceRestart, "02:A7:F1:61:02:09", "127.61.2.2"),
+              kNexaraNoReply);
+    EXPECT_EQ(Nexara_SetMaintenanceCmd(handle, 1, 4242, "02:A7:F1:61:02:02", "127.61.2.2"), kNexaraRefused);
+
+    EXPECT_EQ(Nexara_SetAssignIP(handle, 1, "02:A7:F1:61:02:02", "127.61.2.2", "127.61.2.50"), kNexaraOk);
+    EXPECT_TRUE(Eventually([&] { return simulator->Device("02:A7:F1:61:02:02")->settings.ip == "127.61.2.50"; }));
+    EXPECT_EQ(Nexara_Destroy(handle), kNexaraOk);
+}
+
+TEST(SearchLibrary, OnvifCommandsUseTheServiceAddressAndLogin)
+{
+    std::vector<devsim::DeviceSpec> devices{test::OtherMakerDevice("0A:4B:10:61:03:01", Loopback(61, 3, 1)),
+                                            test::OtherMakerDevice("0A:4B:10:61:03:02", Loopback(61, 3, 2)),
+                                            test::OtherMakerDevice("0A:4B:10:61:03:03", Loopback(61, 3, 3))};
+    auto simulator = test::StartSimulator(devices);
+    auto service = [](int host) {
+        return "http://127.61.3." + std::to_string(host) + ":20080/onvif/device_service";
+    };
+    const SearchHandle handle = Nexara_Initialize();
+
+    EXPECT_EQ(Nexara_Device_Reboot(handle, kSearchProtocolOnvif, service(1).c_str(), "admin", "wrong"), 10);
+    EXPECT_EQ(Nexara_Device_Reboot(handle, kSearchProtocolOnvif, service(1).c_str(), "admin", "qilto"), 0);
+    EXPECT_TRUE(Eventually([&] { return simulator->Device("0A:4B:10:61:03:01")->reboots == 1; }));
+    EXPECT_EQ(Nexara_Device_Reset(handle, kSearchProtocolOnvif, service(2).c_str(), "admin", "qilto"), 0);
+    EXPECT_TRUE(Eventually([&] { return simulator->Device("0A:4B:10:61:03:02")->resets == 1; }));
+    EXPECT_EQ(Nexara_Device_AssignIP(handle, kSearchProtocolOnvif, service(3).c_str(), "127.61.3.3", "127.61.3.9",
+                                     "admin", "qilto"),
+              0);
+    EXPECT_TRUE(Eventually([&] { return simulator->Device("0A:4B:10:61:03:03")->settings.ip == "127.61.3.9"; }));
+    EXPECT_EQ(Nexara_Destroy(handle), kNexaraOk);
+}
+
+TEST(SearchSession, RangesArePaced)
+{
+    test::ScopedTargets targets("127.61.200.0/24");  // nobody serves these addresses
+    Settings::Global().Set(settings_keys::DiscoveryUnicastRate, "500");
+    SearchPlan plan;
+    ASSERT_EQ(SearchLibrary::MakerPlan(1s, "5", plan), kNexaraOk);
+    Settings::Global().Reset(settings_keys::DiscoveryUnicastRate);
+    ASSERT_EQ(plan.rate, 500);
+    ASSERT_EQ(plan.destinations.size(), 254u);
+
+    SearchSession session(plan, nullptr, nullptr, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(session.Start());
+    std::this_thread::sleep_for(400ms);
+    const std::uint64_t sent = session.SentCount();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    session.Stop();
+    EXPECT_GT(sent, 0u);
+    EXPECT_LE(static_cast<double>(sent), plan.burst + 500 * elapsed + 1);
+}
+
+}  // namespace
+}  // namespace orvane
