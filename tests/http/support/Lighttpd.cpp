@@ -72,6 +72,15 @@ std::string Lighttpd::Unavailable() {
 }
 
 bool Lighttpd::Start(std::string& error) {
+    // A port found free may be taken by someone else before lighttpd binds it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (StartOnce(error)) return true;
+        Stop();
+    }
+    return false;
+}
+
+bool Lighttpd::StartOnce(std::string& error) {
     char pattern[] = "/tmp/orvane-lighttpd-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) {
         error = "mkdtemp failed";

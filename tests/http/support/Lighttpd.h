@@ -4,6 +4,7 @@
 // benchmarks: plain HTTP and HTTPS (self-signed certificate), Basic authorization
 // under /secret/, and a CGI under /cgi/chunked.sh that streams a chunked reply.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -30,10 +31,12 @@ public:
 
     std::uint16_t HttpPort() const { return m_httpPort; }
     std::uint16_t HttpsPort() const { return m_httpsPort; }
-    // A file of `size` bytes served at /big.bin.
+    // Size of the file served at /big.bin.
     static constexpr std::size_t kBigSize = 300000;
 
 private:
+    bool StartOnce(std::string& error);
+
     std::string m_dir;
     pid_t m_pid = -1;
     std::uint16_t m_httpPort = 0;
