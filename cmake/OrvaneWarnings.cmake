@@ -2,5 +2,6 @@
 add_library(orvane_warnings INTERFACE)
 add_library(Orvane::warnings ALIAS orvane_warnings)
 target_compile_options(orvane_warnings INTERFACE
-  $<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers>
+  $<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:-Wall -Wextra -Wpedantic -Wno-missing-field-initializers>
+  $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wshadow=local>
 )
