@@ -1,0 +1,175 @@
+// The web probe: does one of the maker's devices answer on its web interface and
+// accept the stored login, and on which of its three addresses?
+//
+// Each family asks for its own page (see WebProbeFor):
+// - system-network (LunModel, VekModel, VekModel2): POST "/system/network.php" with
+//   "app=get" to IP, then WirelessIP, then ZeroConfIP, until one answers 200 or 401;
+// - admin-network (TorModel): GET "/admin/network.html" with the login in the query,
+//   IP only; a 200 page holding "res=e" means the login was refused;
+// - setup-code (VekNModel): GET "/setup.php" with the setup code, and "/setup.cgi"
+//   when that page answers another status, to IP, then ZeroConfIP, 7 s each.
+// A device that answered (200 or 401) is then asked for "/config.txt", whose
+// key=value lines go to the configuration store. The probe writes back CheckStatus
+// and ActiveIPIndex. Between steps it ends without writing once the checker stops.
+
+#include "checking/DeviceChecker.h"
+
+#include <memory>
+
+#include "checking/CheckerSettings.h"
+#include "checking/ProbeRegistration.h"
+#include "checking/ProbeRules.h"
+#include "core/KeyValueList.h"
+#include "core/MorvexDeviceSpec.h"
+#include "http/CHTTPRequest.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr std::string_view kSystemNetworkPath = "/system/network.php";
+constexpr std::string_view kSystemNetworkBody = "app=get";
+constexpr std::string_view kConfigPath = "/config.txt";
+
+// One request of the probe to one of the record's addresses.
+class WebClient {
+public:
+    WebClient(CHTTPRequest& request, const DeviceCommonInfo& record, std::uint16_t port, bool tls)
+        : m_request(request), m_record(record), m_port(port), m_tls(tls)
+    {
+    }
+
+    // True when a reply was read; its status and body are then in the request.
+    bool Send(std::int32_t addressIndex, std::string_view path, int method, std::string_view body,
+              std::uint32_t timeoutMs)
+    {
+        const std::string host = m_record.Address(addressIndex);
+        // No address, or no usable port: nothing to ask, the same as no answer.
+        if (host.empty() || m_port == 0)
+            return false;
+        return m_request.SendRequest(path, body.empty() ? nullptr : body.data(), host, m_port,
+                                     static_cast<std::uint32_t>(body.size()), method, m_record.UserName.c_str(),
+                                     m_record.Password.c_str(), m_tls, timeoutMs);
+    }
+
+    // The check result of one request.
+    DeviceStatus Ask(std::int32_t addressIndex, std::string_view path, int method, std::string_view body,
+                     std::uint32_t timeoutMs)
+    {
+        return Send(addressIndex, path, method, body, timeoutMs) ? StatusForReply(m_request.StatusCode())
+                                                                 : DeviceStatus::ConnectionFailed;
+    }
+
+    const CHTTPRequest& Request() const { return m_request; }
+
+private:
+    CHTTPRequest& m_request;
+    const DeviceCommonInfo& m_record;
+    std::uint16_t m_port;
+    bool m_tls;
+};
+
+}  // namespace
+
+void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeoutMs, std::int32_t generation)
+{
+    auto request = std::make_unique<CHTTPRequest>();
+    const Registration registration(*this, request.get());
+
+    std::uint16_t port = 0;
+    bool tls = false;
+    if (record.HTTPSupport & 1u) {
+        port = PortOf(record.HTTPPort);
+    } else if (record.HTTPSupport & 2u) {
+        port = PortOf(record.HTTPSPort);
+        tls = true;
+    } else {
+        // The device serves no web interface at all.
+        WriteBack(record, generation,
+                  [](DeviceCommonInfo& fresh) { fresh.CheckStatus = DeviceStatus::ConnectionFailed; });
+        return;
+    }
+
+    const WebProbeKind kind = WebProbeFor(record.ModelType);
+    if (kind == WebProbeKind::None)
+        return;
+
+    WebClient client(*request, record, port, tls);
+    DeviceStatus result = DeviceStatus::ConnectionFailed;
+    std::int32_t activeIndex = DeviceCommonInfo::IP;
+
+    switch (kind) {
+    case WebProbeKind::SystemNetwork:
+        for (std::int32_t index : {DeviceCommonInfo::IP, DeviceCommonInfo::WirelessIP, DeviceCommonInfo::ZeroConfIP}) {
+            if (StopRequested())
+                return;
+            const DeviceStatus answer =
+                client.Ask(index, kSystemNetworkPath, CHTTPRequest::kPost, kSystemNetworkBody, timeoutMs);
+            if (answer != DeviceStatus::ConnectionFailed) {
+                result = answer;
+                activeIndex = index;
+                break;
+            }
+        }
+        break;
+
+    case WebProbeKind::AdminNetwork: {
+        if (StopRequested())
+            return;
+        // This page checks the login carried in its query; a refused login is an
+        // ordinary page whose pairs say "res=e".
+        if (client.Send(DeviceCommonInfo::IP, AdminNetworkPath(record.UserName, record.Password),
+                        CHTTPRequest::kGet, {}, timeoutMs)) {
+            KeyValueList pairs;
+            pairs.Parse(request->BodyView(), '&');
+            if (request->StatusCode() == 200)
+                result = pairs.Get("res") == "e" ? DeviceStatus::NeedLogin : DeviceStatus::Connected;
+        }
+        break;
+    }
+
+    case WebProbeKind::SetupCode: {
+        const std::string code = CheckerSetupCode();
+        // The setup.cgi page is asked only when setup.php answered with another status.
+        const auto askPair = [&](std::int32_t index) {
+            if (!client.Send(index, SetupCodePath("/setup.php", code), CHTTPRequest::kGet, {}, kSetupCodeTimeoutMs))
+                return DeviceStatus::ConnectionFailed;
+            const DeviceStatus answer = StatusForReply(request->StatusCode());
+            if (answer != DeviceStatus::ConnectionFailed)
+                return answer;
+            return client.Ask(index, SetupCodePath("/setup.cgi", code), CHTTPRequest::kGet, {}, kSetupCodeTimeoutMs);
+        };
+        // WirelessIP is never tried by this family.
+        for (std::int32_t index : {DeviceCommonInfo::IP, DeviceCommonInfo::ZeroConfIP}) {
+            if (StopRequested())
+                return;
+            const DeviceStatus answer = askPair(index);
+            if (answer != DeviceStatus::ConnectionFailed) {
+                result = answer;
+                activeIndex = index;
+                break;
+            }
+        }
+        break;
+    }
+
+    case WebProbeKind::None:
+        return;
+    }
+
+    if (StopRequested())
+        return;
+    if (result != DeviceStatus::ConnectionFailed && m_configurationStore != nullptr) {
+        // A failed fetch leaves the stored configuration as it was.
+        if (client.Send(activeIndex, kConfigPath, CHTTPRequest::kGet, {}, timeoutMs)
+            && request->StatusCode() == 200)
+            m_configurationStore->SetDeviceConfig(record.MAC, request->BodyView());
+    }
+
+    WriteBack(record, generation, [&](DeviceCommonInfo& fresh) {
+        fresh.CheckStatus = result;
+        fresh.ActiveIPIndex = activeIndex;
+    });
+}
+
+}  // namespace orvane
