@@ -131,6 +131,15 @@ std::optional<OnvifAuth> OnvifAuthFromString(std::string_view text) {
   return std::nullopt;
 }
 
+std::string_view ToString(OnvifInterfaces interfaces) {
+  switch (interfaces) {
+    case OnvifInterfaces::Full: return "full";
+    case OnvifInterfaces::None: return "none";
+    case OnvifInterfaces::NoInfo: return "no_info";
+  }
+  return "full";
+}
+
 std::string_view ToString(FaultKind kind) {
   for (const auto& entry : kFaultNames)
     if (entry.kind == kind) return entry.name;
@@ -334,6 +343,30 @@ std::optional<DeviceSpec> DeviceSpecFromJson(const json& device, const json& def
     read.Number("restart_ms", ms, 0, 3600000);
     spec.restartMs = ms;
   }
+  if (read.Has("onvif_hw_address")) {
+    std::string hwAddress;
+    read.Text("onvif_hw_address", hwAddress);
+    spec.onvifHwAddress = hwAddress;
+  }
+  if (read.Has("onvif_interfaces")) {
+    std::string shape;
+    read.Text("onvif_interfaces", shape);
+    bool known = false;
+    for (OnvifInterfaces value : {OnvifInterfaces::Full, OnvifInterfaces::None, OnvifInterfaces::NoInfo})
+      if (ToString(value) == shape) {
+        spec.onvifInterfaces = value;
+        known = true;
+      }
+    if (!known) read.Fail("onvif_interfaces", "must be \"full\", \"none\" or \"no_info\"");
+  }
+  if (read.Has("onvif_failing_operations")) {
+    const json& list = merged["onvif_failing_operations"];
+    if (!list.is_array()) read.Fail("onvif_failing_operations", "must be a list of operation names");
+    for (const json& item : list.is_array() ? list : json::array()) {
+      if (item.is_string()) spec.onvifFailingOperations.push_back(item.get<std::string>());
+      else read.Fail("onvif_failing_operations", "must be a list of strings");
+    }
+  }
   if (spec.kind == DeviceKind::Onvif) spec.factory.http = true;
   if (!ApplySettingsPatch(spec.factory, merged, error)) return std::nullopt;
   if (!read.Has("ip")) {
@@ -384,6 +417,9 @@ json DeviceSpecToJson(const DeviceSpec& spec) {
   if (spec.configLines) out["config"] = *spec.configLines;
   if (spec.replyDelayMs) out["reply_delay_ms"] = *spec.replyDelayMs;
   if (spec.restartMs) out["restart_ms"] = *spec.restartMs;
+  if (spec.onvifHwAddress) out["onvif_hw_address"] = *spec.onvifHwAddress;
+  out["onvif_interfaces"] = ToString(spec.onvifInterfaces);
+  out["onvif_failing_operations"] = spec.onvifFailingOperations;
   json faults = json::array();
   for (const Fault& fault : spec.faults) faults.push_back(FaultToJson(fault));
   out["faults"] = faults;

@@ -67,6 +67,10 @@ struct DeviceSettings {
   int httpPort = 80, httpsPort = 443, videoPort = 554, rtspPort = 554;
 };
 
+// What GetNetworkInterfaces lists: the full interface, no interface at all, or a first
+// interface without its Info element (all three seen on real devices).
+enum class OnvifInterfaces { Full, None, NoInfo };
+
 struct DeviceSpec {
   std::string mac;  // "02:A7:F1:00:00:01": upper case, colon-separated
   DeviceKind kind = DeviceKind::Maker;
@@ -85,6 +89,12 @@ struct DeviceSpec {
   std::optional<std::vector<std::string>> configLines;  // verbatim /config.txt lines
   std::optional<int> replyDelayMs;  // WS-Discovery random delay bound; default: simulator's
   std::optional<int> restartMs;     // how long a restart keeps it offline
+  // ONVIF quirks: the HwAddress text as the device writes it (default: the MAC in lower
+  // case with colons), the shape of the interface list, and operations (local names,
+  // such as "GetHostname") that fail with a SOAP fault whatever the login.
+  std::optional<std::string> onvifHwAddress;
+  OnvifInterfaces onvifInterfaces = OnvifInterfaces::Full;
+  std::vector<std::string> onvifFailingOperations;
   std::vector<Fault> faults;
 
   std::string Id() const;  // the MAC's 12 hex digits: the device's key in the control channel
@@ -105,6 +115,7 @@ std::string_view ToString(DeviceKind kind);
 std::string_view ToString(OnvifAuth auth);
 std::string_view ToString(FaultKind kind);
 std::optional<OnvifAuth> OnvifAuthFromString(std::string_view text);
+std::string_view ToString(OnvifInterfaces interfaces);
 
 // "02a7f1000001", "02-A7-F1-00-00-01" and "02:a7:f1:00:00:01" all give "02:A7:F1:00:00:01".
 std::optional<std::string> NormalizeMac(std::string_view text);

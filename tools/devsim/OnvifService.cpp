@@ -200,13 +200,19 @@ class Responder {
 
   std::string NetworkInterfaces() const {
     const DeviceSettings& s = c_.settings;
+    if (c_.spec.onvifInterfaces == OnvifInterfaces::None)
+      return "<tds:GetNetworkInterfacesResponse></tds:GetNetworkInterfacesResponse>";
     std::string mac;
     for (char ch : c_.spec.mac) mac += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (c_.spec.onvifHwAddress) mac = *c_.spec.onvifHwAddress;
+    const std::string info = c_.spec.onvifInterfaces == OnvifInterfaces::NoInfo
+                                 ? std::string()
+                                 : "<tt:Info><tt:Name>eth0</tt:Name>" + Element("tt:HwAddress", mac) +
+                                       "<tt:MTU>1500</tt:MTU></tt:Info>";
     std::string out =
-        "<tds:GetNetworkInterfacesResponse><tds:NetworkInterfaces token=\"eth0\"><tt:Enabled>true</tt:Enabled>"
-        "<tt:Info><tt:Name>eth0</tt:Name>" +
-        Element("tt:HwAddress", mac) +
-        "<tt:MTU>1500</tt:MTU></tt:Info><tt:Link><tt:AdminSettings><tt:AutoNegotiation>true</tt:AutoNegotiation>"
+        "<tds:GetNetworkInterfacesResponse><tds:NetworkInterfaces token=\"eth0\"><tt:Enabled>true</tt:Enabled>" +
+        info +
+        "<tt:Link><tt:AdminSettings><tt:AutoNegotiation>true</tt:AutoNegotiation>"
         "<tt:Speed>100</tt:Speed><tt:Duplex>Full</tt:Duplex></tt:AdminSettings><tt:OperSettings>"
         "<tt:AutoNegotiation>true</tt:AutoNegotiation><tt:Speed>100</tt:Speed><tt:Duplex>Full</tt:Duplex>"
         "</tt:OperSettings><tt:InterfaceType>6</tt:InterfaceType></tt:Link><tt:IPv4><tt:Enabled>true</tt:Enabled>"
@@ -352,6 +358,12 @@ OnvifOutcome HandleOnvifRequest(const HttpRequest& request, const OnvifContext& 
       }
     }
   }
+
+  for (const std::string& failing : context.spec.onvifFailingOperations)
+    if (failing == name) {
+      outcome.response = SoapFault(500, "SOAP-ENV:Receiver", "ter:Action", nullptr, "The operation failed");
+      return outcome;
+    }
 
   const Responder reply(context);
   const bool device = ns == kDeviceNs;
