@@ -1,0 +1,121 @@
+#include "commands/AssignIPDialogModel.h"
+
+#include <algorithm>
+
+#include "commands/ICommandPrompts.h"
+#include "search/DiscoveryTargets.h"
+
+namespace orvane {
+
+namespace {
+
+int ClampOctet(int value)
+{
+    return std::clamp(value, 0, 255);
+}
+
+// An address field shows a text that is no dotted address as blank numbers.
+AssignIPDialogModel::Octets OctetsOf(const std::string& text)
+{
+    AssignIPDialogModel::Octets octets{};
+    std::uint32_t address = 0;
+    if (!ParseIpv4Address(text, address))
+        return octets;
+    for (int i = 0; i < 4; ++i)
+        octets[static_cast<std::size_t>(i)] = static_cast<int>((address >> (24 - 8 * i)) & 0xFFu);
+    return octets;
+}
+
+}  // namespace
+
+AssignIPDialogInput AssignIPDialogInput::FromDevice(const DeviceCommonInfo& device)
+{
+    AssignIPDialogInput input;
+    input.modelText = device.CustomerModelName.empty() ? device.ModelName : device.CustomerModelName;
+    input.nameText = device.HostName;
+    input.macText = device.MAC;
+    input.ipText = device.Address(DeviceCommonInfo::IP);
+    input.checkStatus = device.CheckStatus;
+    input.knownFamily = device.IsKnownFamily();
+    return input;
+}
+
+std::string FormatOctets(const AssignIPDialogModel::Octets& octets)
+{
+    return std::to_string(octets[0]) + "." + std::to_string(octets[1]) + "." + std::to_string(octets[2]) + "." +
+           std::to_string(octets[3]);
+}
+
+AssignIPDialogModel::AssignIPDialogModel(AssignIPDialogInput input) : m_input(std::move(input))
+{
+    m_start = OctetsOf(m_input.ipText);
+    m_end = m_start;
+}
+
+bool AssignIPDialogModel::DhcpCheckBoxEnabled() const
+{
+    return m_input.checkStatus == DeviceStatus::Connected && m_input.knownFamily;
+}
+
+void AssignIPDialogModel::SetDhcp(bool ticked)
+{
+    if (DhcpCheckBoxEnabled())
+        m_dhcp = ticked ? 1 : 0;
+}
+
+void AssignIPDialogModel::SetStartOctet(int index, int value)
+{
+    if (index < 0 || index > 3)
+        return;
+    Octets octets = m_start;
+    octets[static_cast<std::size_t>(index)] = value;
+    SetStartField(octets);
+}
+
+void AssignIPDialogModel::SetStartField(const Octets& octets)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        m_start[i] = ClampOctet(octets[i]);
+    for (std::size_t i = 0; i < 3; ++i)
+        m_end[i] = m_start[i];
+}
+
+void AssignIPDialogModel::SetEndOctet(int index, int value)
+{
+    if (index < 0 || index > 3)
+        return;
+    m_end[static_cast<std::size_t>(index)] = ClampOctet(value);
+}
+
+void AssignIPDialogModel::SetEndField(const Octets& octets)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        m_end[i] = ClampOctet(octets[i]);
+}
+
+bool AssignIPDialogModel::OnOK(ICommandPrompts& prompts)
+{
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (m_start[i] != m_end[i]) {
+            prompts.ShowMessage(kInvalidIPRangeText);
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < 3; ++i)
+        m_firstThree[i] = m_start[i];
+    m_currentLast = m_start[3];
+    m_endLast = m_end[3];
+    if (m_currentLast >= m_endLast) {
+        m_count = m_currentLast - m_endLast + 1;
+        m_step = -1;
+    } else {
+        m_count = m_endLast - m_currentLast + 1;
+        m_step = 1;
+    }
+    m_startText = FormatOctets(m_start);
+    m_endText = FormatOctets(m_end);
+    m_accepted = true;
+    return true;
+}
+
+}  // namespace orvane

@@ -1,0 +1,99 @@
+#pragma once
+
+// The state and rules of the "Assign IP Address" dialog (CAssignIPAddressDlg),
+// without its widgets. The widget layer shows the texts and two IPv4 address fields,
+// forwards each change here and reads back what to enable; OK runs OnOK.
+//
+// The user types one address, or a range whose addresses differ only in the last
+// number; the range may run downwards (.20 to .10 hands out .20, .19, ... .10).
+//
+// Threads: user-interface thread only.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/DeviceCommonInfo.h"
+
+namespace orvane {
+
+class ICommandPrompts;
+
+inline constexpr const char* kAssignIPDialogTitle = "Assign IP Address";
+inline constexpr const char* kInvalidIPRangeText = "Invalid IP range";
+
+// What the dialog shows about the device the command starts from.
+struct AssignIPDialogInput {
+    std::string modelText;  // CustomerModelName, or ModelName when that is empty
+    std::string nameText;   // HostName
+    std::string macText;    // MAC
+    std::string ipText;     // the wired address; also the first content of both fields
+    DeviceStatus checkStatus = DeviceStatus::NotChecked;
+    bool knownFamily = false;
+
+    static AssignIPDialogInput FromDevice(const DeviceCommonInfo& device);
+};
+
+class AssignIPDialogModel {
+public:
+    // The four numbers of an address field; a blank number reads as 0.
+    using Octets = std::array<int, 4>;
+
+    explicit AssignIPDialogModel(AssignIPDialogInput input);
+
+    const AssignIPDialogInput& Input() const { return m_input; }
+
+    // --- what the widgets show ---
+    // The DHCP check box can be ticked only for a connected device of the maker's
+    // families (the request needs its web interface and its login).
+    bool DhcpCheckBoxEnabled() const;
+    bool AddressFieldsEnabled() const { return m_dhcp == 0; }
+    const Octets& StartField() const { return m_start; }
+    const Octets& EndField() const { return m_end; }
+
+    // --- what the user does ---
+    // The check box; ignored while it is disabled.
+    void SetDhcp(bool ticked);
+    // A number of the first field changed (index 0 to 3, value 0 to 255): the second
+    // field takes the first's three leading numbers and keeps its own last one.
+    void SetStartOctet(int index, int value);
+    void SetStartField(const Octets& octets);
+    void SetEndOctet(int index, int value);
+    void SetEndField(const Octets& octets);
+
+    // OK: when the two fields differ in one of their first three numbers, shows
+    // "Invalid IP range" through `prompts` and returns false (the dialog stays open).
+    // Otherwise stores the range and returns true (the dialog closes with OK).
+    bool OnOK(ICommandPrompts& prompts);
+
+    // --- the results, valid after OnOK returned true ---
+    bool Accepted() const { return m_accepted; }
+    int Dhcp() const { return m_dhcp; }  // 0 or 1
+    int Count() const { return m_count; }
+    int CurrentLast() const { return m_currentLast; }  // last number of the first address
+    int EndLast() const { return m_endLast; }
+    int Step() const { return m_step; }  // +1 or -1
+    const std::array<int, 3>& FirstThree() const { return m_firstThree; }
+    const std::string& StartText() const { return m_startText; }
+    const std::string& EndText() const { return m_endText; }
+
+private:
+    AssignIPDialogInput m_input;
+    int m_dhcp = 0;
+    Octets m_start{};
+    Octets m_end{};
+
+    bool m_accepted = false;
+    int m_count = 0;
+    int m_currentLast = 0;
+    int m_endLast = 0;
+    int m_step = 1;
+    std::array<int, 3> m_firstThree{};
+    std::string m_startText;
+    std::string m_endText;
+};
+
+// "a.b.c.d" of four numbers.
+std::string FormatOctets(const AssignIPDialogModel::Octets& octets);
+
+}  // namespace orvane

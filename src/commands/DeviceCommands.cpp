@@ -1,0 +1,120 @@
+#include "commands/DeviceCommands.h"
+
+#include "commands/DeviceWebClient.h"
+#include "commands/RemoteSetup.h"
+#include "commands/SharedModule.h"
+#include "views/CommandIds.h"
+
+namespace orvane {
+
+DeviceCommands::DeviceCommands(DeviceCommandServices services) : m_services(std::move(services))
+{
+    if (m_services.openRemoteSetup == nullptr)
+        m_services.openRemoteSetup = &OpenRemoteSetup;
+    if (m_services.programFolder.empty())
+        m_services.programFolder = ExecutableFolder();
+}
+
+bool DeviceCommands::IsGridCommand(int commandId)
+{
+    switch (commandId) {
+    case cmd::kRemoteSetup:
+    case cmd::kQuickView:
+    case cmd::kAssignIP:
+    case cmd::kUpgradeFirmware:
+    case cmd::kLogIn:
+    case cmd::kOpenWebPage:
+    case cmd::kEmergencyUpgrade:
+    case cmd::kRestart:
+    case cmd::kReset:
+    case cmd::kFactoryDefault:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DeviceCommands::IsTreeCommand(int commandId)
+{
+    switch (commandId) {
+    case cmd::kTreeQuickSetup:
+    case cmd::kTreeUpgradeFirmware:
+    case cmd::kTreeRestart:
+    case cmd::kTreeReset:
+    case cmd::kTreeFactoryDefault:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DeviceCommands::RunGridCommand(int commandId, const DeviceList& selected, bool showingOnvif,
+                                    std::uintptr_t parentWindow)
+{
+    const DeviceCommandServices& s = m_services;
+    const bool canWrite = s.search != nullptr && s.ctrler != nullptr && s.prompts != nullptr;
+    switch (commandId) {
+    case cmd::kRemoteSetup:
+        RemoteSetupCommand(selected, showingOnvif, parentWindow, s.libraries, s.openRemoteSetup);
+        return true;
+    case cmd::kQuickView:
+        QuickViewCommand(selected, showingOnvif, s.libraries);
+        return true;
+    case cmd::kUpgradeFirmware:
+        UpgradeFirmwareCommand(selected, s.libraries);
+        return true;
+    case cmd::kOpenWebPage:
+        OpenWebPageCommand(selected, s.shell);
+        return true;
+    case cmd::kEmergencyUpgrade:
+        EmergencyUpgradeCommand(selected, s.programFolder, s.shell);
+        return true;
+    case cmd::kLogIn:
+        if (s.ctrler == nullptr || s.prompts == nullptr)
+            return false;
+        LogInCommand(selected, *s.ctrler, *s.prompts);
+        return true;
+    case cmd::kAssignIP: {
+        if (!canWrite)
+            return false;
+        if (s.web != nullptr) {
+            AssignIPAddress(selected, *s.search, *s.web, *s.ctrler, *s.prompts, s.assignIP);
+        } else {
+            HttpDeviceWebClient web;
+            AssignIPAddress(selected, *s.search, web, *s.ctrler, *s.prompts, s.assignIP);
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+    const std::optional<MaintenanceKind> kind = MaintenanceKindOfCommand(commandId);
+    if (!kind || !IsGridCommand(commandId) || !canWrite)
+        return false;
+    RunGridMaintenance(*kind, selected, *s.search, *s.ctrler, *s.prompts);
+    return true;
+}
+
+bool DeviceCommands::RunTreeCommand(int commandId, const DeviceList& entries, MaintenanceRoute route)
+{
+    const DeviceCommandServices& s = m_services;
+    switch (commandId) {
+    case cmd::kTreeQuickSetup:
+        if (!entries.empty() && s.libraries != nullptr)
+            s.libraries->DoQuickSetup(BuildSetupDeviceInfos(entries));
+        return true;
+    case cmd::kTreeUpgradeFirmware:
+        if (!entries.empty() && s.libraries != nullptr)
+            s.libraries->DoFirmwareUpdate(BuildSetupDeviceInfos(entries));
+        return true;
+    default:
+        break;
+    }
+    const std::optional<MaintenanceKind> kind = MaintenanceKindOfCommand(commandId);
+    if (!kind || !IsTreeCommand(commandId) || s.search == nullptr || s.prompts == nullptr)
+        return false;
+    RunTreeMaintenance(*kind, entries, route, *s.search, *s.prompts);
+    return true;
+}
+
+}  // namespace orvane

@@ -1,0 +1,155 @@
+#include "commands/HandOffCommands.h"
+
+#include "commands/DeviceCtrler.h"
+#include "commands/ICommandPrompts.h"
+#include "commands/SharedModule.h"
+#include "commands/WebPort.h"
+#include "search/DiscoveryTargets.h"
+
+namespace orvane {
+
+namespace {
+
+// The active address in its canonical dotted form, or none when it is not one.
+std::optional<std::string> CheckedIpv4(const std::string& text)
+{
+    std::uint32_t address = 0;
+    if (!ParseIpv4Address(text, address))
+        return std::nullopt;
+    return FormatIpv4Address(address);
+}
+
+}  // namespace
+
+std::vector<SetupDeviceInfo> BuildSetupDeviceInfos(const DeviceList& devices)
+{
+    std::vector<SetupDeviceInfo> infos;
+    infos.reserve(devices.size());
+    for (const DeviceCommonInfo& device : devices) {
+        SetupDeviceInfo info;
+        info.modelName = device.ModelName;
+        info.modelType = device.ModelType;
+        info.address = device.ActiveIP();
+        const std::optional<WebPort> web = ChooseWebPort(device);
+        info.port = web ? web->port : device.HTTPPort;
+        info.user = device.UserName;
+        info.password = device.Password;
+        info.secure = web && web->useTls;
+        infos.push_back(std::move(info));
+    }
+    return infos;
+}
+
+QuickViewRequest BuildQuickViewRequest(const DeviceCommonInfo& device, bool showingOnvif)
+{
+    QuickViewRequest request;
+    request.user = device.UserName;
+    request.password = device.Password;
+    if (device.IsKnownFamily() && !showingOnvif) {
+        request.kind = kQuickViewKindMaker;
+        if (const std::optional<WebPort> web = ChooseWebPort(device))
+            request.address = std::string(web->useTls ? "https://" : "http://") + device.ActiveIP() + ":" +
+                              std::to_string(web->port) + "/config.txt";
+    } else if (device.ONVIFSupport != 0) {
+        request.kind = kQuickViewKindOnvif;
+        request.address = device.ServiceURIForActiveIP();
+    }
+    if (request.address.size() > kQuickViewAddressMax)
+        request.address.resize(kQuickViewAddressMax);
+    return request;
+}
+
+std::optional<std::string> WebPageAddress(const DeviceCommonInfo& device)
+{
+    const std::optional<WebPort> web = ChooseWebPort(device);
+    if (!web)
+        return std::nullopt;
+    const std::optional<std::string> address = CheckedIpv4(device.ActiveIP());
+    const std::optional<std::uint16_t> port = TcpPort(web->port);
+    if (!address || !port)
+        return std::nullopt;
+    return std::string(web->useTls ? "https://" : "http://") + *address + ":" + std::to_string(*port);
+}
+
+ProgramLaunch EmergencyUpgradeLaunch(const DeviceCommonInfo& device, const std::string& folder)
+{
+    ProgramLaunch launch;
+    launch.program = JoinPath(folder, ProgramFileName(kEmergencyUpgradeProgram));
+    launch.arguments = {device.Address(DeviceCommonInfo::IP)};
+    launch.workingFolder = folder;
+    return launch;
+}
+
+bool RemoteSetupCommand(const DeviceList& selected, bool showingOnvif, std::uintptr_t parentWindow,
+                        IHandOffLibraries* libraries, RemoteSetupOpener open)
+{
+    if (selected.empty())
+        return false;
+    if (selected.size() > 1) {
+        if (libraries == nullptr)
+            return false;
+        libraries->DoQuickSetup(BuildSetupDeviceInfos(selected));
+        return true;
+    }
+    const DeviceCommonInfo& device = selected.front();
+    const std::optional<WebPort> web = ChooseWebPort(device);
+    if (!web || open == nullptr)
+        return false;
+    return open(device, parentWindow, web->port, device.VideoPort, web->useTls ? 1 : 0, device.UserName,
+                device.Password, showingOnvif);
+}
+
+bool UpgradeFirmwareCommand(const DeviceList& selected, IHandOffLibraries* libraries)
+{
+    if (selected.empty() || libraries == nullptr)
+        return false;
+    libraries->DoFirmwareUpdate(BuildSetupDeviceInfos(selected));
+    return true;
+}
+
+bool QuickViewCommand(const DeviceList& selected, bool showingOnvif, IHandOffLibraries* libraries)
+{
+    if (selected.size() != 1 || libraries == nullptr)
+        return false;
+    libraries->OpenQuickView(BuildQuickViewRequest(selected.front(), showingOnvif));
+    return true;
+}
+
+bool OpenWebPageCommand(const DeviceList& selected, IPlatformShell* shell)
+{
+    if (selected.empty() || shell == nullptr)
+        return false;
+    const std::optional<std::string> address = WebPageAddress(selected.front());
+    if (!address)
+        return false;
+    shell->OpenWebPage(*address);
+    return true;
+}
+
+bool EmergencyUpgradeCommand(const DeviceList& selected, const std::string& programFolder, IPlatformShell* shell)
+{
+    if (selected.size() != 1 || shell == nullptr)
+        return false;
+    shell->StartProgram(EmergencyUpgradeLaunch(selected.front(), programFolder));
+    return true;
+}
+
+int LogInCommand(const DeviceList& selected, DeviceCtrler& ctrler, ICommandPrompts& prompts)
+{
+    if (selected.empty())
+        return 0;
+    std::string user;
+    std::string password;
+    if (selected.size() == 1) {
+        user = selected.front().UserName;
+        password = selected.front().Password;
+    }
+    if (!prompts.ShowLoginDialog(user, password))
+        return 0;
+    int stored = 0;
+    for (const DeviceCommonInfo& device : selected)
+        stored += ctrler.LoginDevice(user, password, device) ? 1 : 0;
+    return stored;
+}
+
+}  // namespace orvane

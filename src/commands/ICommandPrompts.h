@@ -1,0 +1,41 @@
+#pragma once
+
+// What a user answers while a device command runs. The widget layer implements it
+// with modal dialogs over the view that runs the command; tests answer from a script.
+//
+// Threads: user-interface thread only.
+
+#include <string>
+
+namespace orvane {
+
+class AssignIPDialogModel;
+
+// Buttons of the maintenance confirmation.
+inline constexpr int kButtonYes = 6;
+inline constexpr int kButtonNo = 7;
+
+class ICommandPrompts {
+public:
+    virtual ~ICommandPrompts() = default;
+
+    // Shows the "Assign IP Address" dialog over `dialog`, which holds its texts,
+    // fields and rules. The dialog's OK calls dialog.OnOK(*this) and closes only when
+    // that returns true. Returns true when it closed with OK, false on Cancel.
+    virtual bool ShowAssignIPDialog(AssignIPDialogModel& dialog) = 0;
+
+    // The "Maintenance" task dialog: main instruction `heading`, content `question`
+    // (lines separated by "\n"), the information icon, buttons "Yes" and "No".
+    // Returns kButtonYes or kButtonNo; closing it (Escape, close box) counts as No.
+    virtual int ConfirmMaintenance(const std::string& heading, const std::string& question) = 0;
+
+    // The "Account" dialog: fields "ID" and "Password" (masked) start with `user` and
+    // `password`. On OK returns true with the entered texts in them; on Cancel false
+    // and both are left as they were.
+    virtual bool ShowLoginDialog(std::string& user, std::string& password) = 0;
+
+    // A plain message box with the application title and an OK button.
+    virtual void ShowMessage(const std::string& text) = 0;
+};
+
+}  // namespace orvane

@@ -1,0 +1,52 @@
+#pragma once
+
+// A dynamically loaded module (dlopen on POSIX, LoadLibrary on Windows), unloaded
+// when the object goes.
+//
+// Threads: one thread at a time.
+
+#include <string>
+
+namespace orvane {
+
+class SharedModule {
+public:
+    SharedModule() = default;
+    ~SharedModule();
+    SharedModule(const SharedModule&) = delete;
+    SharedModule& operator=(const SharedModule&) = delete;
+    SharedModule(SharedModule&& other) noexcept;
+    SharedModule& operator=(SharedModule&& other) noexcept;
+
+    // Loads the module at `path`, resolving all its symbols now; false when it is
+    // missing or cannot be loaded (Error() says why).
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return m_handle != nullptr; }
+
+    // The address of an exported symbol, or null.
+    void* Symbol(const char* name) const;
+    template <class Function>
+    Function Entry(const char* name) const
+    {
+        return reinterpret_cast<Function>(Symbol(name));
+    }
+
+    const std::string& Error() const { return m_error; }
+
+private:
+    void* m_handle = nullptr;
+    std::string m_error;
+};
+
+// The folder of the running executable, without a trailing separator; empty when it
+// cannot be found.
+std::string ExecutableFolder();
+// "<name>.so", "<name>.dll" or "<name>.dylib".
+std::string SharedLibraryFileName(const std::string& name);
+// "<name>.exe" on Windows, "<name>" elsewhere.
+std::string ProgramFileName(const std::string& name);
+// `folder` and `file` joined with the platform's separator.
+std::string JoinPath(const std::string& folder, const std::string& file);
+
+}  // namespace orvane
