@@ -1,0 +1,72 @@
+#pragma once
+
+// Turns a fatal signal anywhere in the process (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT, SIGTRAP, SIGSYS) into a dump file
+//   "<dump folder>/<executable>-YYYYMMDD-HHMMSS.dmp"   (local time of the crash)
+// that says what helps most without a debugger: the version, the signal and its
+// code, the faulting address, the crashing thread, the registers that matter, a
+// symbolised backtrace of the crashing thread and the loaded modules (the
+// process's memory map). It holds no memory contents, environment or command
+// line, so no password can end up in it. The process then ends by the same signal.
+//
+// The handler uses only async-signal-safe calls: everything it needs (symbol
+// table, buffers, time-zone offset, an alternate signal stack for the installing
+// thread) is prepared when the dumper is constructed.
+//
+// The first dumper constructed registers itself and installs the handlers; its
+// destruction restores the previous handlers. Later dumpers are inert.
+//
+// Threads: construct, set the folder and destroy on one thread (the main
+// frame's); the handler runs on whichever thread crashed. A second thread that
+// crashes while a dump is being written waits for the process to end.
+
+#include <csignal>
+#include <cstddef>
+#include <string>
+
+#include "crash/ElfSymbolTable.h"
+
+namespace orvane {
+
+class MiniDumper {
+public:
+    static constexpr std::size_t kMaxPath = 4096;
+
+    // `version` is written into every dump; empty: this build's version.
+    explicit MiniDumper(std::string version = {});
+    virtual ~MiniDumper();
+    MiniDumper(const MiniDumper&) = delete;
+    MiniDumper& operator=(const MiniDumper&) = delete;
+
+    // Dumps go to `folder` from now on. False (and the folder unchanged) for an
+    // empty folder or one longer than the path buffer allows.
+    bool SetDumpFolder(const std::string& folder);
+    const char* DumpFolder() const { return m_dumpFolder; }
+    // The executable's folder, the default dump folder.
+    const char* ModuleFolder() const { return m_moduleFolder; }
+    const char* ModuleFileName() const { return m_moduleFileName; }
+    const char* Version() const { return m_version; }
+
+    // Formats the dump path for the current local time into DumpPath(). Runs in
+    // the signal handler, so it must stay async-signal-safe in overrides too.
+    virtual void BuildDumpPath();
+    const char* DumpPath() const { return m_dumpPath; }
+
+    bool IsRegistered() const;
+    static MiniDumper* Registered();
+
+private:
+    static void OnFatalSignal(int signal, siginfo_t* info, void* context);
+    void WriteDump(int signal, const siginfo_t* info, const void* context);
+    void RefreshTimeZoneOffset();
+
+    char m_dumpPath[kMaxPath] = {};
+    char m_moduleFolder[kMaxPath] = {};
+    char m_moduleFileName[256] = {};
+    char m_dumpFolder[kMaxPath] = {};
+    char m_version[64] = {};
+    long m_utcOffsetSeconds = 0;  // of local time, taken outside the handler
+    crash::ElfSymbolTable m_symbols;
+};
+
+}  // namespace orvane

@@ -1,0 +1,77 @@
+#include "crash/AppFolders.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DumpFolderChoice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/orvane-folders-XXXXXX";
+        root_ = ::mkdtemp(pattern);
+        fs::create_directories(root_ / "machine");
+        fs::create_directories(root_ / "exe");
+        std::ofstream(root_ / "file") << "in the way";
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // A folder that cannot be created whatever our rights: a file is in the way.
+    fs::path Blocked() const { return root_ / "file" / "below"; }
+
+    fs::path root_;
+};
+
+TEST_F(DumpFolderChoice, PrefersTheMachineWideFolderAndCreatesItsParents)
+{
+    const fs::path chosen = ChooseDumpFolder(root_ / "machine", root_ / "exe", root_ / "user");
+    EXPECT_EQ(chosen, root_ / "machine" / "Orvane" / "Dump");
+    EXPECT_TRUE(fs::is_directory(chosen));
+}
+
+TEST_F(DumpFolderChoice, FallsBackToTheExecutableFolderThenToTheUserFolder)
+{
+    EXPECT_EQ(ChooseDumpFolder(Blocked(), root_ / "exe", root_ / "user"), root_ / "exe");
+
+    const fs::path own = ChooseDumpFolder(Blocked(), root_ / "no-such-exe-folder", root_ / "user");
+    EXPECT_EQ(own, root_ / "user" / "Dump");
+    EXPECT_TRUE(fs::is_directory(own));
+
+    EXPECT_EQ(ChooseDumpFolder(Blocked(), root_ / "file", Blocked()), fs::path());
+}
+
+TEST(UserDataFolder, FollowsXdgDataHomeThenHome)
+{
+    const char* savedXdg = std::getenv("XDG_DATA_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string xdg = savedXdg ? savedXdg : "";
+    const std::string home = savedHome ? savedHome : "";
+
+    ::setenv("XDG_DATA_HOME", "/data/u1", 1);
+    ::setenv("HOME", "/home/u1", 1);
+    EXPECT_EQ(UserDataFolder(), fs::path("/data/u1/Orvane"));
+    ::setenv("XDG_DATA_HOME", "relative/is/ignored", 1);
+    EXPECT_EQ(UserDataFolder(), fs::path("/home/u1/.local/share/Orvane"));
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("HOME");
+    EXPECT_EQ(UserDataFolder(), fs::path());
+
+    if (savedXdg) ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    if (savedHome) ::setenv("HOME", home.c_str(), 1);
+}
+
+TEST(ExecutableFolder, IsWhereTheRunningProgramLies)
+{
+    const fs::path exe = fs::read_symlink("/proc/self/exe");
+    EXPECT_EQ(ExecutableFolder(), exe.parent_path());
+    EXPECT_EQ(ExecutableFileName(), exe.filename().string());
+}
+
+}  // namespace
+}  // namespace orvane
