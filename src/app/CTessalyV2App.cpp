@@ -1,0 +1,112 @@
+#include "app/CTessalyV2App.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <memory>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTimer>
+
+#include "core/Settings.h"
+#include "ui/CChildView.h"
+#include "ui/CMainFrame.h"
+#include "ui/SingleInstance.h"
+#include "ui/UserDataFolder.h"
+#include "views/DeviceListModel.h"
+
+namespace orvane {
+
+CTessalyV2App::CTessalyV2App() = default;
+
+CTessalyV2App::~CTessalyV2App() = default;
+
+bool CTessalyV2App::InitInstance() {
+    instance_ = std::make_unique<SingleInstance>(SingleInstance::DefaultName(), SingleInstance::DefaultLockFolder());
+    if (!instance_->TryAcquire()) {
+        // Another copy runs: it comes to the front, this one ends without a word.
+        instance_->ActivateRunning();
+        instance_.reset();
+        return false;
+    }
+
+    // The working folder holds "config" and the model list the finder and the
+    // checker load; it becomes the current directory so both find it.
+    MainFrameOptions options;
+    const std::filesystem::path folder = UserDataFolder::Location();
+    if (UserDataFolder::Prepare(folder, UserDataFolder::ShippedModelLists()) &&
+        QDir::setCurrent(QString::fromStdString(folder.string()))) {
+        options.workingFolder = folder;
+    }
+    LoadSettings();
+
+    frame_ = std::make_unique<CMainFrame>(std::move(options));
+    if (!frame_->Create()) {
+        frame_.reset();
+        return false;
+    }
+    CMainFrame* frame = frame_.get();
+    instance_->Listen([frame] {
+        frame->showNormal();
+        frame->raise();
+        frame->activateWindow();
+    });
+    frame_->show();
+    frame_->ApplySavedPlacement();
+    StartScreenshotIfAsked();
+    return true;
+}
+
+int CTessalyV2App::ExitInstance() {
+    frame_.reset();
+    instance_.reset();
+    return 0;
+}
+
+void CTessalyV2App::LoadSettings() {
+    // The core's settings (device login default, discovery targets...) as the user
+    // stored them; the application never writes them back.
+    QSettings stored(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(CMainFrame::kSettingsRoot),
+                     QString::fromLatin1(CMainFrame::kTitle));
+    stored.beginGroup(QStringLiteral("Settings"));
+    Settings::ValueMap values;
+    for (const QString& key : stored.allKeys()) values[key.toStdString()] = stored.value(key).toString().toStdString();
+    stored.endGroup();
+    if (!values.empty()) Settings::Global().LoadValues(values);
+}
+
+void CTessalyV2App::StartScreenshotIfAsked() {
+    // For the documentation: ORVANE_SCREENSHOT=<file.png> saves a picture of the
+    // window once ORVANE_SCREENSHOT_DEVICES devices (default 1) show in the grid and
+    // most of them were checked (or after ORVANE_SCREENSHOT_TIMEOUT seconds), then
+    // exits through File > Exit.
+    const QString path = qEnvironmentVariable("ORVANE_SCREENSHOT");
+    if (path.isEmpty()) return;
+    const int wanted = std::max(1, qEnvironmentVariableIntValue("ORVANE_SCREENSHOT_DEVICES"));
+    const int timeoutSeconds = qEnvironmentVariableIsSet("ORVANE_SCREENSHOT_TIMEOUT")
+                                   ? qEnvironmentVariableIntValue("ORVANE_SCREENSHOT_TIMEOUT")
+                                   : 120;
+    auto* timer = new QTimer(frame_.get());
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, frame_.get(), [this, timer, started, path, wanted, timeoutSeconds] {
+        DeviceList devices;
+        frame_->Database().CopyAll(devices);
+        const auto checked = std::count_if(devices.begin(), devices.end(), [](const DeviceCommonInfo& device) {
+            return device.CheckStatus != DeviceStatus::NotChecked;
+        });
+        const bool ready = frame_->ListView().Model().RecordCount() >= static_cast<std::size_t>(wanted) &&
+                           checked * 10 >= static_cast<long>(devices.size()) * 9;
+        if (!ready && started->elapsed() < timeoutSeconds * 1000LL) return;
+        timer->stop();
+        // One more second for the last notifications to be drawn.
+        QTimer::singleShot(1000, frame_.get(), [this, path] {
+            frame_->grab().save(path, "PNG");
+            frame_->Exit();
+        });
+    });
+    timer->start(500);
+}
+
+}  // namespace orvane

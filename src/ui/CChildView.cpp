@@ -1,0 +1,204 @@
+#include "ui/CChildView.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDrag>
+#include <QMenu>
+#include <QMimeData>
+#include <QToolTip>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/ISubject.h"
+#include "ui/Artwork.h"
+#include "ui/DeviceTreeView.h"
+#include "ui/PopupMenu.h"
+#include "ui/ReportCtrl.h"
+#include "views/CommandIds.h"
+#include "views/DeviceTreeNode.h"
+
+namespace orvane {
+
+namespace {
+
+std::vector<QPixmap> CommandImages() {
+    std::vector<QPixmap> images;
+    for (int i = 0; i < artwork::kCommandImageCount; ++i) images.push_back(artwork::CommandImage(i));
+    return images;
+}
+
+// Strict dotted-quad text: four decimal parts of 0 to 255, nothing else.
+bool IsPlainIpv4(const std::string& text) {
+    int parts = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        const std::size_t end = std::min(text.find('.', pos), text.size());
+        const std::size_t length = end - pos;
+        if (length == 0 || length > 3) return false;
+        int value = 0;
+        for (std::size_t i = pos; i < end; ++i) {
+            if (text[i] < '0' || text[i] > '9') return false;
+            value = value * 10 + (text[i] - '0');
+        }
+        if (value > 255) return false;
+        ++parts;
+        pos = end + 1;
+        if (end == text.size()) break;
+    }
+    return parts == 4;
+}
+
+template <typename Widget>
+Widget* FindAncestor(QObject* object) {
+    for (; object != nullptr; object = object->parent()) {
+        if (auto* widget = qobject_cast<Widget*>(object)) return widget;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string WebPageAddress(const DeviceCommonInfo& device) {
+    const std::string ip = device.ActiveIP();
+    if (!IsPlainIpv4(ip)) return {};
+    std::string scheme;
+    int port = 0;
+    if ((device.HTTPSupport & 1u) != 0) {
+        scheme = "http";
+        port = device.HTTPPort;
+    } else if ((device.HTTPSupport & 2u) != 0) {
+        scheme = "https";
+        port = device.HTTPSPort;
+    } else {
+        return {};
+    }
+    if (port <= 0 || port > 65535) return {};
+    return scheme + "://" + ip + ":" + std::to_string(port);
+}
+
+CChildView::CChildView(QWidget* parent)
+    : QWidget(parent), observer_(queue_, [this] {
+          QMetaObject::invokeMethod(this, &CChildView::DrainDeviceMessages, Qt::QueuedConnection);
+      }) {
+    setObjectName(QStringLiteral("CChildView"));
+}
+
+CChildView::~CChildView() {
+    if (ISubject* subject = observer_.GetSubject()) subject->Detach(&observer_);
+    if (model_) model_->ClearFilters();
+    model_.reset();  // gives its records back before the grid goes
+}
+
+bool CChildView::Create(std::uintptr_t searchHandle, const MorvexDeviceSpec* store) {
+    if (model_) return true;
+    for (int i = 0; i < status_image::kCount; ++i) {
+        if (artwork::StatusImage(i).isNull()) return false;
+    }
+    searchHandle_ = searchHandle;
+    store_ = store;
+
+    grid_ = new ReportCtrl(this);
+    grid_->LoadWatermark();
+    grid_->SetWatermarkMargins(50, 50);
+    grid_->SetWatermarkOpacity(100);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid_);
+    model_ = std::make_unique<DeviceListModel>(*grid_, store_);
+    grid_->Populate();
+
+    // Detail tips are HTML tables on white.
+    QPalette tips = QToolTip::palette();
+    tips.setColor(QPalette::ToolTipBase, Qt::white);
+    tips.setColor(QPalette::ToolTipText, Qt::black);
+    QToolTip::setPalette(tips);
+
+    connect(grid_, &ReportCtrl::SelectionChangedByUser, this, [this] { model_->OnSelectionChanged(); });
+    connect(grid_, &ReportCtrl::CellRightClicked, this, &CChildView::OnCellRightClicked);
+    connect(grid_, &ReportCtrl::HeaderRightClicked, this, &CChildView::OnHeaderRightClicked);
+    connect(grid_, &ReportCtrl::RowDoubleClicked, this, [this](int) { OnCommand(DeviceListModel::DoubleClickCommand()); });
+    connect(grid_, &ReportCtrl::DragBegins, this, &CChildView::OnDragBegins);
+    setFocusProxy(grid_);
+    return true;
+}
+
+void CChildView::DrainDeviceMessages() {
+    if (!model_) return;  // kept until the grid exists
+    for (DeviceMessage& message : queue_.TakeAll()) model_->OnDeviceMessage(message.code, &message.devices);
+}
+
+std::unique_ptr<QMenu> CChildView::ContextMenuForSelection() {
+    if (!model_) return nullptr;
+    const std::optional<Menu> menu = model_->OnCellRightClick(true);
+    if (!menu) return nullptr;
+    return PopupMenu::Build(*menu, CommandImages(), this);
+}
+
+std::unique_ptr<QMenu> CChildView::ColumnMenu() {
+    if (!model_) return nullptr;
+    return PopupMenu::Build(model_->ColumnMenu(), {}, this);
+}
+
+void CChildView::OnCellRightClicked(int row, int column, const QPoint& globalPos) {
+    if (row < 0 || column < 0) return;
+    std::unique_ptr<QMenu> popup = ContextMenuForSelection();
+    if (!popup) return;
+    const int command = PopupMenu::Exec(*popup, globalPos);
+    if (command != 0) OnCommand(command);
+}
+
+void CChildView::OnHeaderRightClicked(const QPoint& globalPos) {
+    std::unique_ptr<QMenu> popup = ColumnMenu();
+    if (!popup) return;
+    model_->OnColumnMenuChosen(PopupMenu::Exec(*popup, globalPos));
+}
+
+bool CChildView::IsGridCommand(int commandId) {
+    switch (commandId) {
+        case cmd::kRemoteSetup:
+        case cmd::kQuickView:
+        case cmd::kAssignIP:
+        case cmd::kUpgradeFirmware:
+        case cmd::kLogIn:
+        case cmd::kOpenWebPage:
+        case cmd::kEmergencyUpgrade:
+        case cmd::kRestart:
+        case cmd::kReset:
+        case cmd::kFactoryDefault: return true;
+        default: return false;
+    }
+}
+
+bool CChildView::OnCommand(int commandId) {
+    if (!IsGridCommand(commandId) || !model_) return false;
+    const DeviceList selected = model_->GetSelectedDevices();
+    if (commandHandler_ && commandHandler_(commandId, selected, this)) return true;
+    if (commandId == cmd::kOpenWebPage && !selected.empty()) {
+        const std::string address = WebPageAddress(selected.front());
+        if (!address.empty()) QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
+    }
+    return true;
+}
+
+void CChildView::OnDragBegins(int row) {
+    if (!model_ || !model_->BeginDrag(row)) return;
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(kMoveReportFormat), QByteArray());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->setPixmap(artwork::TreeImage(tree_image::kDevice));
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+
+    QObject* target = drag->target();
+    DeviceTreeView* tree = FindAncestor<DeviceTreeView>(target);
+    DeviceListModel::DropTarget where = DeviceListModel::DropTarget::Elsewhere;
+    if (tree != nullptr) {
+        where = DeviceListModel::DropTarget::DeviceTree;
+    } else if (FindAncestor<ReportCtrl>(target) != nullptr) {
+        where = DeviceListModel::DropTarget::ReportControl;
+    }
+    const DeviceList dropped = model_->EndDrag(where);
+    if (tree != nullptr) tree->DropDevices(dropped, QCursor::pos());
+}
+
+}  // namespace orvane

@@ -1,0 +1,91 @@
+#pragma once
+
+// The device grid that fills the frame's client area. The logic is
+// DeviceListModel's (rows, filters, tips, menus, selection and drag
+// bookkeeping); this window owns the grid control, turns its events into calls
+// on the model, shows the popups and runs the device commands a selection asks
+// for.
+//
+// Database changes: the view's observer copies each change into a queue and, when
+// the queue was empty, posts one drain to this window, so a burst of changes
+// becomes one batch (one layout of the grid).
+//
+// Threads: user-interface thread only, except Observer().Update (any thread).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <QWidget>
+
+#include "core/DeviceCommonInfo.h"
+#include "views/DeviceListModel.h"
+#include "views/DeviceMessageQueue.h"
+
+class QMenu;
+
+namespace orvane {
+
+class DeviceTreeView;
+class MorvexDeviceSpec;
+class ReportCtrl;
+
+class CChildView final : public QWidget {
+    Q_OBJECT
+public:
+    // Runs a device command on the selected devices (in selection order); false when
+    // it was not handled.
+    using CommandHandler = std::function<bool(int commandId, const DeviceList& selected, QWidget* parent)>;
+
+    explicit CChildView(QWidget* parent = nullptr);
+    ~CChildView() override;
+
+    // Builds the grid (once). `store` gives the detail tips and may be null; it is not
+    // owned. `searchHandle` is kept for the commands. False when the grid's images
+    // cannot be made.
+    bool Create(std::uintptr_t searchHandle, const MorvexDeviceSpec* store);
+    bool IsCreated() const { return model_ != nullptr; }
+
+    // Valid after Create.
+    DeviceListModel& Model() { return *model_; }
+    ReportCtrl& Grid() { return *grid_; }
+    IObserver& Observer() { return observer_; }
+    std::uintptr_t SearchHandle() const { return searchHandle_; }
+
+    // Applies every change the observer has queued so far.
+    void DrainDeviceMessages();
+
+    // The "Operations" popup for the current selection, or none.
+    std::unique_ptr<QMenu> ContextMenuForSelection();
+    // The column menu.
+    std::unique_ptr<QMenu> ColumnMenu();
+
+    // A command for the selected devices (from the popup, a double click or the
+    // frame, which offers every command to the view first); true when it is one of
+    // the grid's commands.
+    bool OnCommand(int commandId);
+    static bool IsGridCommand(int commandId);
+
+    void SetCommandHandler(CommandHandler handler) { commandHandler_ = std::move(handler); }
+
+private:
+    void OnCellRightClicked(int row, int column, const QPoint& globalPos);
+    void OnHeaderRightClicked(const QPoint& globalPos);
+    void OnDragBegins(int row);
+
+    DeviceMessageQueue queue_;
+    DeviceViewObserver observer_;
+    std::uintptr_t searchHandle_ = 0;
+    const MorvexDeviceSpec* store_ = nullptr;
+    ReportCtrl* grid_ = nullptr;
+    std::unique_ptr<DeviceListModel> model_;
+    CommandHandler commandHandler_;
+};
+
+// The address "Open Web Page" opens for a device: http with the HTTP port when
+// the device serves HTTP, else https with the HTTPS port; empty when it serves
+// neither or its active address is not a plain IPv4 address with a valid port, so
+// that no device text can turn into another kind of address.
+std::string WebPageAddress(const DeviceCommonInfo& device);
+
+}  // namespace orvane

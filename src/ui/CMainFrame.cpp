@@ -1,0 +1,496 @@
+#include "ui/CMainFrame.h"
+
+#include <cstdlib>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "ui/Artwork.h"
+#include "ui/CChildView.h"
+#include "ui/CToolIPFilterWnd.h"
+#include "ui/CToolSearchFilterWnd.h"
+#include "ui/DeviceTreeView.h"
+#include "ui/IDiscoveryService.h"
+#include "ui/InterimFrameController.h"
+#include "views/CommandIds.h"
+
+#ifndef ORVANE_VERSION
+#define ORVANE_VERSION "0.0.0.0"
+#endif
+
+namespace orvane {
+
+namespace {
+
+constexpr int kTreePaneId = 133;
+constexpr int kTreePaneWidth = 200;
+const char* const kIndicatorTexts[3] = {"CAP", "NUM", "SCRL"};
+
+// Keys under the "CommandBars" profile.
+constexpr const char* kStateKey = "State";
+constexpr const char* kStatusBarKey = "StatusBar";
+constexpr const char* kHiddenButtonsKey = "HiddenButtons";
+
+QString CommandName(int commandId) { return QStringLiteral("command%1").arg(commandId); }
+
+std::int64_t ProcessMilliseconds() {
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// X11 key state bits: Lock (Caps Lock) and Mod2 (Num Lock on every common layout).
+constexpr quint32 kX11LockMask = 0x02;
+constexpr quint32 kX11NumLockMask = 0x10;
+
+}  // namespace
+
+CMainFrame::CMainFrame(MainFrameOptions options)
+    : options_(std::move(options)), listView_(new CChildView(this)), treeView_(new DeviceTreeView(this, nullptr)) {
+    ProcessMilliseconds();  // the refresh guard counts from here
+    setObjectName(QStringLiteral("CMainFrame"));
+    setWindowTitle(QString::fromLatin1(kTitle));
+    if (options_.makeDiscovery) discovery_ = options_.makeDiscovery(deviceDB_, deviceSpec_);
+    ipFilterWnd_ = new CToolIPFilterWnd(this);
+    ipFilterWnd_->SetFrame(this);
+    searchFilterWnd_ = new CToolSearchFilterWnd(this);
+}
+
+CMainFrame::~CMainFrame() {
+    // Normally the close sequence stopped everything; a frame destroyed without it
+    // (start-up failed, tests) still must not leave threads writing into it.
+    if (!closed_) {
+        if (discovery_) {
+            discovery_->StopSearch({});
+            discovery_->StopChecking({});
+        }
+        deviceDB_.Detach(&treeView_->Observer());
+        deviceDB_.Detach(&listView_->Observer());
+        deviceDB_.Detach(&deviceSpec_);
+    }
+    qApp->removeEventFilter(this);
+    controller_.reset();
+    discovery_.reset();
+    // The views go before the store and the database they were built with.
+    const bool treeInPane = treePane_ != nullptr && treePane_->widget() == treeView_;
+    delete treePane_;
+    treePane_ = nullptr;
+    if (!treeInPane) delete treeView_;
+    delete listView_;
+}
+
+std::filesystem::path CMainFrame::ConfigPath() const {
+    return options_.workingFolder.empty() ? std::filesystem::path(WindowPlacementFile::kFileName)
+                                          : options_.workingFolder / WindowPlacementFile::kFileName;
+}
+
+// --- window creation ---
+
+bool CMainFrame::Create() {
+    if (created_) return true;
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    resize(1100, 640);  // the first start's size; "config" keeps the user's
+    setWindowIcon(artwork::ApplicationIcon());
+
+    const std::uintptr_t handle = discovery_ ? discovery_->SearchHandle() : 0;
+    if (!listView_->Create(handle, &deviceSpec_)) return false;
+    listView_->setProperty("controlId", 0xE900);
+    setCentralWidget(listView_);
+
+    BuildStatusBar();
+    BuildMenus();
+    BuildToolBar();
+    if (searchFilterWnd_->EntryCount() >= 2) searchFilterWnd_->SetCurrentSelection(CToolSearchFilterWnd::kIPDeviceOnly);
+    BuildTreePane();
+
+    controller_ = options_.makeController ? options_.makeController(*this) : nullptr;
+    if (!controller_) {
+        InterimFrameController::Parts parts;
+        parts.database = &deviceDB_;
+        parts.store = &deviceSpec_;
+        parts.grid = listView_;
+        parts.tree = treeView_;
+        parts.ipFilterWnd = ipFilterWnd_;
+        parts.searchFilterWnd = searchFilterWnd_;
+        if (discovery_) {
+            IDiscoveryService* discovery = discovery_.get();
+            parts.startSearch = [discovery](std::uint32_t kind) { return discovery->StartSearch(kind); };
+            parts.stopSearch = [this, discovery] { return discovery->StopSearch([this] { DrainDeviceMessages(); }); };
+            parts.startChecking = [discovery] { discovery->StartChecking(); };
+        }
+        parts.pause = &CMainFrame::PauseWithoutFreezing;
+        parts.now = &ProcessMilliseconds;
+        controller_ = std::make_unique<InterimFrameController>(std::move(parts));
+    }
+
+    RestoreCommandBars();
+    qApp->installEventFilter(this);
+    created_ = true;
+    UpdateCommandStates();
+    // The first search starts once the event loop runs, after the window is shown.
+    QMetaObject::invokeMethod(this, [this] { OnCommand(cmd::kStartDiscovery); }, Qt::QueuedConnection);
+    return true;
+}
+
+QAction* CMainFrame::AddCommand(int commandId, const QString& text) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(CommandName(commandId));
+    action->setData(commandId);
+    connect(action, &QAction::triggered, this, [this, commandId] { OnCommand(commandId); });
+    actions_[commandId] = action;
+    return action;
+}
+
+QAction* CMainFrame::Action(int commandId) const {
+    auto it = actions_.find(commandId);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void CMainFrame::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("Menu Bar"));
+
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->addAction(AddCommand(cmd::kUpdateModelList, QStringLiteral("Update ModelList")));
+    file->addSeparator();
+    exitAction_ = file->addAction(QStringLiteral("E&xit"));
+    exitAction_->setObjectName(QStringLiteral("commandExit"));
+    connect(exitAction_, &QAction::triggered, this, &CMainFrame::Exit);
+
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    QMenu* toolbars = view->addMenu(QStringLiteral("Toolbars"));
+    toolBarToggle_ = toolbars->addAction(QStringLiteral("&Toolbar"));
+    toolBarToggle_->setCheckable(true);
+    toolBarToggle_->setChecked(true);
+    QAction* customize = toolbars->addAction(QStringLiteral("&Customize..."));
+    connect(customize, &QAction::triggered, this, &CMainFrame::CustomizeToolBar);
+    statusBarToggle_ = view->addAction(QStringLiteral("&Status Bar"));
+    statusBarToggle_->setCheckable(true);
+    statusBarToggle_->setChecked(true);
+    connect(statusBarToggle_, &QAction::toggled, statusBar(), &QWidget::setVisible);
+    QAction* grouping = AddCommand(cmd::kModelNameGrouping, QStringLiteral("Model Name Grouping"));
+    grouping->setCheckable(true);
+    view->addAction(grouping);
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->addAction(AddCommand(cmd::kAppAbout, QStringLiteral("&About Orvane...")));
+}
+
+void CMainFrame::BuildToolBar() {
+    toolBar_ = addToolBar(QStringLiteral("Standard"));
+    toolBar_->setObjectName(QStringLiteral("Standard"));
+    toolBar_->setIconSize(QSize(16, 16));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    for (auto [id, text] : {std::pair{cmd::kStartDiscovery, "Start discovery"},
+                            std::pair{cmd::kStopDiscovery, "Stop discovery"},
+                            std::pair{cmd::kRefresh, "Refresh"}}) {
+        QAction* action = AddCommand(id, QString::fromLatin1(text));
+        action->setIcon(artwork::ToolbarIcon(id));
+        toolBar_->addAction(action);
+        if (id != cmd::kStartDiscovery) toolBar_->addSeparator();
+    }
+    QAction* search = toolBar_->addWidget(searchFilterWnd_);
+    search->setObjectName(CommandName(cmd::kSearchFilterTool));
+    actions_[cmd::kSearchFilterTool] = search;
+    toolBar_->addSeparator();
+    QAction* ipFilter = toolBar_->addWidget(ipFilterWnd_);
+    ipFilter->setObjectName(CommandName(cmd::kIPFilterTool));
+    actions_[cmd::kIPFilterTool] = ipFilter;
+
+    connect(toolBarToggle_, &QAction::toggled, toolBar_, &QWidget::setVisible);
+    connect(toolBar_, &QToolBar::visibilityChanged, this, [this](bool visible) {
+        if (isVisible()) toolBarToggle_->setChecked(visible);
+    });
+}
+
+void CMainFrame::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(true);
+    statusText_ = new QLabel(QStringLiteral("Ready"), bar);
+    statusText_->setObjectName(QStringLiteral("StatusText"));
+    bar->addWidget(statusText_, 1);
+    for (std::size_t i = 0; i < indicators_.size(); ++i) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QString::fromLatin1(kIndicatorTexts[i]));
+        label->setAlignment(Qt::AlignCenter);
+        label->setFrameShape(QFrame::StyledPanel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("SCRLW")));
+        bar->addPermanentWidget(label);
+        indicators_[i] = label;
+    }
+}
+
+QLabel* CMainFrame::Indicator(int index) const {
+    if (index < 0 || index >= static_cast<int>(indicators_.size())) return nullptr;
+    return indicators_[static_cast<std::size_t>(index)];
+}
+
+void CMainFrame::BuildTreePane() {
+    treePane_ = new QDockWidget(QStringLiteral("Device Tree"), this);
+    treePane_->setObjectName(QStringLiteral("Pane%1").arg(kTreePaneId));
+    treePane_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    treePane_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    treePane_->setWidget(treeView_);
+    addDockWidget(Qt::LeftDockWidgetArea, treePane_);
+    resizeDocks({treePane_}, {kTreePaneWidth}, Qt::Horizontal);
+    // The tree control is made the first time its pane is shown.
+    connect(treePane_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && !treeView_->IsCreated()) {
+            treeView_->Create(discovery_ ? discovery_->SearchHandle() : 0);
+        }
+    });
+}
+
+// --- command bars in the settings store ---
+
+std::unique_ptr<QSettings> CMainFrame::OpenSettings() const {
+    if (!options_.settingsFile.isEmpty()) return std::make_unique<QSettings>(options_.settingsFile, QSettings::IniFormat);
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(kSettingsRoot),
+                                       QString::fromLatin1(kTitle));
+}
+
+void CMainFrame::SaveCommandBars() {
+    std::unique_ptr<QSettings> settings = OpenSettings();
+    settings->beginGroup(QString::fromLatin1(kCommandBarsProfile));
+    settings->setValue(QString::fromLatin1(kStateKey), saveState());
+    settings->setValue(QString::fromLatin1(kStatusBarKey), statusBar()->isVisibleTo(this));
+    QStringList hidden;
+    for (const QString& name : hiddenButtons_) hidden << name;
+    settings->setValue(QString::fromLatin1(kHiddenButtonsKey), hidden);
+    settings->endGroup();
+    settings->sync();
+}
+
+void CMainFrame::RestoreCommandBars() {
+    std::unique_ptr<QSettings> settings = OpenSettings();
+    settings->beginGroup(QString::fromLatin1(kCommandBarsProfile));
+    const QByteArray state = settings->value(QString::fromLatin1(kStateKey)).toByteArray();
+    if (!state.isEmpty()) restoreState(state);
+    const bool statusShown = settings->value(QString::fromLatin1(kStatusBarKey), true).toBool();
+    hiddenButtons_.clear();
+    for (const QString& name : settings->value(QString::fromLatin1(kHiddenButtonsKey)).toStringList()) {
+        hiddenButtons_.insert(name);
+    }
+    settings->endGroup();
+    toolBarToggle_->setChecked(toolBar_->isVisibleTo(this));
+    statusBar()->setVisible(statusShown);
+    statusBarToggle_->setChecked(statusShown);
+    ApplyHiddenButtons();
+}
+
+void CMainFrame::ApplyHiddenButtons() {
+    for (QAction* action : toolBar_->actions()) {
+        if (action->isSeparator() || action->objectName().isEmpty()) continue;
+        action->setVisible(hiddenButtons_.count(action->objectName()) == 0);
+    }
+}
+
+void CMainFrame::CustomizeToolBar() {
+    // A plain customisation: which buttons of the "Standard" bar are shown.
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Customize"));
+    auto* layout = new QVBoxLayout(&dialog);
+    std::vector<std::pair<QCheckBox*, QString>> boxes;
+    for (QAction* action : toolBar_->actions()) {
+        if (action->isSeparator() || action->objectName().isEmpty()) continue;
+        QString text = action->text();
+        if (text.isEmpty()) {
+            const int id = action->data().toInt();
+            text = id == cmd::kSearchFilterTool ? QStringLiteral("Search kind") : QStringLiteral("IP Filter");
+        }
+        auto* box = new QCheckBox(text, &dialog);
+        box->setChecked(hiddenButtons_.count(action->objectName()) == 0);
+        layout->addWidget(box);
+        boxes.emplace_back(box, action->objectName());
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Reset, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    connect(buttons->button(QDialogButtonBox::Reset), &QAbstractButton::clicked, &dialog, [&boxes] {
+        for (auto& [box, name] : boxes) box->setChecked(true);
+    });
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return;
+    hiddenButtons_.clear();
+    for (auto& [box, name] : boxes) {
+        if (!box->isChecked()) hiddenButtons_.insert(name);
+    }
+    ApplyHiddenButtons();
+}
+
+// --- placement ---
+
+WindowRect CMainFrame::OuterRect() const {
+    const QRect frame = frameGeometry();
+    return WindowRect{frame.x(), frame.y(), frame.x() + frame.width(), frame.y() + frame.height()};
+}
+
+bool CMainFrame::ApplySavedPlacement() {
+    const std::optional<WindowRect> saved = WindowPlacementFile::Read(ConfigPath());
+    if (!saved) return false;
+    // The stored rectangle is the outer one; the frame's decorations come off it.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const int left = inner.x() - outer.x();
+    const int top = inner.y() - outer.y();
+    const int right = outer.right() - inner.right();
+    const int bottom = outer.bottom() - inner.bottom();
+    setGeometry(saved->left + left, saved->top + top, saved->Width() - left - right, saved->Height() - top - bottom);
+    return true;
+}
+
+// --- commands ---
+
+bool CMainFrame::OnCommand(int commandId) {
+    if (listView_->OnCommand(commandId)) return true;
+    if (!controller_) return false;
+    switch (commandId) {
+        case cmd::kStartDiscovery: controller_->StartDiscovery(); break;
+        case cmd::kStopDiscovery: controller_->StopDiscovery(); break;
+        case cmd::kRefresh: controller_->Refresh(); break;
+        case cmd::kModelNameGrouping: controller_->ToggleModelNameGrouping(); break;
+        case cmd::kIPFilterTool:
+        case cmd::kSearchFilterTool: break;
+        case cmd::kUpdateModelList:
+            if (options_.updateModelList) options_.updateModelList(this);
+            break;
+        case cmd::kAppAbout:
+            if (options_.about) {
+                options_.about(this);
+            } else {
+                QMessageBox::about(this, QStringLiteral("About Orvane"),
+                                   QStringLiteral("Orvane v.%1").arg(QString::fromLatin1(ORVANE_VERSION)));
+            }
+            break;
+        default: return false;
+    }
+    UpdateCommandStates();
+    return true;
+}
+
+void CMainFrame::UpdateCommandStates() {
+    if (!controller_) return;
+    const bool running = controller_->IsDiscoveryRunning();
+    if (QAction* start = Action(cmd::kStartDiscovery)) start->setEnabled(!running);
+    if (QAction* stop = Action(cmd::kStopDiscovery)) stop->setEnabled(running);
+    if (QAction* grouping = Action(cmd::kModelNameGrouping)) grouping->setChecked(controller_->IsModelNameGrouping());
+}
+
+void CMainFrame::DrainDeviceMessages() {
+    listView_->DrainDeviceMessages();
+    treeView_->DrainDeviceMessages();
+}
+
+void CMainFrame::PauseWithoutFreezing(std::chrono::milliseconds duration) {
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// --- the views' messages ---
+
+int CMainFrame::OnShowModelDevices(const std::string& name) { return controller_ ? controller_->OnShowModelDevices(name) : 0; }
+int CMainFrame::OnShowAllDevices() { return controller_ ? controller_->OnShowAllDevices() : 0; }
+int CMainFrame::OnShowOnvifDevices() { return controller_ ? controller_->OnShowOnvifDevices() : 0; }
+int CMainFrame::OnShowGroupDevices(const std::string& name, const DeviceList& devices) {
+    return controller_ ? controller_->OnShowGroupDevices(name, devices) : 0;
+}
+int CMainFrame::OnIPFilterChanged() { return controller_ ? controller_->OnIPFilterChanged() : 0; }
+
+// --- closing ---
+
+void CMainFrame::Exit() {
+    exiting_ = true;
+    close();
+}
+
+void CMainFrame::RunCloseSequence() {
+    SaveCommandBars();
+    const auto drain = [this] { DrainDeviceMessages(); };
+    if (discovery_) {
+        discovery_->StopSearch(drain);
+        discovery_->StopChecking(drain);
+    }
+    deviceDB_.Detach(&treeView_->Observer());
+    deviceDB_.Detach(&listView_->Observer());
+    deviceDB_.Detach(&deviceSpec_);
+    WindowPlacementFile::Write(ConfigPath(), OuterRect());
+    closed_ = true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!exiting_) {
+        // The close box ends the process at once: nothing is stopped or saved.
+        if (options_.endProcess) {
+            options_.endProcess();
+            event->ignore();
+            return;
+        }
+        std::_Exit(0);
+    }
+    if (!closed_) RunCloseSequence();
+    event->accept();
+}
+
+// --- keys and focus ---
+
+void CMainFrame::UpdateLockIndicators(const QKeyEvent& event) {
+    if (event.type() == QEvent::KeyPress && !event.isAutoRepeat()) {
+        if (event.key() == Qt::Key_CapsLock) lockOn_[0] = !lockOn_[0];
+        if (event.key() == Qt::Key_NumLock) lockOn_[1] = !lockOn_[1];
+        if (event.key() == Qt::Key_ScrollLock) lockOn_[2] = !lockOn_[2];
+    }
+    // On X11 the key state says where Caps Lock and Num Lock stand.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && event.key() != Qt::Key_CapsLock &&
+        event.key() != Qt::Key_NumLock) {
+        lockOn_[0] = (event.nativeModifiers() & kX11LockMask) != 0;
+        lockOn_[1] = (event.nativeModifiers() & kX11NumLockMask) != 0;
+    }
+    for (std::size_t i = 0; i < indicators_.size(); ++i) {
+        if (indicators_[i] != nullptr) indicators_[i]->setText(lockOn_[i] ? QString::fromLatin1(kIndicatorTexts[i]) : QString());
+    }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        // A key event travels from the focus widget up its parents; act on its first
+        // delivery only.
+        QWidget* focus = QApplication::focusWidget();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && widget->window() == this && watched == (focus != nullptr ? focus : widget->window())) {
+            const auto& key = *static_cast<QKeyEvent*>(event);
+            UpdateLockIndicators(key);
+            // F5 refreshes when released anywhere in the frame; the key goes on as usual.
+            if (event->type() == QEvent::KeyRelease && key.key() == Qt::Key_F5 && !key.isAutoRepeat()) {
+                OnCommand(cmd::kRefresh);
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::focusInEvent(QFocusEvent* event) {
+    QMainWindow::focusInEvent(event);
+    listView_->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace orvane

@@ -1,0 +1,170 @@
+#pragma once
+
+// The main window. It owns, for its whole life, the one object graph: the device
+// database, the configuration store, the grid and the tree, the finder and the
+// checker (behind IDiscoveryService), the two filter tool windows and the frame
+// controller that decides what the frame's commands and the views' messages do.
+// The frame itself only builds the window (menu bar, "Standard" toolbar with the
+// tool windows, status bar, grid as central widget, tree in a dock at the left),
+// routes commands (the grid sees every command first), keeps the window's place
+// in "config" and its bar layout under "CommandBars", and runs the close sequence.
+//
+// Construction order: database, configuration store, status bar, grid, tree,
+// dock, discovery, tool windows, controller. Destruction runs the other way round,
+// with the background work already stopped by the close sequence.
+//
+// Threads: user-interface thread only. Database changes reach the views through
+// their observers, which post to this thread.
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include <QMainWindow>
+#include <QString>
+
+#include "core/DeviceInfoDB.h"
+#include "core/MorvexDeviceSpec.h"
+#include "ui/WindowPlacementFile.h"
+#include "views/FrameMessages.h"
+
+class QAction;
+class QDockWidget;
+class QLabel;
+class QSettings;
+class QToolBar;
+
+namespace orvane {
+
+class CChildView;
+class CToolIPFilterWnd;
+class CToolSearchFilterWnd;
+class DeviceTreeView;
+class IDiscoveryService;
+class IFrameController;
+
+struct MainFrameOptions {
+    // Holds "config"; empty: the current directory.
+    std::filesystem::path workingFolder;
+    // An INI file for the bar layout; empty: the per-user settings store.
+    QString settingsFile;
+    // Makes the finder and checker; empty: the frame searches nothing.
+    std::function<std::unique_ptr<IDiscoveryService>(DeviceInfoDB&, MorvexDeviceSpec&)> makeDiscovery;
+    // Makes the controller; empty: InterimFrameController.
+    std::function<std::unique_ptr<IFrameController>(class CMainFrame&)> makeController;
+    // What the close box does; empty: the process ends at once.
+    std::function<void()> endProcess;
+    // File > "Update ModelList" and Help > "&About Orvane...": empty: nothing / a plain box.
+    std::function<void(QWidget* parent)> updateModelList;
+    std::function<void(QWidget* parent)> about;
+};
+
+class CMainFrame final : public QMainWindow, private IFrameMessages {
+    Q_OBJECT
+public:
+    static constexpr const char* kTitle = "Orvane";
+    static constexpr const char* kSettingsRoot = "Local AppWizard-Generated Applications";
+    static constexpr const char* kCommandBarsProfile = "CommandBars";
+    static constexpr int kMinimumWidth = 600;
+    static constexpr int kMinimumHeight = 300;
+
+    explicit CMainFrame(MainFrameOptions options = {});
+    ~CMainFrame() override;
+
+    // Builds the window's layout, restores the bar layout and posts the first search
+    // (run once the event loop runs). False when a part cannot be made.
+    bool Create();
+    // Moves the window to the rectangle stored in "config", if there is one.
+    bool ApplySavedPlacement();
+    // File > Exit: the close sequence, then the window closes.
+    void Exit();
+
+    // Offers a command to the grid first, then handles the frame's own.
+    bool OnCommand(int commandId);
+    // Applies the device notifications posted to both views so far (the hook the
+    // finder's and checker's stop waits call).
+    void DrainDeviceMessages();
+    // The window's outer rectangle as "config" stores it.
+    WindowRect OuterRect() const;
+
+    // --- the object graph ---
+    DeviceInfoDB& Database() { return deviceDB_; }
+    MorvexDeviceSpec& DeviceSpec() { return deviceSpec_; }
+    CChildView& ListView() { return *listView_; }
+    DeviceTreeView& TreeView() { return *treeView_; }
+    CToolIPFilterWnd* IPFilterWnd() const { return ipFilterWnd_; }
+    CToolSearchFilterWnd* SearchFilterWnd() const { return searchFilterWnd_; }
+    IFrameController* Controller() const { return controller_.get(); }
+    IDiscoveryService* Discovery() const { return discovery_.get(); }
+    // The frame's commands' actions (menus and toolbar), by command id; null if none.
+    QAction* Action(int commandId) const;
+    QAction* ExitAction() const { return exitAction_; }
+    QToolBar* StandardBar() const { return toolBar_; }
+    QDockWidget* TreePane() const { return treePane_; }
+    QLabel* StatusText() const { return statusText_; }
+    // Lock key indicators of the status bar (Caps, Num, Scroll).
+    QLabel* Indicator(int index) const;
+    std::filesystem::path ConfigPath() const;
+
+    // Waits without blocking the window (painting and device notifications go on,
+    // user input waits).
+    static void PauseWithoutFreezing(std::chrono::milliseconds duration);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    // --- IFrameMessages: the views' messages go to the controller ---
+    int OnShowModelDevices(const std::string& customerModelName) override;
+    int OnShowAllDevices() override;
+    int OnShowOnvifDevices() override;
+    int OnShowGroupDevices(const std::string& groupName, const DeviceList& devices) override;
+    int OnIPFilterChanged() override;
+
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildStatusBar();
+    void BuildTreePane();
+    void UpdateCommandStates();
+    void RunCloseSequence();
+    std::unique_ptr<QSettings> OpenSettings() const;
+    void SaveCommandBars();
+    void RestoreCommandBars();
+    void CustomizeToolBar();
+    void ApplyHiddenButtons();
+    void UpdateLockIndicators(const class QKeyEvent& event);
+    QAction* AddCommand(int commandId, const QString& text);
+
+    MainFrameOptions options_;
+    DeviceInfoDB deviceDB_;
+    MorvexDeviceSpec deviceSpec_;
+    CChildView* listView_;
+    DeviceTreeView* treeView_;
+    QDockWidget* treePane_ = nullptr;
+    std::unique_ptr<IDiscoveryService> discovery_;
+    CToolIPFilterWnd* ipFilterWnd_ = nullptr;
+    CToolSearchFilterWnd* searchFilterWnd_ = nullptr;
+    std::unique_ptr<IFrameController> controller_;
+
+    std::map<int, QAction*> actions_;
+    QAction* exitAction_ = nullptr;
+    QAction* toolBarToggle_ = nullptr;
+    QAction* statusBarToggle_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QLabel* statusText_ = nullptr;
+    std::array<QLabel*, 3> indicators_{};
+    std::array<bool, 3> lockOn_{};
+    std::set<QString> hiddenButtons_;  // object names of toolbar actions the user hid
+    bool created_ = false;
+    bool exiting_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace orvane

@@ -1,0 +1,99 @@
+#pragma once
+
+// The device tree in the frame's left pane: "All Devices" with a node per customer
+// model name, "ONVIF" and the user's "Group"s. The logic is DeviceTreeModel's; this
+// window draws it, turns clicks, the Delete key, popup menus and drops from the
+// grid into calls on it, and carries database changes to it on the user-interface
+// thread.
+//
+// Database changes: the view's observer copies each change into a queue and, when
+// the queue was empty, posts one drain to this window, so a burst of changes is
+// applied as one batch.
+//
+// The tree control itself is made by Create(), which the frame calls when the pane
+// is first shown; changes that arrive before that reach the model all the same.
+//
+// Threads: user-interface thread only, except Observer().Update (any thread).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <QPoint>
+#include <QWidget>
+
+#include "core/DeviceCommonInfo.h"
+#include "views/DeviceMessageQueue.h"
+#include "views/DeviceTreeModel.h"
+
+class QMenu;
+class QTreeView;
+
+namespace orvane {
+
+class IFrameMessages;
+class TreeItemModel;
+
+class DeviceTreeView final : public QWidget {
+    Q_OBJECT
+public:
+    // What the device commands of the tree's menus act on.
+    struct CommandRequest {
+        int commandId = 0;
+        DeviceList devices;  // the entries of the selected node, in tree order
+        DeviceTreeModel::MaintenanceRoute route = DeviceTreeModel::MaintenanceRoute::None;
+    };
+    // Runs a device command of the tree's menus (quick setup, upgrade, maintenance);
+    // false when it was not handled.
+    using CommandHandler = std::function<bool(const CommandRequest& request, QWidget* parent)>;
+    // Asks the user for a group's new name (the current one given); false when cancelled.
+    using GroupNamePrompt = std::function<bool(QWidget* parent, std::string& name)>;
+
+    explicit DeviceTreeView(IFrameMessages* frame = nullptr, QWidget* parent = nullptr);
+    ~DeviceTreeView() override;
+
+    // Makes the tree control (once): `searchHandle` is kept for the maintenance
+    // commands. True when the control exists afterwards.
+    bool Create(std::uintptr_t searchHandle);
+    bool IsCreated() const { return control_ != nullptr; }
+
+    DeviceTreeModel& Model() { return model_; }
+    const DeviceTreeModel& Model() const { return model_; }
+    IObserver& Observer() { return observer_; }
+    std::uintptr_t SearchHandle() const { return searchHandle_; }
+    QTreeView* Control() const { return control_; }
+    TreeItemModel* ItemModel() const { return itemModel_; }
+
+    // Applies every change the observer has queued so far.
+    void DrainDeviceMessages();
+
+    // Devices dragged from the grid were dropped at a screen point: a group node
+    // there gets them.
+    void DropDevices(const DeviceList& devices, const QPoint& screenPoint);
+
+    // The popup of a node as it would be shown on a right click (without selecting).
+    std::unique_ptr<QMenu> PopupFor(const DeviceTreeNode* node);
+    // Runs a command of the tree's popup menus on the selected node.
+    void OnCommand(int commandId);
+
+    void SetCommandHandler(CommandHandler handler) { commandHandler_ = std::move(handler); }
+    void SetGroupNamePrompt(GroupNamePrompt prompt) { groupNamePrompt_ = std::move(prompt); }
+
+private:
+    void OnRightClick(const QPoint& pos);
+    void OnUserSelection();
+    void ExportSelected();
+    void RenameSelected();
+
+    DeviceTreeModel model_;
+    DeviceMessageQueue queue_;
+    DeviceViewObserver observer_;
+    std::uintptr_t searchHandle_ = 0;
+    QTreeView* control_ = nullptr;
+    TreeItemModel* itemModel_ = nullptr;
+    bool syncingSelection_ = false;
+    CommandHandler commandHandler_;
+    GroupNamePrompt groupNamePrompt_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace orvane {
+
+// The device finder and the device checker as the main frame uses them: the
+// search-library handle it lends to the views, searches started and stopped, the
+// checker started once and stopped at exit. The stops wait for background threads;
+// while they wait they call `drain`, through which the frame applies the device
+// notifications already posted to its views.
+//
+// Threads: user-interface thread only.
+class IDiscoveryService {
+public:
+    using Drain = std::function<void()>;
+
+    virtual ~IDiscoveryService() = default;
+
+    virtual std::uintptr_t SearchHandle() const = 0;
+    // kind: 1 for the maker's protocol, 0x10000000 for WS-Discovery.
+    virtual bool StartSearch(std::uint32_t kind) = 0;
+    virtual bool StopSearch(const Drain& drain) = 0;
+    virtual void StartChecking() = 0;
+    virtual bool StopChecking(const Drain& drain) = 0;
+};
+
+}  // namespace orvane

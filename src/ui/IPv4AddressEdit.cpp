@@ -1,0 +1,192 @@
+#include "ui/IPv4AddressEdit.h"
+
+#include <algorithm>
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QStringList>
+
+namespace orvane {
+
+IPv4AddressEdit::IPv4AddressEdit(QWidget* parent) : QFrame(parent) {
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Sunken);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 1, 2, 1);
+    layout->setSpacing(0);
+    auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this);
+    const int width = fontMetrics().horizontalAdvance(QStringLiteral("0000"));
+    for (int i = 0; i < kOctets; ++i) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("octet%1").arg(i));
+        edit->setFrame(false);
+        edit->setAlignment(Qt::AlignCenter);
+        edit->setMaxLength(3);
+        edit->setValidator(digits);
+        edit->setFixedWidth(width);
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textEdited, this, [this, i] { OnEdited(i); });
+        edits_[static_cast<std::size_t>(i)] = edit;
+        layout->addWidget(edit);
+        if (i + 1 < kOctets) {
+            auto* dot = new QLabel(QStringLiteral("."), this);
+            dot->setAlignment(Qt::AlignCenter);
+            layout->addWidget(dot);
+        }
+    }
+    setFocusProxy(edits_[0]);
+}
+
+QLineEdit* IPv4AddressEdit::OctetEdit(int index) const {
+    if (index < 0 || index >= kOctets) return nullptr;
+    return edits_[static_cast<std::size_t>(index)];
+}
+
+int IPv4AddressEdit::IndexOf(QObject* object) const {
+    for (int i = 0; i < kOctets; ++i) {
+        if (edits_[static_cast<std::size_t>(i)] == object) return i;
+    }
+    return -1;
+}
+
+std::optional<int> IPv4AddressEdit::Octet(int index) const {
+    const QLineEdit* edit = OctetEdit(index);
+    if (edit == nullptr || edit->text().isEmpty()) return std::nullopt;
+    bool ok = false;
+    const int value = edit->text().toInt(&ok);
+    if (!ok) return std::nullopt;
+    return std::min(value, 255);
+}
+
+void IPv4AddressEdit::SetOctet(int index, std::optional<int> value) {
+    QLineEdit* edit = OctetEdit(index);
+    if (edit == nullptr) return;
+    edit->setText(value ? QString::number(std::clamp(*value, 0, 255)) : QString());
+}
+
+int IPv4AddressEdit::GetAddress(std::uint32_t& address) const {
+    address = 0;
+    int filled = 0;
+    for (int i = 0; i < kOctets; ++i) {
+        const std::optional<int> octet = Octet(i);
+        if (octet) ++filled;
+        address = (address << 8) | static_cast<std::uint32_t>(octet.value_or(0));
+    }
+    return filled;
+}
+
+void IPv4AddressEdit::SetAddress(std::uint32_t address) {
+    for (int i = 0; i < kOctets; ++i) SetOctet(i, static_cast<int>((address >> (8 * (3 - i))) & 0xFF));
+}
+
+void IPv4AddressEdit::ClearAddress() {
+    for (int i = 0; i < kOctets; ++i) SetOctet(i, std::nullopt);
+}
+
+bool IPv4AddressEdit::IsBlank() const {
+    for (int i = 0; i < kOctets; ++i) {
+        if (Octet(i)) return false;
+    }
+    return true;
+}
+
+QString IPv4AddressEdit::Text() const {
+    QStringList parts;
+    for (int i = 0; i < kOctets; ++i) {
+        const std::optional<int> octet = Octet(i);
+        parts << (octet ? QString::number(*octet) : QString());
+    }
+    return parts.join(QLatin1Char('.'));
+}
+
+void IPv4AddressEdit::SetText(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('.'));
+    std::array<int, kOctets> octets{};
+    bool valid = parts.size() == kOctets;
+    for (int i = 0; valid && i < kOctets; ++i) {
+        bool ok = false;
+        const QString& part = parts[i];
+        const int value = part.toInt(&ok);
+        valid = ok && !part.isEmpty() && part.size() <= 3 && value >= 0 && value <= 255;
+        octets[static_cast<std::size_t>(i)] = value;
+    }
+    if (!valid) {
+        ClearAddress();
+        return;
+    }
+    for (int i = 0; i < kOctets; ++i) SetOctet(i, octets[static_cast<std::size_t>(i)]);
+}
+
+void IPv4AddressEdit::OnEdited(int index) {
+    QLineEdit* edit = OctetEdit(index);
+    bool ok = false;
+    int value = edit->text().toInt(&ok);
+    if (edit->text().isEmpty() || !ok) {
+        emit OctetChanged(index, -1);
+        return;
+    }
+    if (value > 255) {
+        value = 255;
+        edit->setText(QStringLiteral("255"));
+    }
+    emit OctetChanged(index, value);
+    if (edit->text().size() == 3 && edit->cursorPosition() == 3 && index + 1 < kOctets) FocusOctet(index + 1, false);
+}
+
+void IPv4AddressEdit::FocusOctet(int index, bool atEnd) {
+    QLineEdit* edit = OctetEdit(index);
+    if (edit == nullptr) return;
+    edit->setFocus(Qt::OtherFocusReason);
+    if (atEnd) {
+        edit->setCursorPosition(static_cast<int>(edit->text().size()));
+    } else {
+        edit->selectAll();
+    }
+}
+
+bool IPv4AddressEdit::eventFilter(QObject* watched, QEvent* event) {
+    const int index = IndexOf(watched);
+    if (index < 0 || event->type() != QEvent::KeyPress) return QFrame::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    QLineEdit* edit = edits_[static_cast<std::size_t>(index)];
+    switch (key->key()) {
+        case Qt::Key_Period:
+        case Qt::Key_Space:
+            if (!edit->text().isEmpty() && index + 1 < kOctets) FocusOctet(index + 1, false);
+            return true;
+        case Qt::Key_Backspace:
+            if (edit->cursorPosition() == 0 && !edit->hasSelectedText() && index > 0) {
+                FocusOctet(index - 1, true);
+                return true;
+            }
+            break;
+        case Qt::Key_Left:
+            if (edit->cursorPosition() == 0 && index > 0) {
+                FocusOctet(index - 1, true);
+                return true;
+            }
+            break;
+        case Qt::Key_Right:
+            if (edit->cursorPosition() == edit->text().size() && index + 1 < kOctets) {
+                FocusOctet(index + 1, false);
+                return true;
+            }
+            break;
+        default: break;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void IPv4AddressEdit::changeEvent(QEvent* event) {
+    // A disabled field greys its background like a disabled line edit.
+    if (event->type() == QEvent::EnabledChange) setBackgroundRole(isEnabled() ? QPalette::Base : QPalette::Window);
+    QFrame::changeEvent(event);
+}
+
+}  // namespace orvane

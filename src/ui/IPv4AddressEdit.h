@@ -1,0 +1,66 @@
+#pragma once
+
+// An IPv4 address field of four octets, each 0 to 255 or blank, that behaves like
+// the classic address control: typing three digits or a dot moves to the next
+// octet, Backspace in an empty octet and the arrow keys at an octet's edge move
+// back and forth, and a value above 255 becomes 255.
+//
+// Threads: user-interface thread only.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include <QFrame>
+#include <QString>
+
+class QLineEdit;
+
+namespace orvane {
+
+class IPv4AddressEdit final : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kOctets = 4;
+
+    explicit IPv4AddressEdit(QWidget* parent = nullptr);
+
+    // The address with blank octets read as 0 (first octet most significant), and the
+    // number of filled octets.
+    int GetAddress(std::uint32_t& address) const;
+    // All four octets filled.
+    void SetAddress(std::uint32_t address);
+    void ClearAddress();
+    bool IsBlank() const;
+
+    std::optional<int> Octet(int index) const;
+    // Sets one octet (clamped to 0..255; none blanks it) without telling anyone.
+    void SetOctet(int index, std::optional<int> value);
+
+    // "a.b.c.d" when all four octets are filled, else the filled octets with blanks
+    // left empty ("192.168..").
+    QString Text() const;
+    // Fills the field from dotted text; anything that is not four octets of 0 to 255
+    // clears it. Tells no one.
+    void SetText(const QString& text);
+
+    // The line edit of one octet, for focus handling and tests.
+    QLineEdit* OctetEdit(int index) const;
+
+signals:
+    // The user changed an octet: its index and new value, -1 once it was cleared.
+    void OctetChanged(int index, int value);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void OnEdited(int index);
+    void FocusOctet(int index, bool atEnd);
+    int IndexOf(QObject* object) const;
+
+    std::array<QLineEdit*, kOctets> edits_{};
+};
+
+}  // namespace orvane

@@ -1,0 +1,47 @@
+#pragma once
+
+// Makes sure only one copy of the application runs per user. The first copy holds
+// a lock file and listens on a local socket; a second copy finds the lock taken,
+// asks the first one (through the socket) to bring its window to the front, and
+// ends without a window. A lock left by a crashed copy is recognised as stale and
+// taken over.
+//
+// Threads: user-interface thread only.
+
+#include <functional>
+#include <memory>
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace orvane {
+
+class SingleInstance final : public QObject {
+    Q_OBJECT
+public:
+    // `name` keys both the lock file (in `lockFolder`) and the local socket.
+    SingleInstance(const QString& name, const QString& lockFolder, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this copy is the one that runs.
+    bool TryAcquire();
+    // From a second copy: asks the running one to show itself; true when it answered.
+    bool ActivateRunning(int timeoutMs = 2000) const;
+    // From the running copy: `activate` runs whenever a second copy asks.
+    bool Listen(std::function<void()> activate);
+
+    // The default per-user name and lock folder.
+    static QString DefaultName();
+    static QString DefaultLockFolder();
+
+private:
+    QString name_;
+    QLockFile lock_;
+    QLocalServer* server_ = nullptr;
+    std::function<void()> activate_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,51 @@
+#include "ui/UserDataFolder.h"
+
+#include <system_error>
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+namespace orvane {
+
+std::filesystem::path UserDataFolder::Location() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty()) return {};
+    return std::filesystem::path(folder.toStdString());
+}
+
+bool UserDataFolder::Prepare(const std::filesystem::path& folder,
+                             const std::vector<std::filesystem::path>& shippedModelLists) {
+    if (folder.empty()) return false;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!std::filesystem::is_directory(folder, error)) return false;
+    const std::filesystem::path installed = folder / kModelListName;
+    if (std::filesystem::exists(installed, error)) return true;
+    for (const std::filesystem::path& candidate : shippedModelLists) {
+        if (!std::filesystem::is_regular_file(candidate, error)) continue;
+        // Copied under a temporary name and renamed, so a half-copied list is never
+        // taken for the installed one.
+        const std::filesystem::path partial = folder / (std::string(kModelListName) + ".partial");
+        if (std::filesystem::copy_file(candidate, partial, std::filesystem::copy_options::overwrite_existing, error)) {
+            std::filesystem::rename(partial, installed, error);
+            if (!error) return true;
+        }
+        std::filesystem::remove(partial, error);
+    }
+    return true;
+}
+
+std::vector<std::filesystem::path> UserDataFolder::ShippedModelLists() {
+    std::vector<std::filesystem::path> candidates;
+    const std::filesystem::path program(QCoreApplication::applicationDirPath().toStdString());
+    if (!program.empty()) {
+        candidates.push_back(program / kModelListName);
+        candidates.push_back(program / ".." / "share" / "orvane" / kModelListName);
+    }
+#ifdef ORVANE_SHIPPED_MODEL_LIST
+    candidates.emplace_back(ORVANE_SHIPPED_MODEL_LIST);
+#endif
+    return candidates;
+}
+
+}  // namespace orvane

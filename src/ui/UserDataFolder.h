@@ -1,0 +1,31 @@
+#pragma once
+
+// The per-user folder the application works in: it holds the window-position file
+// "config" and the installed model list "ModelList.xml", which the model list
+// update replaces. On first start the folder is made and seeded with the model
+// list shipped with the program. Nothing here needs administrator rights.
+//
+// Threads: user-interface thread (start-up) only.
+
+#include <filesystem>
+#include <vector>
+
+namespace orvane {
+
+class UserDataFolder {
+public:
+    static constexpr const char* kModelListName = "ModelList.xml";
+
+    // The folder (QStandardPaths' application data location); empty when the
+    // platform names none.
+    static std::filesystem::path Location();
+    // Makes `folder` if missing and copies the first existing candidate into it as
+    // ModelList.xml unless one is there already. False when the folder cannot be
+    // made; a missing model list is no failure (devices are still found, unnamed).
+    static bool Prepare(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& shippedModelLists);
+    // Where the shipped model list may be, most likely first: beside the executable,
+    // in the installed data folder, in the source tree the program was built from.
+    static std::vector<std::filesystem::path> ShippedModelLists();
+};
+
+}  // namespace orvane
