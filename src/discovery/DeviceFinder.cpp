@@ -1,0 +1,341 @@
+#include "discovery/DeviceFinder.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <unordered_set>
+
+#include "core/DeviceCommonInfo.h"
+#include "core/DeviceInfoDB.h"
+#include "core/ModelCatalog.h"
+#include "core/ThreadPool.h"
+#include "discovery/DeviceInfoReply.h"
+#include "discovery/IDiscoveryContext.h"
+#include "discovery/OnvifHardwareAddress.h"
+#include "discovery/WsDiscoveryReply.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kQueuePoll = 100ms;
+constexpr auto kStopStep = 50ms;
+
+struct ReplyItem {
+    std::uint32_t kind = 0;
+    std::string text;
+    std::int32_t generation = 0;
+    std::size_t hash = 0;
+};
+
+std::size_t HashOf(std::uint32_t kind, std::string_view text)
+{
+    return std::hash<std::string_view>{}(text) ^ (static_cast<std::size_t>(kind) * 0x9E3779B97F4A7C15ull);
+}
+
+}  // namespace
+
+SearchLibraryApi SearchLibraryApi::Nexara()
+{
+    SearchLibraryApi api;
+    api.initialize = [] { return Nexara_Initialize(); };
+    api.destroy = [](SearchHandle handle) { return Nexara_Destroy(handle); };
+    api.start = [](SearchHandle handle, std::uint32_t kind, SearchReplyCallback callback, int timeout,
+                   void* context) { return Nexara_Start(handle, kind, callback, timeout, context); };
+    api.stop = [](SearchHandle handle) { return Nexara_Stop(handle); };
+    return api;
+}
+
+// Everything a worker or a pool task touches. Tasks and workers hold it by shared
+// pointer, so one that outlives a stop that stopped waiting for it never touches a
+// destroyed finder; with Searching clear it touches nothing else either.
+class DeviceFinder::State : public IDiscoveryContext {
+public:
+    State(DeviceInfoDB* database, std::function<std::optional<std::string>(const DeviceCommonInfo&)> ask)
+        : database(database), ask(std::move(ask))
+    {
+    }
+
+    bool Searching() const override { return searching.load(); }
+    const ModelCatalog& Catalog() const override { return catalog; }
+
+    bool AddIfCurrent(const DeviceCommonInfo& record, std::int32_t generation)
+    {
+        return database && generation == database->SearchGeneration.load() && database->AddDevice(record);
+    }
+
+    bool UpdateIfCurrent(const DeviceCommonInfo& record, std::int32_t generation)
+    {
+        return database && generation == database->SearchGeneration.load() && database->UpdateDevice(record);
+    }
+
+    bool MergeAndStore(const DeviceCommonInfo& lookup, const Merge& merge, std::int32_t generation) override
+    {
+        if (!database)
+            return false;
+        std::lock_guard guard(storeLock);
+        if (!searching.load())
+            return false;
+        DeviceCommonInfo stored;
+        const bool known = database->FindDevice(lookup, stored);
+        std::optional<DeviceCommonInfo> record = merge(known ? &stored : nullptr);
+        if (!record || !searching.load())
+            return false;
+        return known ? UpdateIfCurrent(*record, generation) : AddIfCurrent(*record, generation);
+    }
+
+    std::optional<std::string> AskHardwareAddress(const DeviceCommonInfo& record) override
+    {
+        if (!searching.load())
+            return std::nullopt;
+        return ask ? ask(record) : onvif.Ask(record);
+    }
+
+    void Process(const ReplyItem& item)
+    {
+        if (!searching.load())
+            return;
+        if (item.kind == kSearchProtocolOnvif)
+            ParseWsDiscoveryReply(*this, item.text, item.generation);
+        else if (item.kind == kSearchProtocolMaker)
+            ParseDeviceInfoReply(*this, item.text, item.generation);
+    }
+
+    void ClearQueue()
+    {
+        std::lock_guard guard(queueLock);
+        queue.clear();
+        queued.clear();
+    }
+
+    DeviceInfoDB* database;
+    ModelCatalog catalog;
+    std::atomic<bool> searching{false};
+    std::function<std::optional<std::string>(const DeviceCommonInfo&)> ask;
+    OnvifHardwareAddress onvif;
+
+    mutable std::mutex queueLock;
+    std::condition_variable queueChanged;
+    std::deque<ReplyItem> queue;
+    std::unordered_multiset<std::size_t> queued;  // hashes of queued replies
+    std::atomic<int> busy{0};                     // replies taken but not yet parsed
+
+    std::mutex storeLock;
+};
+
+struct DeviceFinder::WorkerSignal {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+
+    void Finish()
+    {
+        {
+            std::lock_guard guard(lock);
+            done = true;
+        }
+        changed.notify_all();
+    }
+    bool WaitFor(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, timeout, [this] { return done; });
+    }
+};
+
+// Counts a reply as busy from its take until its task has run or was discarded, and
+// wakes the worker when a pool worker becomes free.
+struct DeviceFinder::BusyToken {
+    explicit BusyToken(std::shared_ptr<State> state) : state(std::move(state)) { ++this->state->busy; }
+    ~BusyToken()
+    {
+        --state->busy;
+        state->queueChanged.notify_all();
+    }
+    BusyToken(const BusyToken&) = delete;
+    BusyToken& operator=(const BusyToken&) = delete;
+    std::shared_ptr<State> state;
+};
+
+DeviceFinder::DeviceFinder(DeviceInfoDB* database) : DeviceFinder(database, DeviceFinderOptions{}) {}
+
+DeviceFinder::DeviceFinder(DeviceInfoDB* database, DeviceFinderOptions options)
+    : m_state(std::make_shared<State>(database, options.askHardwareAddress)), m_options(std::move(options))
+{
+    if (m_options.library.initialize)
+        m_handle = m_options.library.initialize();
+    // A missing model list leaves the catalog empty: devices are still found.
+    if (m_options.modelListPath.empty())
+        m_state->catalog.Load();
+    else
+        m_state->catalog.LoadFile(m_options.modelListPath);
+}
+
+DeviceFinder::~DeviceFinder()
+{
+    if (Searching())
+        StopSearch();
+    if (m_handle != 0 && m_options.library.destroy)
+        m_options.library.destroy(m_handle);
+    m_handle = 0;
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+bool DeviceFinder::Searching() const
+{
+    return m_state->searching.load();
+}
+
+const ModelCatalog& DeviceFinder::Catalog() const
+{
+    return m_state->catalog;
+}
+
+IDiscoveryContext& DeviceFinder::Context()
+{
+    return *m_state;
+}
+
+bool DeviceFinder::AddIfCurrent(const DeviceCommonInfo& record, std::int32_t generation)
+{
+    return m_state->AddIfCurrent(record, generation);
+}
+
+bool DeviceFinder::UpdateIfCurrent(const DeviceCommonInfo& record, std::int32_t generation)
+{
+    return m_state->UpdateIfCurrent(record, generation);
+}
+
+bool DeviceFinder::StartSearch(std::uint32_t kind)
+{
+    if (m_handle == 0)
+        return false;
+    if (!m_state->searching.load()) {
+        if (m_worker.joinable())
+            m_worker.join();
+        m_state->ClearQueue();
+        m_state->onvif.Resume();
+        m_state->searching = true;
+        m_signal = std::make_shared<WorkerSignal>();
+        m_worker = std::thread([state = m_state, signal = m_signal, workers = m_options.workerCount,
+                                drainTimeout = m_options.drainTimeout] {
+            ThreadPool pool;
+            if (workers > 0)
+                pool.Start(workers);
+            else
+                pool.Start();
+            const int workerCount = pool.WorkerCount();
+            while (state->searching.load()) {
+                std::optional<ReplyItem> item;
+                std::shared_ptr<BusyToken> token;
+                {
+                    // A reply leaves the queue only when a pool worker is free for it, so
+                    // replies wait here, where a repeat of a waiting reply is dropped.
+                    std::unique_lock guard(state->queueLock);
+                    state->queueChanged.wait_for(guard, kQueuePoll, [&] {
+                        return !state->searching.load() ||
+                               (!state->queue.empty() && state->busy.load() < workerCount);
+                    });
+                    // The take fails once the search was stopped meanwhile.
+                    if (!state->searching.load() || state->queue.empty() || state->busy.load() >= workerCount)
+                        continue;
+                    item = std::move(state->queue.front());
+                    state->queue.pop_front();
+                    if (auto found = state->queued.find(item->hash); found != state->queued.end())
+                        state->queued.erase(found);
+                    token = std::make_shared<BusyToken>(state);
+                }
+                pool.Submit([state, token, reply = std::move(*item)] { state->Process(reply); });
+            }
+            // Stopped: let parses already running finish, for a while, then end.
+            const auto deadline = Clock::now() + drainTimeout;
+            while (pool.AwakeCount() > 0 && Clock::now() < deadline)
+                std::this_thread::sleep_for(10ms);
+            pool.Stop();
+            signal->Finish();
+        });
+    }
+    return m_options.library.start &&
+           m_options.library.start(m_handle, kind, &DeviceFinder::OnSearchReply, kSearchTimeoutMs, this) == 0;
+}
+
+bool DeviceFinder::StopSearch(const DrainHook& drain)
+{
+    if (m_handle == 0)
+        return false;
+    m_state->searching = false;
+    m_state->queueChanged.notify_all();
+    if (m_options.library.stop)
+        m_options.library.stop(m_handle);
+    m_state->onvif.AbortAll();
+    if (m_worker.joinable()) {
+        const auto deadline = Clock::now() + m_options.stopTimeout;
+        bool ended = false;
+        for (;;) {
+            ended = m_signal->WaitFor(kStopStep);
+            if (drain)
+                drain();
+            if (ended || Clock::now() >= deadline)
+                break;
+        }
+        if (ended)
+            m_worker.join();
+        else
+            m_worker.detach();  // holds the state by shared pointer; ends on its own
+    }
+    m_state->ClearQueue();
+    return true;
+}
+
+bool DeviceFinder::EnqueueReply(std::uint32_t kind, std::string_view text, std::int32_t generation)
+{
+    if (!m_state->searching.load())
+        return false;
+    ReplyItem item{kind, std::string(text), generation, HashOf(kind, text)};
+    {
+        std::lock_guard guard(m_state->queueLock);
+        if (m_state->queue.size() >= kMaxQueuedReplies)
+            return false;
+        if (m_state->queued.count(item.hash)) {
+            for (const ReplyItem& waiting : m_state->queue)
+                if (waiting.hash == item.hash && waiting.kind == kind && waiting.text == item.text)
+                    return false;
+        }
+        m_state->queued.insert(item.hash);
+        m_state->queue.push_back(std::move(item));
+    }
+    m_state->queueChanged.notify_one();
+    return true;
+}
+
+void DeviceFinder::OnSearchReply(std::uint32_t kind, const char* text, void* context)
+{
+    auto* finder = static_cast<DeviceFinder*>(context);
+    if (!finder || !text || !finder->Searching())
+        return;
+    const DeviceInfoDB* database = finder->m_state->database;
+    finder->EnqueueReply(kind, text, database ? database->SearchGeneration.load() : 0);
+}
+
+std::size_t DeviceFinder::QueuedReplies() const
+{
+    std::lock_guard guard(m_state->queueLock);
+    return m_state->queue.size();
+}
+
+bool DeviceFinder::WaitUntilIdle(std::chrono::milliseconds timeout) const
+{
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        if (QueuedReplies() == 0 && m_state->busy.load() == 0)
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+}  // namespace orvane

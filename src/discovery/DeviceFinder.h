@@ -1,0 +1,126 @@
+#pragma once
+
+// Drives the search library and turns what it hears into records in the device
+// database.
+//
+// Replies arrive on the library's threads; there the finder only copies them into its
+// queue (dropping one whose identical twin is still waiting). One worker thread per
+// search hands queued replies to a thread pool whose workers parse them
+// (ParseDeviceInfoReply, ParseWsDiscoveryReply) and store the device through
+// AddIfCurrent or UpdateIfCurrent: each reply carries the database's SearchGeneration
+// of the moment it arrived, and is stored only while that is still the current one, so
+// a reply heard before the user started a new search never reaches the database.
+//
+// Threads: construct, StartSearch, StopSearch and destroy on one thread (the user
+// interface's). EnqueueReply, OnSearchReply, AddIfCurrent, UpdateIfCurrent and the
+// read-only members may be called from any thread. Database observers run on the pool
+// workers while the finder's store lock is held (it makes look-up, merge and store one
+// step per reply); they must not call back into the finder, which no observer does:
+// views post the change to their own thread and the configuration store takes only its
+// own lock.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "search/Nexara.h"
+
+namespace orvane {
+
+class DeviceCommonInfo;
+class DeviceInfoDB;
+class IDiscoveryContext;
+class ModelCatalog;
+
+// The search-library calls the finder makes; tests put their own in place.
+struct SearchLibraryApi {
+    std::function<SearchHandle()> initialize;
+    std::function<int(SearchHandle)> destroy;
+    std::function<int(SearchHandle, std::uint32_t, SearchReplyCallback, int, void*)> start;
+    std::function<int(SearchHandle)> stop;
+
+    // The Nexara_* functions.
+    static SearchLibraryApi Nexara();
+};
+
+struct DeviceFinderOptions {
+    std::string modelListPath;  // empty: "ModelList.xml" in the working folder
+    SearchLibraryApi library = SearchLibraryApi::Nexara();
+    // How WS-Discovery answers without the maker's endpoint get their hardware address;
+    // empty: the device's ONVIF service (GetNetworkInterfaces).
+    std::function<std::optional<std::string>(const DeviceCommonInfo&)> askHardwareAddress;
+    int workerCount = 0;  // pool workers; 0: the pool's default (twice the processors)
+    // StopSearch waits at most this long for the worker, then lets it end on its own.
+    std::chrono::milliseconds stopTimeout{10000};
+    // A stopping worker lets parses already running finish for at most this long.
+    std::chrono::milliseconds drainTimeout{3000};
+};
+
+class DeviceFinder {
+public:
+    // Called while StopSearch waits: the GUI layer dispatches the device notifications it
+    // posted to its own thread (2024 to 2026), so nothing waits on a blocked window.
+    using DrainHook = std::function<void()>;
+    // Passed to Nexara_Start: a search listens this long after its last request.
+    static constexpr int kSearchTimeoutMs = 10000;
+    // Replies waiting beyond this many are dropped (a flood must not exhaust memory).
+    static constexpr std::size_t kMaxQueuedReplies = 131072;
+
+    explicit DeviceFinder(DeviceInfoDB* database);
+    DeviceFinder(DeviceInfoDB* database, DeviceFinderOptions options);
+    virtual ~DeviceFinder();
+    DeviceFinder(const DeviceFinder&) = delete;
+    DeviceFinder& operator=(const DeviceFinder&) = delete;
+
+    // Starts a search of `kind` (kSearchProtocolMaker or kSearchProtocolOnvif). The first
+    // call of a search empties the queue and starts the worker; a second one (the other
+    // protocol) joins the running search. False when the library could not be opened or
+    // refused the search (targets that do not parse, no socket).
+    bool StartSearch(std::uint32_t kind);
+    // Ends the search: clears Searching, stops the library, aborts ONVIF look-ups in
+    // progress and waits for the worker (calling `drain` about every 50 ms) at most
+    // stopTimeout. Replies still queued are discarded. False when the library could
+    // not be opened.
+    bool StopSearch(const DrainHook& drain = {});
+    bool Searching() const;
+
+    // The library handle, shared with the views for their commands; 0 when it failed.
+    SearchHandle Handle() const { return m_handle; }
+    const ModelCatalog& Catalog() const;
+
+    // Store `record` only while `generation` is the database's current SearchGeneration.
+    bool AddIfCurrent(const DeviceCommonInfo& record, std::int32_t generation);
+    bool UpdateIfCurrent(const DeviceCommonInfo& record, std::int32_t generation);
+
+    // Queues a copy of a reply; false while not searching or when an identical reply of
+    // the same kind is still waiting.
+    bool EnqueueReply(std::uint32_t kind, std::string_view text, std::int32_t generation);
+    // The library's callback; `context` is the finder.
+    static void OnSearchReply(std::uint32_t kind, const char* text, void* context);
+
+    std::size_t QueuedReplies() const;
+    // Waits until no reply is queued or being parsed; false when `timeout` passed first.
+    bool WaitUntilIdle(std::chrono::milliseconds timeout) const;
+
+    // What the parsers work against (for running them on the finder's database directly).
+    IDiscoveryContext& Context();
+
+private:
+    class State;
+    struct WorkerSignal;
+    struct BusyToken;
+
+    std::shared_ptr<State> m_state;
+    DeviceFinderOptions m_options;
+    SearchHandle m_handle = 0;
+    std::thread m_worker;
+    std::shared_ptr<WorkerSignal> m_signal;
+};
+
+}  // namespace orvane

@@ -1,0 +1,45 @@
+#pragma once
+
+// What the reply parsers need from the device finder. The finder implements it; tests,
+// fuzz targets and benchmarks use small implementations of their own.
+//
+// Threads: every member may be called from several pool workers at once.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/DeviceCommonInfo.h"
+
+namespace orvane {
+
+class ModelCatalog;
+
+class IDiscoveryContext {
+public:
+    // Gets a copy of the stored record of the device (or null when it is new) and returns
+    // the record to store, or nothing to store nothing.
+    using Merge = std::function<std::optional<DeviceCommonInfo>(const DeviceCommonInfo* stored)>;
+
+    virtual ~IDiscoveryContext() = default;
+
+    // False once the search was stopped: parsers then stop early and store nothing.
+    virtual bool Searching() const = 0;
+    // The finder's model catalog; read-only after loading.
+    virtual const ModelCatalog& Catalog() const = 0;
+
+    // Looks `lookup` up in the database and stores what `merge` makes of it: a new
+    // device through AddIfCurrent, a known one through UpdateIfCurrent. The look-up,
+    // the merge and the store are one step that no other reply can interleave with, so
+    // two replies of one device (one per protocol) never overwrite each other's fields.
+    // Nothing is looked up or stored once Searching() is false. True when stored.
+    virtual bool MergeAndStore(const DeviceCommonInfo& lookup, const Merge& merge, std::int32_t generation) = 0;
+
+    // The hardware address text of the first network interface the device's ONVIF
+    // service reports (GetNetworkInterfaces, logged in with the record's login), as the
+    // device wrote it; nothing when it cannot be had.
+    virtual std::optional<std::string> AskHardwareAddress(const DeviceCommonInfo& record) = 0;
+};
+
+}  // namespace orvane

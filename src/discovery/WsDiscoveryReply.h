@@ -1,0 +1,47 @@
+#pragma once
+
+// A WS-Discovery answer (reply kind 0x10000000) turned into the device's record: the
+// service address from XAddrs, the hardware address from the endpoint address when the
+// device is one of the maker's, else from the device's ONVIF service.
+//
+// Threads: pure functions except ParseWsDiscoveryReply, which reaches the database and
+// the network only through its context; several may run at once on pool workers.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+class IDiscoveryContext;
+
+inline constexpr std::string_view kAddressingNamespace = "http://schemas.xmlsoap.org/ws/2004/08/addressing";
+inline constexpr std::string_view kDiscoveryNamespace = "http://schemas.xmlsoap.org/ws/2005/04/discovery";
+
+struct WsDiscoveryReading {
+    std::string addressingPrefix;  // as the root declares it ("wsa" when it does not)
+    std::string discoveryPrefix;   // ("d" when it does not)
+    std::string endpointAddress;   // the first Address element's text, may be empty
+    std::string serviceAddress;    // the first XAddrs entry
+    std::string host;              // its host
+};
+
+// Nothing when the text is not XML, has no XAddrs element, or its first entry is not a
+// URL with a host and a path.
+std::optional<WsDiscoveryReading> ReadWsDiscoveryReply(std::string_view text);
+
+// The hardware address carried by the maker's endpoint addresses: at least 35
+// characters whose last 12 are hex digits starting with the maker's OUI. Gives
+// "aa:bb:cc:dd:ee:ff" in the endpoint's letter case; nothing for any other address.
+std::optional<std::string> HardwareAddressFromEndpoint(std::string_view address);
+
+// A hardware address as a device's ONVIF service reports it: 12 characters get ":"
+// after every second one, 17 are used as they are; nothing for any other length.
+std::optional<std::string> FormatReportedHardwareAddress(std::string_view text);
+
+// Reads one answer and adds or updates the device; true when the database changed.
+// Any failure drops the answer silently.
+bool ParseWsDiscoveryReply(IDiscoveryContext& context, std::string_view text, std::int32_t generation);
+
+}  // namespace orvane

@@ -1,0 +1,406 @@
+// The two reply parsers, run on a searching finder's database (no network: the
+// finder's library is a fake and the ONVIF hardware-address look-up is scripted).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "core/MakerOui.h"
+#include "core/Settings.h"
+#include "devsim/SearchProtocol.h"
+#include "devsim/WsDiscovery.h"
+#include "discovery/DeviceInfoReply.h"
+#include "discovery/DiscoverySettings.h"
+#include "discovery/IDiscoveryContext.h"
+#include "discovery/WsDiscoveryReply.h"
+#include "support/FinderFixture.h"
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+using Attributes = std::map<std::string, std::string>;
+
+// An information reply as a device sends it, with exactly the attributes given.
+std::string InfoReply(const Attributes& attributes)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<reply version=\"1\" seq=\"1\" cmd=\"search\" "
+                       "status=\"ok\"><info";
+    for (const auto& [name, value] : attributes)
+        text += " " + name + "=\"" + value + "\"";
+    return text + "/></reply>";
+}
+
+Attributes Camera(const std::string& ip, const std::string& mac)
+{
+    return {{"ip", ip},       {"linklocal_ip", ""},   {"wireless_ip", ""},   {"name", "cam-1"},
+            {"cam_name", ""}, {"mac", mac},           {"model", "TRN-B2120"}, {"fw", "3.4.19"},
+            {"customer_model", ""}, {"customer", ""}, {"video_port", "554"}, {"http_port", "80"},
+            {"https_port", "443"},  {"ssl", "0"}};
+}
+
+std::string ProbeMatches(const std::string& endpoint, std::vector<std::string> xaddrs)
+{
+    devsim::ProbeMatchInfo info;
+    info.relatesTo = "urn:uuid:00000000-0000-4000-8000-000000000001";
+    info.endpointAddress = endpoint;
+    info.scopes = {"onvif://www.onvif.org/type/video_encoder"};
+    info.xaddrs = std::move(xaddrs);
+    return devsim::BuildProbeMatches(info);
+}
+
+fs::path FixtureDir()
+{
+    if (const char* dir = std::getenv("ORVANE_ONVIF_FIXTURES"))
+        return dir;
+    return fs::path(ORVANE_SOURCE_DIR) / ".." / "shared" / "fixtures" / "onvif";
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+using InfoReplyParser = test::FinderFixture;
+using WsDiscoveryParser = test::FinderFixture;
+
+TEST_F(InfoReplyParser, NewDeviceGetsEveryFieldOfTheRecord)
+{
+    Attributes camera = Camera("127.62.0.5", "02:a7:f1:00:00:05");
+    camera["linklocal_ip"] = "127.62.100.5";
+    camera["wireless_ip"] = "127.62.200.5";
+    camera["cam_name"] = "Lobby 1";
+    camera["customer_model"] = "NO-TRN";
+    camera["customer"] = "NORVIK";
+    camera["http_port"] = "8080";
+    camera["https_port"] = "8443";
+    camera["video_port"] = "9000";
+    camera["ssl"] = "2";
+    ASSERT_TRUE(ParseDeviceInfoReply(finder->Context(), InfoReply(camera), 1));
+
+    const DeviceList devices = Devices();
+    ASSERT_EQ(devices.size(), 1u);
+    const DeviceCommonInfo& record = devices[0];
+    EXPECT_EQ(record.MAC, "02:A7:F1:00:00:05");
+    EXPECT_EQ(record.Address(DeviceCommonInfo::IP), "127.62.0.5");
+    EXPECT_EQ(record.Address(DeviceCommonInfo::ZeroConfIP), "127.62.100.5");
+    EXPECT_EQ(record.Address(DeviceCommonInfo::WirelessIP), "127.62.200.5");
+    EXPECT_EQ(record.ActiveIPIndex, 0);
+    EXPECT_EQ(record.HostName, "Lobby 1");
+    EXPECT_EQ(record.ModelName, "TRN-B2120");
+    EXPECT_EQ(record.ModelType, "TorModel");
+    EXPECT_EQ(record.CameraType, "Box");
+    EXPECT_EQ(record.CustomerModelName, "NO-TRN");
+    EXPECT_EQ(record.FirmwareVersion, "3.4.19");
+    EXPECT_EQ(record.VideoPort, 9000);
+    EXPECT_EQ(record.HTTPPort, 8080);
+    EXPECT_EQ(record.HTTPSPort, 8443);
+    EXPECT_EQ(record.HTTPSupport, 3u);
+    EXPECT_EQ(record.ONVIFSupport, 0u);
+    EXPECT_EQ(record.Customer, "NORVIK");
+    EXPECT_EQ(record.UserName, "admin");  // other customers keep the default login
+    EXPECT_EQ(record.Password, Settings::Global().DefaultPassword());
+    EXPECT_EQ(record.CheckStatus, DeviceStatus::NotChecked);
+}
+
+TEST_F(InfoReplyParser, FieldsWithoutValuesGetTheirStandIns)
+{
+    struct Case {
+        const char* name;
+        Attributes changes;
+        std::string hostName, modelName, customerModel, modelType;
+        std::uint32_t httpSupport;
+    };
+    const Case cases[] = {
+        {"no camera name: host name", {}, "cam-1", "TRN-B2120", "TRN-B2120", "TorModel", 1},
+        {"no model", {{"model", ""}}, "cam-1", "Unknown Device", "Unknown Device", "", 1},
+        {"model the catalog does not know", {{"model", "XP-500 Prototype"}}, "cam-1", "XP-500 Prototype",
+         "XP-500 Prototype", "", 1},
+        {"ssl 1: HTTPS only", {{"ssl", "1"}}, "cam-1", "TRN-B2120", "TRN-B2120", "TorModel", 2},
+        {"ssl 3: neither, left as it was", {{"ssl", "3"}}, "cam-1", "TRN-B2120", "TRN-B2120", "TorModel", 0},
+        {"ssl 5: left as it was", {{"ssl", "5"}}, "cam-1", "TRN-B2120", "TRN-B2120", "TorModel", 0},
+        {"ssl garbage reads as 0", {{"ssl", "x"}}, "cam-1", "TRN-B2120", "TRN-B2120", "TorModel", 1},
+    };
+    int host = 1;
+    for (const Case& c : cases) {
+        Attributes camera = Camera("127.62.1." + std::to_string(host), "02:A7:F1:00:01:" + std::to_string(10 + host));
+        for (const auto& [name, value] : c.changes)
+            camera[name] = value;
+        ++host;
+        ASSERT_TRUE(ParseDeviceInfoReply(finder->Context(), InfoReply(camera), 1)) << c.name;
+        const auto record = DeviceWithMac(camera["mac"]);
+        ASSERT_TRUE(record) << c.name;
+        EXPECT_EQ(record->HostName, c.hostName) << c.name;
+        EXPECT_EQ(record->ModelName, c.modelName) << c.name;
+        EXPECT_EQ(record->CustomerModelName, c.customerModel) << c.name;
+        EXPECT_EQ(record->ModelType, c.modelType) << c.name;
+        EXPECT_EQ(record->HTTPSupport, c.httpSupport) << c.name;
+    }
+}
+
+TEST_F(InfoReplyParser, RepliesWithoutAddressOrXmlAddNothing)
+{
+    Attributes noIp = Camera("", "02:A7:F1:00:02:01");
+    Attributes missingIp = Camera("127.62.2.1", "02:A7:F1:00:02:02");
+    missingIp.erase("ip");
+    for (const std::string& text :
+         {InfoReply(noIp), InfoReply(missingIp), std::string(), std::string("<reply><info ip=\"127.62.2.3\">"),
+          std::string("<reply cmd=\"search\"/>"), std::string("\xff\xfe<\0>", 5)})
+        EXPECT_FALSE(ParseDeviceInfoReply(finder->Context(), text, 1)) << text;
+    EXPECT_TRUE(Devices().empty());
+
+    // Only "ip" is needed; every other attribute may be missing.
+    EXPECT_TRUE(ParseDeviceInfoReply(finder->Context(), InfoReply({{"ip", "127.62.2.4"}}), 1));
+    ASSERT_EQ(Devices().size(), 1u);
+    EXPECT_EQ(Devices()[0].ModelName, "Unknown Device");
+}
+
+TEST_F(InfoReplyParser, CustomerLoginsApplyToNewDevicesOnly)
+{
+    Attributes taven = Camera("127.62.3.1", "02:A7:F1:00:03:01");
+    taven["customer"] = "TAVEN";
+    Attributes rudax = Camera("127.62.3.2", "02:A7:F1:00:03:02");
+    rudax["customer"] = "RUDAX";
+    Attributes lowerCase = Camera("127.62.3.3", "02:A7:F1:00:03:03");
+    lowerCase["customer"] = "taven";
+    for (const Attributes& camera : {taven, rudax, lowerCase})
+        ASSERT_TRUE(ParseDeviceInfoReply(finder->Context(), InfoReply(camera), 1));
+    EXPECT_EQ(DeviceWithMac(taven["mac"])->UserName, "admin");
+    EXPECT_EQ(DeviceWithMac(taven["mac"])->Password, "6284");
+    EXPECT_EQ(DeviceWithMac(rudax["mac"])->UserName, "ADMIN");
+    EXPECT_EQ(DeviceWithMac(rudax["mac"])->Password, "6284");
+    EXPECT_EQ(DeviceWithMac(lowerCase["mac"])->Password, Settings::Global().DefaultPassword());
+    EXPECT_EQ(DeviceWithMac(lowerCase["mac"])->Customer, "taven");
+
+    // A known device keeps its customer, its login and its active address.
+    DeviceCommonInfo stored = *DeviceWithMac(taven["mac"]);
+    stored.SetPassword("site-1234");
+    stored.ActiveIPIndex = 2;
+    ASSERT_TRUE(database.UpdateDevice(stored));
+    taven["customer"] = "RUDAX";
+    taven["fw"] = "3.5.0";
+    ASSERT_TRUE(ParseDeviceInfoReply(finder->Context(), InfoReply(taven), 1));
+    const DeviceCommonInfo after = *DeviceWithMac(taven["mac"]);
+    EXPECT_EQ(after.FirmwareVersion, "3.5.0");
+    EXPECT_EQ(after.Password, "site-1234");
+    EXPECT_EQ(after.Customer, "TAVEN");
+    EXPECT_EQ(after.ActiveIPIndex, 2);
+    EXPECT_EQ(Devices().size(), 3u);
+}
+
+TEST_F(InfoReplyParser, CustomerLoginsComeFromTheSettings)
+{
+    CustomerLogin("");  // registers the defaults
+    Settings& settings = Settings::Global();
+    EXPECT_EQ(settings.Default(settings_keys::TavenPassword), "6284");
+    settings.Set(settings_keys::TavenPassword, "7391");
+    Attributes taven = Camera("127.62.4.1", "02:A7:F1:00:04:01");
+    taven["customer"] = "TAVEN";
+    ASSERT_TRUE(ParseDeviceInfoReply(finder->Context(), InfoReply(taven), 1));
+    settings.Reset(settings_keys::TavenPassword);
+    EXPECT_EQ(DeviceWithMac(taven["mac"])->Password, "7391");
+}
+
+TEST(HardwareAddress, FromTheMakersEndpointAddressOnly)
+{
+    const std::string oui(kMakerOui);
+    struct Case {
+        std::string endpoint;
+        std::optional<std::string> mac;
+    };
+    const Case cases[] = {
+        {"urn:uuid:2419d68a-2dd2-21b2-a205-" + oui + "000105", "02:A7:F1:00:01:05"},
+        {"urn:uuid:2419d68a-2dd2-21b2-a205-02a7f1abcdef", "02:a7:f1:ab:cd:ef"},
+        {"urn:uuid:6eff0000-9fd2-11b4-8331-bcbac2a4dee3", std::nullopt},  // another maker
+        {"uuid:2419d68a-2dd2-21b2-a205-" + oui + "000105", "02:A7:F1:00:01:05"},  // 41 characters
+        {oui + "000105", std::nullopt},                                           // too short
+        {"urn:uuid:2419d68a-2dd2-21b2-a205-" + oui + "0001zz", std::nullopt},      // not hex
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HardwareAddressFromEndpoint(c.endpoint), c.mac) << c.endpoint;
+
+    EXPECT_EQ(FormatReportedHardwareAddress("0a4b10000001"), "0a:4b:10:00:00:01");
+    EXPECT_EQ(FormatReportedHardwareAddress("00-07-5f-e0-a6-04"), "00-07-5f-e0-a6-04");
+    EXPECT_EQ(FormatReportedHardwareAddress("0a4b1000001"), std::nullopt);
+    EXPECT_EQ(FormatReportedHardwareAddress(""), std::nullopt);
+}
+
+// Every ProbeMatches captured from a real device gives its first service address and host.
+TEST_F(WsDiscoveryParser, RealProbeMatchesGiveServiceAddressAndHost)
+{
+    const fs::path folder = FixtureDir() / "probematch";
+    if (!fs::exists(folder))
+        GTEST_SKIP() << "fixtures not found at " << folder;
+    struct Case {
+        const char* file;
+        const char* service;  // nullptr: the answer is dropped
+        const char* host;
+        const char* endpoint;
+    };
+    const Case cases[] = {
+        {"probematch-amcrest-ip5m-b1186e.xml", "http://192.168.0.205/onvif/device_service", "192.168.0.205",
+         "uuid:2a46daf1-86f6-91ad-5458-3d184eb186f6"},
+        {"probematch-axis-m2025-le.xml", "http://192.168.0.209/onvif/device_service", "192.168.0.209",
+         "urn:uuid:3ea96f68-b845-4c0b-87cf-eee904c4be65"},
+        {"probematch-foscam-c1.xml", "http://10.0.0.227:888/onvif/device_service", "10.0.0.227",
+         "urn:uuid:88d87a05-d7f7-7e45-b1e9-C4D6553FDFAB"},
+        // Its header carries a ReplyTo address before the endpoint's: the first Address
+        // read is that one (no hardware address in it either way).
+        {"probematch-generic-ipcam-631ga-nonhex-uuid.xml", "http://192.168.1.1:80/onvif/device_service",
+         "192.168.1.1", "http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous"},
+        {"probematch-hikvision-ds-2cd2145fwd-i.xml", "http://192.168.1.17/onvif/device_service", "192.168.1.17",
+         "urn:uuid:6eff0000-9fd2-11b4-8331-bcbac2a4dee3"},
+        // Pretty-printed: the addresses stand on lines of their own.
+        {"probematch-onvif-apg-example-axis.xml", "http://169.254.76.145/onvif/services", "169.254.76.145",
+         "urn:uuid:a1f48ac2-dc8b-11df-b255-00408c1836b2"},
+        // A template whose XAddrs holds a placeholder, no address.
+        {"probematch-agsh-mockup-predator-TEMPLATE.xml", nullptr, nullptr, nullptr},
+    };
+    std::size_t seen = 0;
+    int serial = 0;
+    for (const Case& c : cases) {
+        const fs::path path = folder / c.file;
+        if (!fs::exists(path))
+            continue;
+        ++seen;
+        const std::string text = ReadFile(path);
+        const auto reading = ReadWsDiscoveryReply(text);
+        if (!c.service) {
+            EXPECT_FALSE(reading) << c.file;
+            EXPECT_FALSE(ParseWsDiscoveryReply(finder->Context(), text, 1)) << c.file;
+            continue;
+        }
+        ASSERT_TRUE(reading) << c.file;
+        EXPECT_EQ(reading->serviceAddress, c.service) << c.file;
+        EXPECT_EQ(reading->host, c.host) << c.file;
+        EXPECT_EQ(reading->endpointAddress, c.endpoint) << c.file;
+
+        // None is the maker's, so each device is asked for its hardware address.
+        const std::string mac = "0E:22:7C:00:00:0" + std::to_string(++serial);
+        answer = [mac](const DeviceCommonInfo&) { return mac; };
+        ASSERT_TRUE(ParseWsDiscoveryReply(finder->Context(), text, 1)) << c.file;
+        const auto record = DeviceWithMac(mac);
+        ASSERT_TRUE(record) << c.file;
+        EXPECT_EQ(record->Address(DeviceCommonInfo::IP), c.host) << c.file;
+        EXPECT_EQ(record->ONVIFServiceURI, c.service) << c.file;
+        EXPECT_EQ(record->ModelName, "Unknown ONVIF Device") << c.file;
+        EXPECT_EQ(record->ONVIFSupport, 1u) << c.file;
+        EXPECT_EQ(record->HTTPSupport, 3u) << c.file;
+        EXPECT_EQ(record->ActiveIPIndex, 0) << c.file;
+        std::lock_guard guard(askedLock);
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().ServiceURIForActiveIP(), c.service) << c.file;
+        EXPECT_EQ(asked.back().UserName, Settings::Global().DefaultUserName());
+        EXPECT_EQ(asked.back().Password, Settings::Global().DefaultPassword());
+    }
+    EXPECT_EQ(seen, std::size(cases)) << "a fixture named here is missing from " << folder;
+}
+
+TEST_F(WsDiscoveryParser, PrefixesAreTakenFromTheRoot)
+{
+    // The addressing namespace under the prefix "a", discovery under "wsdd".
+    const std::string text =
+        "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
+        "xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
+        "xmlns:wsdd=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\"><s:Body><wsdd:ProbeMatches><wsdd:ProbeMatch>"
+        "<a:EndpointReference><a:Address>urn:uuid:00000000-0000-4000-8000-02a7f1000601</a:Address>"
+        "</a:EndpointReference><wsdd:XAddrs>http://127.62.6.1/onvif/device_service "
+        "http://[fd8f::1]/onvif/device_service</wsdd:XAddrs></wsdd:ProbeMatch></wsdd:ProbeMatches></s:Body>"
+        "</s:Envelope>";
+    const auto reading = ReadWsDiscoveryReply(text);
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->addressingPrefix, "a");
+    EXPECT_EQ(reading->discoveryPrefix, "wsdd");
+    ASSERT_TRUE(ParseWsDiscoveryReply(finder->Context(), text, 1));
+    // The maker's endpoint gave the hardware address: the device was not asked.
+    EXPECT_TRUE(asked.empty());
+    const auto record = DeviceWithMac("02:A7:F1:00:06:01");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Address(DeviceCommonInfo::IP), "127.62.6.1");
+    EXPECT_EQ(record->ONVIFServiceURI, "http://127.62.6.1/onvif/device_service");
+
+    // Declared under prefixes the root does not name, nothing is found.
+    std::string undeclared = text;
+    undeclared.replace(undeclared.find("xmlns:wsdd"), 10, "xmlns:zzzz");
+    EXPECT_FALSE(ReadWsDiscoveryReply(undeclared));
+}
+
+TEST_F(WsDiscoveryParser, DevicesThatCannotBeAskedAreDropped)
+{
+    const std::string text =
+        ProbeMatches(devsim::EndpointFromSeed("kestrel"), {"http://127.62.7.1:8000/onvif/device_service"});
+    answer = [](const DeviceCommonInfo&) { return std::nullopt; };
+    EXPECT_FALSE(ParseWsDiscoveryReply(finder->Context(), text, 1));
+    EXPECT_TRUE(Devices().empty());
+
+    // A reported hardware address of an unusable length drops the answer too.
+    answer = [](const DeviceCommonInfo&) { return std::string("0a:4b:10:00:07"); };
+    EXPECT_FALSE(ParseWsDiscoveryReply(finder->Context(), text, 1));
+    EXPECT_TRUE(Devices().empty());
+
+    for (const std::string& junk :
+         {ProbeMatches(devsim::EndpointWithHardwareAddress("02A7F1000701"), {}),
+          ProbeMatches(devsim::EndpointWithHardwareAddress("02A7F1000702"), {"   "}),
+          ProbeMatches(devsim::EndpointWithHardwareAddress("02A7F1000703"), {"127.62.7.3"}),
+          std::string("<Envelope/>"), std::string("not xml at all")})
+        EXPECT_FALSE(ParseWsDiscoveryReply(finder->Context(), junk, 1)) << junk;
+    EXPECT_TRUE(Devices().empty());
+}
+
+TEST_F(WsDiscoveryParser, DeviceHeardThroughBothProtocolsIsOneRecord)
+{
+    Attributes camera = Camera("127.62.8.1", "02:A7:F1:00:08:01");
+    camera["linklocal_ip"] = "127.62.108.1";
+    camera["ssl"] = "0";
+    ASSERT_TRUE(ParseDeviceInfoReply(finder->Context(), InfoReply(camera), 1));
+
+    // The device announces itself on its link-local address.
+    const std::string endpoint = devsim::EndpointWithHardwareAddress("02A7F1000801");
+    ASSERT_TRUE(ParseWsDiscoveryReply(
+        finder->Context(), ProbeMatches(endpoint, {"http://127.62.108.1/onvif/device_service"}), 1));
+    ASSERT_EQ(Devices().size(), 1u);
+    DeviceCommonInfo record = Devices()[0];
+    EXPECT_EQ(record.ModelName, "TRN-B2120");
+    EXPECT_EQ(record.ModelType, "TorModel");
+    EXPECT_EQ(record.ONVIFSupport, 1u);
+    EXPECT_EQ(record.HTTPSupport, 3u);
+    EXPECT_EQ(record.Address(DeviceCommonInfo::IP), "127.62.8.1");  // keeps its wired address
+    EXPECT_EQ(record.ONVIFServiceURI, "http://127.62.108.1/onvif/device_service");
+
+    // Announced on an address the record does not hold, the announced one becomes IP.
+    ASSERT_TRUE(ParseWsDiscoveryReply(
+        finder->Context(), ProbeMatches(endpoint, {"http://127.62.9.1/onvif/device_service"}), 1));
+    EXPECT_EQ(Devices()[0].Address(DeviceCommonInfo::IP), "127.62.9.1");
+    EXPECT_EQ(Devices().size(), 1u);
+
+    // A device of another maker heard first through WS-Discovery and then again.
+    answer = [](const DeviceCommonInfo&) { return std::string("0a4b10000802"); };
+    const std::string other =
+        ProbeMatches(devsim::EndpointFromSeed("other"), {"http://127.62.8.2/onvif/device_service"});
+    ASSERT_TRUE(ParseWsDiscoveryReply(finder->Context(), other, 1));
+    EXPECT_FALSE(ParseWsDiscoveryReply(finder->Context(), other, 1));  // nothing new
+    ASSERT_TRUE(DeviceWithMac("0A:4B:10:00:08:02"));
+    EXPECT_EQ(Devices().size(), 2u);
+}
+
+TEST_F(WsDiscoveryParser, StoppedSearchStoresNothing)
+{
+    finder->StopSearch();
+    EXPECT_FALSE(ParseDeviceInfoReply(finder->Context(), InfoReply(Camera("127.62.10.1", "02:A7:F1:00:0A:01")), 1));
+    EXPECT_FALSE(ParseWsDiscoveryReply(
+        finder->Context(),
+        ProbeMatches(devsim::EndpointWithHardwareAddress("02A7F1000A02"), {"http://127.62.10.2/onvif/device_service"}),
+        1));
+    EXPECT_TRUE(Devices().empty());
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,64 @@
+#include "support/FinderFixture.h"
+
+namespace orvane::test {
+
+std::string ModelListPath()
+{
+    return std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml";
+}
+
+SearchLibraryApi FinderFixture::FakeLibrary(SearchHandle handle)
+{
+    SearchLibraryApi api;
+    api.initialize = [handle] { return handle; };
+    api.destroy = [](SearchHandle) { return 0; };
+    api.start = [](SearchHandle, std::uint32_t, SearchReplyCallback, int, void*) { return 0; };
+    api.stop = [](SearchHandle) { return 0; };
+    return api;
+}
+
+DeviceFinderOptions FinderFixture::Options()
+{
+    DeviceFinderOptions options;
+    options.modelListPath = ModelListPath();
+    options.library = FakeLibrary();
+    options.askHardwareAddress = [this](const DeviceCommonInfo& record) -> std::optional<std::string> {
+        {
+            std::lock_guard guard(askedLock);
+            asked.push_back(record);
+        }
+        return answer ? answer(record) : std::nullopt;
+    };
+    return options;
+}
+
+void FinderFixture::SetUp()
+{
+    finder = std::make_unique<DeviceFinder>(&database, Options());
+    database.SearchGeneration = 1;
+    ASSERT_TRUE(finder->StartSearch(kSearchProtocolMaker));
+}
+
+void FinderFixture::TearDown()
+{
+    if (finder)
+        finder->StopSearch();
+    finder.reset();
+}
+
+DeviceList FinderFixture::Devices() const
+{
+    DeviceList list;
+    database.CopyAll(list);
+    return list;
+}
+
+std::optional<DeviceCommonInfo> FinderFixture::DeviceWithMac(const std::string& mac) const
+{
+    for (const DeviceCommonInfo& record : Devices())
+        if (EqualsIgnoreCase(record.MAC, mac))
+            return record;
+    return std::nullopt;
+}
+
+}  // namespace orvane::test
