@@ -29,8 +29,8 @@
 #include "ui/CToolSearchFilterWnd.h"
 #include "ui/DeviceTreeView.h"
 #include "ui/IDiscoveryService.h"
-#include "ui/InterimFrameController.h"
 #include "views/CommandIds.h"
+#include "views/FrameController.h"
 
 #ifndef ORVANE_VERSION
 #define ORVANE_VERSION "0.0.0.0"
@@ -51,20 +51,48 @@ constexpr const char* kHiddenButtonsKey = "HiddenButtons";
 
 QString CommandName(int commandId) { return QStringLiteral("command%1").arg(commandId); }
 
-std::int64_t ProcessMilliseconds() {
-    static const auto start = std::chrono::steady_clock::now();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-}
-
 // X11 key state bits: Lock (Caps Lock) and Mod2 (Num Lock on every common layout).
 constexpr quint32 kX11LockMask = 0x02;
 constexpr quint32 kX11NumLockMask = 0x10;
+
+// The finder and the checker as the controller drives them: stopping a search
+// keeps the views' device notifications flowing.
+class DiscoveryForController final : public IFrameDiscovery {
+public:
+    DiscoveryForController(IDiscoveryService* discovery, CMainFrame& frame) : discovery_(discovery), frame_(frame) {}
+    bool StartSearch(std::uint32_t kind) override { return discovery_ != nullptr && discovery_->StartSearch(kind); }
+    void StopSearch() override {
+        if (discovery_ != nullptr) discovery_->StopSearch([this] { frame_.DrainDeviceMessages(); });
+    }
+    void StartChecking() override {
+        if (discovery_ != nullptr) discovery_->StartChecking();
+    }
+
+private:
+    IDiscoveryService* discovery_;
+    CMainFrame& frame_;
+};
+
+// What the controller reads from the two tool windows.
+class ToolWindowsForController final : public IFrameToolWindows {
+public:
+    ToolWindowsForController(const CToolIPFilterWnd* ipFilter, const CToolSearchFilterWnd* search)
+        : ipFilter_(ipFilter), search_(search) {}
+    bool HasIPFilterWindow() const override { return ipFilter_ != nullptr; }
+    bool IsIPFilterEnabled() const override { return ipFilter_ != nullptr && ipFilter_->IsIPFilterEnabled(); }
+    std::string FromText() const override { return ipFilter_ != nullptr ? ipFilter_->FromText() : std::string(); }
+    std::string ToText() const override { return ipFilter_ != nullptr ? ipFilter_->ToText() : std::string(); }
+    int SearchKindIndex() const override { return search_ != nullptr ? search_->CurrentSelection() : -1; }
+
+private:
+    const CToolIPFilterWnd* ipFilter_;
+    const CToolSearchFilterWnd* search_;
+};
 
 }  // namespace
 
 CMainFrame::CMainFrame(MainFrameOptions options)
     : options_(std::move(options)), listView_(new CChildView(this)), treeView_(new DeviceTreeView(this, nullptr)) {
-    ProcessMilliseconds();  // the refresh guard counts from here
     setObjectName(QStringLiteral("CMainFrame"));
     setWindowTitle(QString::fromLatin1(kTitle));
     if (options_.makeDiscovery) discovery_ = options_.makeDiscovery(deviceDB_, deviceSpec_);
@@ -87,6 +115,8 @@ CMainFrame::~CMainFrame() {
     }
     qApp->removeEventFilter(this);
     controller_.reset();
+    frameDiscovery_.reset();
+    frameToolWindows_.reset();
     discovery_.reset();
     // The views go before the store and the database they were built with.
     const bool treeInPane = treePane_ != nullptr && treePane_->widget() == treeView_;
@@ -120,25 +150,15 @@ bool CMainFrame::Create() {
     if (searchFilterWnd_->EntryCount() >= 2) searchFilterWnd_->SetCurrentSelection(CToolSearchFilterWnd::kIPDeviceOnly);
     BuildTreePane();
 
-    controller_ = options_.makeController ? options_.makeController(*this) : nullptr;
-    if (!controller_) {
-        InterimFrameController::Parts parts;
-        parts.database = &deviceDB_;
-        parts.store = &deviceSpec_;
-        parts.grid = listView_;
-        parts.tree = treeView_;
-        parts.ipFilterWnd = ipFilterWnd_;
-        parts.searchFilterWnd = searchFilterWnd_;
-        if (discovery_) {
-            IDiscoveryService* discovery = discovery_.get();
-            parts.startSearch = [discovery](std::uint32_t kind) { return discovery->StartSearch(kind); };
-            parts.stopSearch = [this, discovery] { return discovery->StopSearch([this] { DrainDeviceMessages(); }); };
-            parts.startChecking = [discovery] { discovery->StartChecking(); };
-        }
-        parts.pause = &CMainFrame::PauseWithoutFreezing;
-        parts.now = &ProcessMilliseconds;
-        controller_ = std::make_unique<InterimFrameController>(std::move(parts));
-    }
+    frameDiscovery_ = std::make_unique<DiscoveryForController>(discovery_.get(), *this);
+    frameToolWindows_ = std::make_unique<ToolWindowsForController>(ipFilterWnd_, searchFilterWnd_);
+    FrameControllerOptions controllerOptions;
+    controllerOptions.pause = &CMainFrame::PauseWithoutFreezing;
+    if (options_.updateModelList) controllerOptions.showUpdateModelList = [this] { options_.updateModelList(this); };
+    controller_ = std::make_unique<FrameController>(
+        deviceDB_, listView_->Model(), treeView_->Model(),
+        FrameObservers{&listView_->Observer(), &treeView_->Observer(), &deviceSpec_}, *frameDiscovery_,
+        *frameToolWindows_, std::move(controllerOptions));
 
     RestoreCommandBars();
     qApp->installEventFilter(this);
@@ -362,37 +382,28 @@ bool CMainFrame::ApplySavedPlacement() {
 
 bool CMainFrame::OnCommand(int commandId) {
     if (listView_->OnCommand(commandId)) return true;
-    if (!controller_) return false;
-    switch (commandId) {
-        case cmd::kStartDiscovery: controller_->StartDiscovery(); break;
-        case cmd::kStopDiscovery: controller_->StopDiscovery(); break;
-        case cmd::kRefresh: controller_->Refresh(); break;
-        case cmd::kModelNameGrouping: controller_->ToggleModelNameGrouping(); break;
-        case cmd::kIPFilterTool:
-        case cmd::kSearchFilterTool: break;
-        case cmd::kUpdateModelList:
-            if (options_.updateModelList) options_.updateModelList(this);
-            break;
-        case cmd::kAppAbout:
-            if (options_.about) {
-                options_.about(this);
-            } else {
-                QMessageBox::about(this, QStringLiteral("About Orvane"),
-                                   QStringLiteral("Orvane v.%1").arg(QString::fromLatin1(ORVANE_VERSION)));
-            }
-            break;
-        default: return false;
+    bool handled = false;
+    if (commandId == cmd::kAppAbout) {
+        if (options_.about) {
+            options_.about(this);
+        } else {
+            QMessageBox::about(this, QStringLiteral("About Orvane"),
+                               QStringLiteral("Orvane v.%1").arg(QString::fromLatin1(ORVANE_VERSION)));
+        }
+        handled = true;
+    } else if (controller_) {
+        handled = controller_->OnCommand(commandId);
     }
     UpdateCommandStates();
-    return true;
+    return handled;
 }
 
 void CMainFrame::UpdateCommandStates() {
     if (!controller_) return;
-    const bool running = controller_->IsDiscoveryRunning();
-    if (QAction* start = Action(cmd::kStartDiscovery)) start->setEnabled(!running);
-    if (QAction* stop = Action(cmd::kStopDiscovery)) stop->setEnabled(running);
-    if (QAction* grouping = Action(cmd::kModelNameGrouping)) grouping->setChecked(controller_->IsModelNameGrouping());
+    for (const auto& [id, action] : actions_) {
+        action->setEnabled(controller_->IsCommandEnabled(id));
+        if (action->isCheckable()) action->setChecked(controller_->IsCommandChecked(id));
+    }
 }
 
 void CMainFrame::DrainDeviceMessages() {
@@ -430,9 +441,7 @@ void CMainFrame::RunCloseSequence() {
         discovery_->StopSearch(drain);
         discovery_->StopChecking(drain);
     }
-    deviceDB_.Detach(&treeView_->Observer());
-    deviceDB_.Detach(&listView_->Observer());
-    deviceDB_.Detach(&deviceSpec_);
+    controller_->DetachObservers();
     WindowPlacementFile::Write(ConfigPath(), OuterRect());
     closed_ = true;
 }

@@ -2,8 +2,8 @@
 
 // The main window. It owns, for its whole life, the one object graph: the device
 // database, the configuration store, the grid and the tree, the finder and the
-// checker (behind IDiscoveryService), the two filter tool windows and the frame
-// controller that decides what the frame's commands and the views' messages do.
+// checker (behind IDiscoveryService), the two filter tool windows and the
+// FrameController that decides what the frame's commands and the views' messages do.
 // The frame itself only builds the window (menu bar, "Standard" toolbar with the
 // tool windows, status bar, grid as central widget, tree in a dock at the left),
 // routes commands (the grid sees every command first), keeps the window's place
@@ -45,8 +45,10 @@ class CChildView;
 class CToolIPFilterWnd;
 class CToolSearchFilterWnd;
 class DeviceTreeView;
+class FrameController;
 class IDiscoveryService;
-class IFrameController;
+class IFrameDiscovery;
+class IFrameToolWindows;
 
 struct MainFrameOptions {
     // Holds "config"; empty: the current directory.
@@ -55,8 +57,6 @@ struct MainFrameOptions {
     QString settingsFile;
     // Makes the finder and checker; empty: the frame searches nothing.
     std::function<std::unique_ptr<IDiscoveryService>(DeviceInfoDB&, MorvexDeviceSpec&)> makeDiscovery;
-    // Makes the controller; empty: InterimFrameController.
-    std::function<std::unique_ptr<IFrameController>(class CMainFrame&)> makeController;
     // What the close box does; empty: the process ends at once.
     std::function<void()> endProcess;
     // File > "Update ModelList" and Help > "&About Orvane...": empty: nothing / a plain box.
@@ -99,7 +99,7 @@ public:
     DeviceTreeView& TreeView() { return *treeView_; }
     CToolIPFilterWnd* IPFilterWnd() const { return ipFilterWnd_; }
     CToolSearchFilterWnd* SearchFilterWnd() const { return searchFilterWnd_; }
-    IFrameController* Controller() const { return controller_.get(); }
+    FrameController* Controller() const { return controller_.get(); }
     IDiscoveryService* Discovery() const { return discovery_.get(); }
     // The frame's commands' actions (menus and toolbar), by command id; null if none.
     QAction* Action(int commandId) const;
@@ -151,7 +151,9 @@ private:
     std::unique_ptr<IDiscoveryService> discovery_;
     CToolIPFilterWnd* ipFilterWnd_ = nullptr;
     CToolSearchFilterWnd* searchFilterWnd_ = nullptr;
-    std::unique_ptr<IFrameController> controller_;
+    std::unique_ptr<IFrameDiscovery> frameDiscovery_;
+    std::unique_ptr<IFrameToolWindows> frameToolWindows_;
+    std::unique_ptr<FrameController> controller_;
 
     std::map<int, QAction*> actions_;
     QAction* exitAction_ = nullptr;
