@@ -230,6 +230,8 @@ bool ApplySettingsPatch(DeviceSettings& settings, const json& patch, std::string
   read.Number("https_port", next.httpsPort, 1, 65535);
   read.Number("video_port", next.videoPort, 0, 65535);
   read.Number("rtsp_port", next.rtspPort, 0, 65535);
+  read.Text("time_server", next.timeServer);
+  read.Text("time_zone", next.timeZone);
   if (!read.Ok()) return false;
   settings = next;
   return true;
@@ -251,7 +253,9 @@ json SettingsToJson(const DeviceSettings& s) {
           {"http_port", s.httpPort},
           {"https_port", s.httpsPort},
           {"video_port", s.videoPort},
-          {"rtsp_port", s.rtspPort}};
+          {"rtsp_port", s.rtspPort},
+          {"time_server", s.timeServer},
+          {"time_zone", s.timeZone}};
 }
 
 std::optional<DeviceSpec> DeviceSpecFromJson(const json& device, const json& defaults, std::string& error) {

@@ -65,6 +65,7 @@ struct DeviceSettings {
   std::string hostName, camName;
   bool http = true, https = false;
   int httpPort = 80, httpsPort = 443, videoPort = 554, rtspPort = 554;
+  std::string timeServer, timeZone = "UTC";  // set through the settings page
 };
 
 // What GetNetworkInterfaces lists: the full interface, no interface at all, or a first

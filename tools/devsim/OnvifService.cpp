@@ -183,7 +183,7 @@ class Responder {
     out += "<tds:Version><tt:Major>2</tt:Major><tt:Minor>40</tt:Minor></tds:Version></tds:Service><tds:Service>" +
            Element("tds:Namespace", kMediaNs) + Element("tds:XAddr", ServiceAddress("/onvif/media_service"));
     if (includeCapability)
-      out += "<tds:Capabilities><trt:Capabilities SnapshotUri=\"false\" Rotation=\"false\">"
+      out += "<tds:Capabilities><trt:Capabilities SnapshotUri=\"true\" Rotation=\"false\">"
              "<trt:ProfileCapabilities MaximumNumberOfProfiles=\"2\"/><trt:StreamingCapabilities"
              " RTPMulticast=\"false\" RTP_TCP=\"true\" RTP_RTSP_TCP=\"true\"/></trt:Capabilities></tds:Capabilities>";
     out += "<tds:Version><tt:Major>2</tt:Major><tt:Minor>40</tt:Minor></tds:Version></tds:Service>"
@@ -261,6 +261,13 @@ class Responder {
            "<tt:FrameRateLimit>25</tt:FrameRateLimit><tt:EncodingInterval>1</tt:EncodingInterval>"
            "<tt:BitrateLimit>4096</tt:BitrateLimit></tt:RateControl><tt:SessionTimeout>PT60S</tt:SessionTimeout>"
            "</tt:VideoEncoderConfiguration></trt:Profiles></trt:GetProfilesResponse>";
+  }
+
+  // The generated still picture of the simulator's web side.
+  std::string SnapshotUri() const {
+    return "<trt:GetSnapshotUriResponse><trt:MediaUri>" + Element("tt:Uri", ServiceAddress("/cgi-bin/snapshot.cgi?ch=1")) +
+           "<tt:InvalidAfterConnect>false</tt:InvalidAfterConnect><tt:InvalidAfterReboot>false"
+           "</tt:InvalidAfterReboot><tt:Timeout>PT0S</tt:Timeout></trt:MediaUri></trt:GetSnapshotUriResponse>";
   }
 
   std::string VideoSources() const {
@@ -430,6 +437,21 @@ OnvifOutcome HandleOnvifRequest(const HttpRequest& request, const OnvifContext& 
     outcome.response = Soap(200, reply.VideoSources());
   } else if (media && name == "GetStreamUri") {
     outcome.response = Soap(200, reply.StreamUri());
+  } else if (media && name == "GetSnapshotUri") {
+    outcome.response = Soap(200, reply.SnapshotUri());
+  } else if (device && name == "SetHostname") {
+    const std::string hostName = Child(operation, "Name").child_value();
+    bool valid = !hostName.empty() && hostName.size() <= 63 && hostName.front() != '-' && hostName.back() != '-';
+    for (char c : hostName)
+      valid = valid && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-');
+    if (!valid) {
+      outcome.response =
+          SoapFault(400, "SOAP-ENV:Sender", "ter:InvalidArgVal", "ter:InvalidHostname", "Invalid host name");
+    } else {
+      outcome.action = OnvifAction::SetHostname;
+      outcome.hostName = hostName;
+      outcome.response = Soap(200, "<tds:SetHostnameResponse/>");
+    }
   } else {
     outcome.response = SoapFault(500, "SOAP-ENV:Receiver", "ter:ActionNotSupported", nullptr,
                              "Optional Action Not Implemented");

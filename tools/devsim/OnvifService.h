@@ -26,13 +26,14 @@ struct OnvifContext {
   std::function<std::string(const std::string& address)> checkAddress;
 };
 
-enum class OnvifAction { None, Reboot, Reset, FactoryDefault, SetAddress, SetDhcp };
+enum class OnvifAction { None, Reboot, Reset, FactoryDefault, SetAddress, SetDhcp, SetHostname };
 
 struct OnvifOutcome {
   HttpResponse response;
   OnvifAction action = OnvifAction::None;
   std::string address;  // SetAddress
   int prefixLength = 0;
+  std::string hostName;  // SetHostname
   std::string operation;  // local name of the operation, for the request log
 };
 

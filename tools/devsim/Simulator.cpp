@@ -4,6 +4,7 @@
 #include "devsim/HttpServer.h"
 #include "devsim/OnvifService.h"
 #include "devsim/SearchProtocol.h"
+#include "devsim/SetupPages.h"
 #include "devsim/SocketSet.h"
 #include "devsim/TlsIdentity.h"
 #include "devsim/WebInterface.h"
@@ -769,6 +770,40 @@ class Simulator::Impl {
     ResetSocket(socket);
   }
 
+  // The pages of the hand-off components (settings, picture, firmware). A reply of kind
+  // CloseSilently means the request is not for one of them.
+  HttpReply OnSetupPage(RuntimeDevice& device, const HttpRequest& request, const FaultEffect& effect) {
+    HttpReply reply;
+    SetupPagesContext context{device.spec, device.settings};
+    context.portLie = effect.portLie;
+    context.hostNowMs = UnixMs();
+    context.checkAddress = [this, &device](const std::string& address) { return AddressProblem(&device, address); };
+    SetupOutcome outcome = HandleSetupRequest(request, context);
+    if (!outcome.handled) {
+      reply.kind = HttpReply::Kind::CloseSilently;
+      return reply;
+    }
+    reply.delayMs = effect.delayMs;
+    reply.response = std::move(outcome.response);
+    if (outcome.action == SetupAction::None) return reply;
+    reply.close = true;
+    const std::string id = device.spec.Id();
+    reply.after = [this, id, action = outcome.action, settings = outcome.settings, firmware = outcome.firmware] {
+      auto target = devices_.find(id);
+      if (target == devices_.end()) return;
+      RuntimeDevice& d = *target->second;
+      if (action == SetupAction::Upgrade) {
+        d.spec.firmware = firmware;
+        Reboot(d);
+        return;
+      }
+      const bool moved = settings.ip != d.settings.ip;
+      std::string ignored;
+      if (Reconfigure(d, d.spec, settings, ignored) && moved) ++d.moves;
+    };
+    return reply;
+  }
+
   HttpReply OnHttp(const HttpRequest& request, const ConnectionInfo& info) {
     HttpReply reply;
     const auto found = devices_.find(info.deviceId);
@@ -804,6 +839,8 @@ class Simulator::Impl {
       return reply;
     }
     if (!onvif) {
+      if (HttpReply setup = OnSetupPage(device, request, effect); setup.kind != HttpReply::Kind::CloseSilently)
+        return setup;
       WebContext context{device.spec, device.settings, effect.portLie};
       reply.response = HandleWebRequest(request, context);
       return reply;
@@ -824,7 +861,8 @@ class Simulator::Impl {
     if (outcome.action != OnvifAction::None) {
       reply.close = true;
       const std::string id = device.spec.Id();
-      reply.after = [this, id, action = outcome.action, address = outcome.address, prefix = outcome.prefixLength] {
+      reply.after = [this, id, action = outcome.action, address = outcome.address, prefix = outcome.prefixLength,
+                     hostName = outcome.hostName] {
         auto target = devices_.find(id);
         if (target == devices_.end()) return;
         RuntimeDevice& d = *target->second;
@@ -838,6 +876,7 @@ class Simulator::Impl {
             else d.settings.dhcp = false;
             break;
           case OnvifAction::SetDhcp: d.settings.dhcp = true; break;
+          case OnvifAction::SetHostname: d.settings.hostName = hostName; break;
           case OnvifAction::None: break;
         }
       };
