@@ -312,6 +312,33 @@ int COnvifManage::SetNetworkInterfaces(const std::string& interfaceToken, const 
   return result;
 }
 
+int COnvifManage::AssignIPv4Address(const std::string& currentAddress, const std::string& newAddress) {
+  if (!IsDottedIPv4(newAddress)) return ToInt(OnvifResult::InvalidArgument);
+  const OnvifNetworkInterfacesResponse* interfaces = nullptr;
+  if (const int result = GetNetworkInterfaces(interfaces); result != 0) return result;
+  const OnvifNetworkInterface* nic = interfaces->FindByIPv4(currentAddress);
+  if (!nic && !interfaces->NetworkInterfaces.empty()) nic = &interfaces->NetworkInterfaces.front();
+  if (!nic || nic->token.empty()) return ToInt(OnvifResult::MalformedReply);
+
+  int prefixLength = 0;
+  if (nic->IPv4) {
+    const OnvifIPv4Configuration& c = *nic->IPv4;
+    std::vector<OnvifPrefixedAddress> known = c.Manual;
+    if (c.FromDHCP) known.push_back(*c.FromDHCP);
+    for (const OnvifPrefixedAddress& a : known) {
+      if (a.Address == currentAddress || prefixLength == 0) prefixLength = a.PrefixLength;
+      if (a.Address == currentAddress) break;
+    }
+  }
+  if (prefixLength < 1 || prefixLength > 32) prefixLength = 24;
+
+  bool rebootNeeded = false;
+  if (const int result = SetNetworkInterfaces(nic->token, newAddress, prefixLength, &rebootNeeded); result != 0) {
+    return result;
+  }
+  return rebootNeeded ? SystemReboot() : ToInt(OnvifResult::Ok);
+}
+
 int COnvifManage::SystemReboot(std::string* message) {
   if (message) message->clear();
   OnvifSystemRebootResponse parsed;

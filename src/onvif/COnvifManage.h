@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "onvif/OnvifMediaResponses.h"
 #include "onvif/OnvifResponses.h"
 #include "onvif/OnvifResult.h"
 
@@ -76,10 +77,26 @@ class COnvifManage {
   // given, receives the device's answer whether it must restart to use the address.
   int SetNetworkInterfaces(const std::string& interfaceToken, const std::string& ipv4Address, int prefixLength,
                            bool* rebootNeeded = nullptr);
+  // Address assignment in one call: finds the interface that holds currentAddress (else
+  // the first one), keeps the prefix length it has there (24 when the device gives
+  // none), sets newAddress with SetNetworkInterfaces and restarts the device when it
+  // answers that it needs a restart to use the address.
+  int AssignIPv4Address(const std::string& currentAddress, const std::string& newAddress);
   // message, when given, receives the device's text ("Rebooting in 90 seconds").
   int SystemReboot(std::string* message = nullptr);
   // Soft keeps the network settings, Hard restores everything.
   int SetSystemFactoryDefault(FactoryDefault type);
+
+  // Host name and DHCP for the remote setup (OnvifMedia.cpp).
+  int SetHostname(const std::string& name);
+  int SetNetworkInterfacesDhcp(const std::string& interfaceToken, bool* rebootNeeded = nullptr);
+
+  // Media service (OnvifMedia.cpp). Its path is asked of the device with GetCapabilities
+  // once per session; the calls go to that path on the host and port the session was
+  // opened with, since devices behind an address translation name themselves wrongly.
+  int GetProfiles(const OnvifProfilesResponse*& response);
+  // uri: where the device serves a still picture of the profile's video.
+  int GetSnapshotUri(const std::string& profileToken, std::string& uri);
 
   // Aborts the call in progress, if any; the session stays usable.
   void CloseSocket();
@@ -134,6 +151,12 @@ class COnvifManage {
   std::optional<OnvifDeviceInformationResponse> information_;
   std::optional<OnvifHostnameResponse> hostname_;
   std::optional<OnvifNetworkProtocolsResponse> protocols_;
+
+  // Media service: its path, and the session (host, port, device path) it was asked in.
+  int MediaExchange(std::string_view operation, const std::string& body, const ReplyParser& parse);
+  std::string mediaPath_;
+  std::string mediaPathSession_;
+  std::optional<OnvifProfilesResponse> profiles_;
 };
 
 }  // namespace orvane

@@ -305,6 +305,34 @@ TEST(COnvifManage, CommandsSendWhatTheDeviceNeeds) {
   EXPECT_NE(client.device->Requests().back().Body.find("a&lt;&amp;&gt;b"), std::string::npos);
 }
 
+TEST(COnvifManage, AssignKeepsThePrefixAndRestartsWhenTheDeviceAsks) {
+  Client client = MakeClient();
+  ASSERT_EQ(client.onvif->Open(kUrl, "admin", "secret"), 0);
+  ASSERT_EQ(client.onvif->AssignIPv4Address("127.0.0.1", "127.0.0.9"), 0);
+  EXPECT_EQ(client.device->Operations(),
+            (std::vector<std::string>{"GetSystemDateAndTime", "GetNetworkInterfaces", "SetNetworkInterfaces",
+                                      "SystemReboot"}));
+  const std::string set = client.device->Requests()[2].Body;
+  EXPECT_NE(set.find("<tds:InterfaceToken>eth0</tds:InterfaceToken>"), std::string::npos);
+  EXPECT_NE(set.find("<tt:Address>127.0.0.9</tt:Address><tt:PrefixLength>8</tt:PrefixLength>"), std::string::npos);
+
+  // No restart when the device takes the address at once; a refused login stops early.
+  Client quick = MakeClient([](FakeOnvifDevice& d) {
+    d.overrideReply = [](const std::string& op) -> std::optional<SoapHttpReply> {
+      if (op != "SetNetworkInterfaces") return std::nullopt;
+      return test::Reply(200, test::ReplyEnvelope("<tds:SetNetworkInterfacesResponse><tds:RebootNeeded>false"
+                                                  "</tds:RebootNeeded></tds:SetNetworkInterfacesResponse>"));
+    };
+  });
+  ASSERT_EQ(quick.onvif->Open(kUrl, "admin", "secret"), 0);
+  ASSERT_EQ(quick.onvif->AssignIPv4Address("192.0.2.1", "127.0.0.9"), 0);
+  EXPECT_EQ(quick.device->Operations().back(), "SetNetworkInterfaces");
+  Client refused = MakeClient();
+  ASSERT_EQ(refused.onvif->Open(kUrl, "admin", "wrong"), 0);
+  EXPECT_EQ(refused.onvif->AssignIPv4Address("127.0.0.1", "127.0.0.9"), 10);
+  EXPECT_EQ(refused.onvif->AssignIPv4Address("127.0.0.1", "127.0.0"), ToInt(OnvifResult::InvalidArgument));
+}
+
 // A device whose replies can be held back until the call is aborted (or until a
 // generous safety limit, so that a lost abort fails the test instead of hanging it).
 class BlockingTransport : public ISoapTransport {
