@@ -169,7 +169,7 @@ class Simulator::Impl {
       const std::size_t addresses = AddressesOf(spec.factory).size();
       sockets += wildcard_ ? 0 : addresses * (spec.search + spec.wsd + spec.factory.http + spec.factory.https);
     }
-    if (!RaiseDescriptorLimit(sockets + limits.maxSessions + 256, error)) return Abandon();
+    if (!RaiseDescriptorLimit(sockets + 1024, error)) return Abandon();
 
     for (const DeviceSpec& spec : devices) {
       std::string deviceError;
@@ -625,13 +625,13 @@ class Simulator::Impl {
   }
 
   void OnSearch(const SocketSet::Datagram& datagram, bool group, const std::vector<RuntimeDevice*>& targets) {
+    for (RuntimeDevice* device : targets) device->counters.search += device->spec.search;
     const auto request = ParseSearchRequest(datagram.data);
     if (!request) return;
     for (RuntimeDevice* device : targets) {
       if (!device->spec.search) continue;
       const bool command = request->cmd == "assign_ip" || request->cmd == "maintenance";
       if (command && request->mac != device->spec.mac) continue;  // meant for another device
-      ++device->counters.search;
       const FaultEffect effect = EffectFor(*device, kServiceSearch);
       if (effect.silent || effect.hang || effect.reset) continue;
       const std::uint32_t from = group ? *ParseIpv4(device->settings.ip) : datagram.destination;
@@ -715,11 +715,11 @@ class Simulator::Impl {
   }
 
   void OnProbe(const SocketSet::Datagram& datagram, bool group, const std::vector<RuntimeDevice*>& targets) {
+    for (RuntimeDevice* device : targets) device->counters.wsd += device->spec.wsd;
     const auto probe = ParseProbe(datagram.data);
     if (!probe) return;
     for (RuntimeDevice* device : targets) {
       if (!device->spec.wsd) continue;
-      ++device->counters.wsd;
       const FaultEffect effect = EffectFor(*device, kServiceWsd);
       if (effect.silent || effect.hang || effect.reset) continue;
       const std::vector<std::string> scopes = ScopesFor(*device);

@@ -1,0 +1,148 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace orvane::devsim {
+namespace {
+
+using namespace test;
+using nlohmann::json;
+
+// The orvane-devsim program, started as a child process.
+class Program {
+ public:
+  explicit Program(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), ORVANE_DEVSIM_BINARY);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    started_ = posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) == 0;
+  }
+  ~Program() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Started() const { return started_; }
+  // Ends it with SIGTERM; its exit code, or -1 when it had to be killed.
+  int Terminate() {
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool started_ = false;
+  bool exited_ = false;
+};
+
+json WaitForReadyFile(const std::string& path) {
+  for (int i = 0; i < 150; ++i) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    const json ready = json::parse(text.str(), nullptr, false);
+    if (!ready.is_discarded() && ready.contains("control_port")) return ready;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return nullptr;
+}
+
+std::string Shift() { return getuid() == 0 ? "0" : "8000"; }
+
+TEST(Program, ServesAGeneratedNetworkThatIndependentClientsCanUse) {
+  if (!HaveCurl()) GTEST_SKIP() << "curl is not installed";
+  const std::string ready = std::string(ORVANE_BINARY_DIR) + "/devsim-program-test.ready";
+  std::filesystem::remove(ready);
+  Program program({"--count", "50", "--seed", "7", "--address-base", "127.203.0.0", "--control-port", "0",
+                   "--ready-file", ready, "--reply-delay-ms", "0", "--low-port-shift", Shift(), "--quiet"});
+  ASSERT_TRUE(program.Started());
+  const json started = WaitForReadyFile(ready);
+  ASSERT_FALSE(started.is_null()) << "orvane-devsim did not get ready";
+  EXPECT_EQ(started["devices"], 50);
+  const std::string control = "http://127.0.0.1:" + std::to_string(started["control_port"].get<int>());
+
+  const json listing = json::parse(Curl(control + "/devices").body, nullptr, false);
+  ASSERT_TRUE(listing.contains("devices"));
+  ASSERT_EQ(listing["devices"].size(), 50u);
+
+  // Every healthy device of the maker answers the search protocol and its family page.
+  UdpClient client;
+  int answered = 0, pages = 0;
+  json onvifDevice;
+  for (const json& device : listing["devices"]) {
+    if (!device["faults"].empty()) continue;
+    if (device["kind"] == "onvif" && device["onvif_auth"] == "wsse" && onvifDevice.is_null()) onvifDevice = device;
+    if (device["kind"] != "maker") continue;
+    const std::string ip = device["ip"];
+    answered += client.Ask(ip, 9760, SearchDatagram(), 1000).has_value();
+    if (device["family"] == "VekModel" && device["http"] == true) {
+      const HttpResult page = Curl("-u '" + device["user"].get<std::string>() + ":" +
+                                   device["password"].get<std::string>() + "' -d app=get http://" + ip + ":" +
+                                   std::to_string(device["http_port"].get<int>()) + "/system/network.php");
+      pages += page.status == 200;
+    }
+  }
+  EXPECT_GT(answered, 20);
+  EXPECT_GT(pages, 0);
+  const json stats = json::parse(Curl(control + "/stats").body, nullptr, false);
+  EXPECT_EQ(stats["counters"]["search"], answered);
+
+  // And an ONVIF camera of another maker answers the npm client.
+  ASSERT_FALSE(onvifDevice.is_null());
+  if (RunCommand("test -f '" + std::string(ORVANE_BINARY_DIR) + "/node_onvif/node_modules/onvif/package.json'")
+          .exitCode == 0) {
+    const CommandResult read = RunCommand(
+        "NODE_PATH='" + std::string(ORVANE_BINARY_DIR) + "/node_onvif/node_modules' node '" +
+        ORVANE_DEVSIM_TEST_DIR + "/onvif_client.js' " + onvifDevice["ip"].get<std::string>() + " " +
+        std::to_string(onvifDevice["http_port"].get<int>()) + " '" + onvifDevice["user"].get<std::string>() +
+        "' '" + onvifDevice["password"].get<std::string>() + "'");
+    EXPECT_NE(read.output.find("\"model\":\"" + onvifDevice["model"].get<std::string>() + "\""), std::string::npos)
+        << read.output;
+  }
+  EXPECT_EQ(program.Terminate(), 0);
+}
+
+TEST(Program, RefusesBadConfigurationsClearly) {
+  const std::string scenario = std::string(ORVANE_BINARY_DIR) + "/devsim-program-test-outside.json";
+  std::ofstream(scenario) << R"({"devices": [{"mac": "02a7f1090001", "ip": "10.20.30.40"}]})";
+  CommandResult run = RunCommand(std::string(ORVANE_DEVSIM_BINARY) + " --quiet --scenario " + scenario);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("not a loopback address"), std::string::npos) << run.output;
+
+  run = RunCommand(std::string(ORVANE_DEVSIM_BINARY) + " --quiet --scenario " + scenario + ".missing");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.output.find("cannot open scenario"), std::string::npos) << run.output;
+
+  run = RunCommand(std::string(ORVANE_DEVSIM_BINARY) + " --bind everywhere");
+  EXPECT_NE(run.exitCode, 0);
+
+  const std::string dump = std::string(ORVANE_DEVSIM_BINARY) + " --quiet --count 20 --seed 5 --dump-scenario -";
+  const CommandResult first = RunCommand(dump), second = RunCommand(dump);
+  EXPECT_EQ(first.exitCode, 0);
+  EXPECT_EQ(first.output, second.output);
+  EXPECT_EQ(json::parse(first.output)["devices"].size(), 20u);
+}
+
+}  // namespace
+}  // namespace orvane::devsim

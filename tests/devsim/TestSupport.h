@@ -1,0 +1,80 @@
+#pragma once
+
+#include "devsim/DeviceSpec.h"
+#include "devsim/Simulator.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Helpers for the simulator's tests: devices from JSON, a simulator on a private block of
+// loopback addresses, and small independent UDP and HTTP clients.
+namespace orvane::devsim::test {
+
+// Every test uses its own 127.201.<block>.x addresses, so tests may run in parallel.
+std::string Ip(int block, int host);
+
+DeviceSpec Spec(const nlohmann::json& device);
+
+// A started simulator with WS-Discovery answering at once; fails the test if it cannot start.
+std::unique_ptr<Simulator> StartSimulator(const std::vector<DeviceSpec>& devices, SimulatorOptions options = {});
+
+struct Datagram {
+  std::string data;
+  std::string from;
+  std::uint16_t fromPort = 0;
+};
+
+class UdpClient {
+ public:
+  UdpClient();
+  ~UdpClient();
+  UdpClient(const UdpClient&) = delete;
+  UdpClient& operator=(const UdpClient&) = delete;
+  void Send(const std::string& address, std::uint16_t port, const std::string& data);
+  std::optional<Datagram> Receive(int timeoutMs);
+  // Sends and waits for one reply.
+  std::optional<Datagram> Ask(const std::string& address, std::uint16_t port, const std::string& data,
+                              int timeoutMs = 2000);
+
+ private:
+  int fd_ = -1;
+};
+
+struct RawExchange {
+  bool connected = false;
+  bool reset = false;     // the peer reset the connection
+  bool timedOut = false;  // nothing (more) arrived within the time-out
+  std::string data;       // everything received
+};
+
+// Sends `request` as it stands and reads until the peer closes, resets or goes quiet.
+RawExchange ExchangeRaw(const std::string& address, std::uint16_t port, const std::string& request, int timeoutMs);
+
+struct HttpResult {
+  int status = 0;  // 0: no HTTP answer
+  std::string body;
+  std::string headers;
+};
+
+// Runs curl (the independent client of the web side) with `arguments`.
+HttpResult Curl(const std::string& arguments);
+bool HaveCurl();
+
+struct CommandResult {
+  int exitCode = -1;
+  std::string output;
+};
+CommandResult RunCommand(const std::string& command);
+
+// A search request and the `info` attributes of a search reply.
+std::string SearchDatagram(const std::string& seq = "1");
+std::optional<nlohmann::json> InfoOf(const std::string& reply);
+
+std::string ProbeDatagram(const std::string& types = "dn:NetworkVideoTransmitter");
+
+}  // namespace orvane::devsim::test
