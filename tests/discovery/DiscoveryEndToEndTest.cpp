@@ -1,0 +1,172 @@
+// Discovery from the search library to the database against the device simulator, on
+// loopback addresses only (127.64.x.x and up): every search goes to a target list.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "core/DeviceInfoDB.h"
+#include "core/Settings.h"
+#include "devsim/ModelList.h"
+#include "devsim/NetworkGenerator.h"
+#include "discovery/DeviceFinder.h"
+#include "support/FinderFixture.h"
+#include "support/SimulatedNetwork.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Searches the way the frame does: the maker's protocol, WS-Discovery two seconds later.
+void SearchBothProtocols(DeviceInfoDB& database, DeviceFinder& finder, std::size_t expected)
+{
+    ++database.SearchGeneration;
+    ASSERT_TRUE(finder.StartSearch(kSearchProtocolMaker));
+    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(finder.StartSearch(kSearchProtocolOnvif));
+    // Generous: sanitizer builds on a loaded machine are slow.
+    const auto deadline = Clock::now() + 60s;
+    while (database.DeviceCount() < expected && Clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(2s);  // late repeats must not add anything
+    EXPECT_TRUE(finder.WaitUntilIdle(30s));
+    EXPECT_TRUE(finder.StopSearch());
+}
+
+TEST(DiscoveryEndToEnd, FiftyMixedDevicesEndAsOneRecordEach)
+{
+    devsim::GeneratorOptions generator;
+    generator.count = 50;
+    generator.seed = 6;
+    generator.base = 0x7F400000;  // 127.64.0.0; link-local 127.65, wireless 127.66
+    generator.faults = false;
+    std::string error;
+    generator.models = devsim::LoadModelList(test::ModelListPath(), error);
+    std::vector<devsim::DeviceSpec> devices = devsim::GenerateNetwork(generator);
+    // Make sure one device of the maker's speaks ONVIF and has a link-local address.
+    for (devsim::DeviceSpec& spec : devices)
+        if (spec.kind == devsim::DeviceKind::Maker && spec.wsd) {
+            spec.factory.zeroConfIp = "127.65.0." + spec.factory.ip.substr(spec.factory.ip.rfind('.') + 1);
+            break;
+        }
+    auto simulator = test::StartSimulator(devices, 200);
+    test::ScopedTargets targets(test::TargetsFor(devices));
+
+    // Devices of other makers are found only when the default login opens their ONVIF
+    // service (it is how their hardware address is learnt).
+    const std::string defaultPassword = Settings::Global().DefaultPassword();
+    std::map<std::string, const devsim::DeviceSpec*> expected;
+    int bothProtocols = 0;
+    int linkLocalOnvif = 0;
+    for (const devsim::DeviceSpec& spec : devices) {
+        if (spec.kind == devsim::DeviceKind::Onvif && spec.factory.password != defaultPassword)
+            continue;
+        expected[spec.mac] = &spec;
+        bothProtocols += spec.kind == devsim::DeviceKind::Maker && spec.wsd;
+        linkLocalOnvif += spec.kind == devsim::DeviceKind::Maker && spec.wsd && !spec.factory.zeroConfIp.empty();
+    }
+    ASSERT_GT(bothProtocols, 0);
+    ASSERT_GT(linkLocalOnvif, 0);
+
+    DeviceInfoDB database;
+    DeviceFinderOptions options;
+    options.modelListPath = test::ModelListPath();
+    DeviceFinder finder(&database, options);
+    SearchBothProtocols(database, finder, expected.size());
+
+    DeviceList records;
+    database.CopyAll(records);
+    EXPECT_EQ(records.size(), expected.size());
+    std::map<std::string, int> seen;
+    for (const DeviceCommonInfo& record : records) {
+        ++seen[record.MAC];
+        const auto found = expected.find(record.MAC);
+        ASSERT_NE(found, expected.end()) << "unexpected record " << record.MAC << " " << record.ActiveIP();
+        const devsim::DeviceSpec& spec = *found->second;
+        const devsim::DeviceSettings& s = spec.factory;
+        SCOPED_TRACE(spec.mac + " " + s.ip);
+        EXPECT_EQ(record.Address(DeviceCommonInfo::IP), s.ip);  // the wired address, even when announced elsewhere
+        EXPECT_EQ(record.ActiveIPIndex, 0);
+        if (spec.kind == devsim::DeviceKind::Maker) {
+            EXPECT_EQ(record.Address(DeviceCommonInfo::ZeroConfIP), s.zeroConfIp);
+            EXPECT_EQ(record.Address(DeviceCommonInfo::WirelessIP), s.wirelessIp);
+            EXPECT_EQ(record.ModelName, spec.model);
+            EXPECT_EQ(record.ModelType, spec.family);
+            EXPECT_EQ(record.CameraType, spec.cameraType);
+            EXPECT_EQ(record.CustomerModelName, spec.customerModel.empty() ? spec.model : spec.customerModel);
+            EXPECT_EQ(record.HostName, s.camName.empty() ? s.hostName : s.camName);
+            EXPECT_EQ(record.FirmwareVersion, spec.firmware);
+            EXPECT_EQ(record.HTTPPort, s.httpPort);
+            EXPECT_EQ(record.HTTPSPort, s.httpsPort);
+            EXPECT_EQ(record.VideoPort, s.videoPort);
+            EXPECT_EQ(record.Customer, spec.customer);
+            if (spec.customer == "TAVEN" || spec.customer == "RUDAX") {
+                EXPECT_EQ(record.UserName, spec.customer == "TAVEN" ? "admin" : "ADMIN");
+                EXPECT_EQ(record.Password, "6284");
+            }
+            if (spec.wsd) {
+                EXPECT_EQ(record.ONVIFSupport, 1u);
+                EXPECT_EQ(record.HTTPSupport, 3u);
+                EXPECT_FALSE(record.ONVIFServiceURI.empty());
+            } else {
+                EXPECT_EQ(record.ONVIFSupport, 0u);
+                EXPECT_EQ(record.HTTPSupport, s.http && s.https ? 3u : s.https ? 2u : s.http ? 1u : 0u);
+            }
+        } else {
+            EXPECT_EQ(record.ModelName, "Unknown ONVIF Device");
+            EXPECT_EQ(record.ONVIFSupport, 1u);
+            EXPECT_EQ(record.HTTPSupport, 3u);
+            const std::string port = s.httpPort == 80 ? "" : ":" + std::to_string(s.httpPort);
+            EXPECT_EQ(record.ONVIFServiceURI, "http://" + s.ip + port + "/onvif/device_service");
+        }
+    }
+    for (const auto& [mac, count] : seen)
+        EXPECT_EQ(count, 1) << mac;
+}
+
+TEST(DiscoveryEndToEnd, StopReturnsPromptlyWhileRepliesStillArrive)
+{
+    // Cameras whose ONVIF service accepts and never answers: every look-up of their
+    // hardware address hangs until the stop aborts it. Answers trickle in for seconds.
+    std::vector<devsim::DeviceSpec> devices;
+    for (int host = 1; host <= 12; ++host) {
+        devices.push_back(test::OtherMakerDevice("0A:4B:10:67:00:" + std::to_string(10 + host),
+                                                 test::Loopback(67, 0, host)));
+        devsim::Fault hang;
+        hang.kind = devsim::FaultKind::Hang;
+        hang.services = devsim::kServiceOnvif;
+        devices.back().faults.push_back(hang);
+        devices.back().replyDelayMs = 4000;
+    }
+    for (int host = 20; host <= 40; ++host)
+        devices.push_back(test::MakerDevice("02:A7:F1:67:00:" + std::to_string(host), test::Loopback(67, 0, host)));
+    auto simulator = test::StartSimulator(devices, 4000);
+    test::ScopedTargets targets(test::TargetsFor(devices));
+
+    DeviceInfoDB database;
+    DeviceFinderOptions options;
+    options.modelListPath = test::ModelListPath();
+    options.workerCount = 2;
+    DeviceFinder finder(&database, options);
+    ++database.SearchGeneration;
+    ASSERT_TRUE(finder.StartSearch(kSearchProtocolOnvif));
+    ASSERT_TRUE(finder.StartSearch(kSearchProtocolMaker));
+    const auto deadline = Clock::now() + 20s;
+    while (simulator->Stats().totals.onvif == 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);  // look-ups have reached the hanging services
+    ASSERT_GT(simulator->Stats().totals.onvif, 0u);
+
+    const auto start = Clock::now();
+    EXPECT_TRUE(finder.StopSearch());
+    EXPECT_LT(Clock::now() - start, 5s);  // far below the 10 s each look-up would take
+    const std::size_t stored = database.DeviceCount();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(database.DeviceCount(), stored);
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,57 @@
+#pragma once
+
+// orvane-scan's work: a search of the chosen protocols for a given time, any further
+// stages over the found devices, then the database printed.
+//
+// Later stages (a background check of every device, for one) register with AddStage and
+// their own command-line options with AddOptions; the search and the output stay as
+// they are.
+//
+// Threads: one thread; the finder works on its own threads meanwhile.
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace orvane {
+class DeviceFinder;
+class DeviceInfoDB;
+}  // namespace orvane
+
+namespace orvane::scan {
+
+struct ScanOptions {
+    std::string protocol = "all";  // maker, onvif or all
+    std::string targets;           // empty: the configured targets, else broadcast and multicast
+    int seconds = 10;
+    std::string modelList;         // empty: "ModelList.xml" in the working folder
+    std::string format = "table";
+};
+
+// Exit statuses.
+inline constexpr int kScanRan = 0;
+inline constexpr int kScanFailed = 1;  // the search could not start
+inline constexpr int kScanUsage = 2;   // options or targets that do not parse
+
+class ScanCommand {
+public:
+    // Runs after the search has ended, before the output; returns false to fail the scan.
+    using Stage = std::function<bool(DeviceInfoDB& database, DeviceFinder& finder, std::ostream& err)>;
+
+    void AddOptions(CLI::App& app);
+    void AddStage(Stage stage);
+    ScanOptions& Options() { return m_options; }
+
+    int Run(std::ostream& out, std::ostream& err);
+
+private:
+    ScanOptions m_options;
+    std::vector<Stage> m_stages;
+};
+
+}  // namespace orvane::scan

@@ -1,0 +1,21 @@
+// orvane-scan: searches the network for cameras, video servers and recorders and prints
+// what it found, for scripts and for use without a window.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "ScanCommand.h"
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"orvane-scan: finds devices through the maker's search protocol and WS-Discovery"};
+    orvane::scan::ScanCommand command;
+    command.AddOptions(app);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int status = app.exit(error);
+        return status == 0 ? 0 : orvane::scan::kScanUsage;
+    }
+    return command.Run(std::cout, std::cerr);
+}
