@@ -1,0 +1,332 @@
+// The device commands end to end against the device simulator, on 127.93.x.x only.
+// Every test sets a discovery target list first: without one the search library would
+// broadcast its commands, which tests never do.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "checking/DeviceChecker.h"
+#include "commands/AssignIPCommand.h"
+#include "commands/DeviceCtrler.h"
+#include "commands/DeviceWebClient.h"
+#include "commands/MaintenanceCommands.h"
+#include "commands/NexaraSearchCommands.h"
+#include "core/DeviceInfoDB.h"
+#include "devsim/Scenario.h"
+#include "devsim/Simulator.h"
+#include "http/CHTTPRequest.h"
+#include "search/DiscoveryTargets.h"
+#include "search/Nexara.h"
+#include "support/CommandFakes.h"
+#include "views/DeviceListModel.h"
+#include "views/DeviceMessageQueue.h"
+#include "views/MemoryReportGrid.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+std::string Address(int block, int host)
+{
+    return "127.93." + std::to_string(block) + "." + std::to_string(host);
+}
+
+std::string Mac(int block, int host)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "02:A7:F1:93:%02X:%02X", block, host);
+    return text;
+}
+
+devsim::DeviceSpec MakerSpec(int block, int host)
+{
+    devsim::DeviceSpec spec;
+    spec.mac = Mac(block, host);
+    spec.kind = devsim::DeviceKind::Maker;
+    spec.family = "VekModel";
+    spec.model = "VKC-1300";
+    spec.cameraType = "Dome";
+    spec.manufacturer = "Morvex";
+    spec.firmware = "3.4.19";
+    spec.factory.ip = Address(block, host);
+    spec.factory.hostName = "cam-" + std::to_string(host);
+    spec.restartMs = 1500;
+    return spec;
+}
+
+devsim::DeviceSpec OnvifSpec(int block, int host)
+{
+    devsim::DeviceSpec spec;
+    spec.mac = "0A:4B:10:93:0" + std::to_string(block) + ":0" + std::to_string(host);
+    spec.kind = devsim::DeviceKind::Onvif;
+    spec.model = "KO-IPC210";
+    spec.manufacturer = "Kestrel Optics";
+    spec.firmware = "V1.2.3";
+    spec.factory.ip = Address(block, host);
+    spec.factory.hostName = "ipc";
+    spec.search = false;
+    spec.wsd = false;
+    spec.onvif = true;
+    spec.restartMs = 1500;
+    return spec;
+}
+
+// The record discovery would have stored (web ports after the simulator's shift).
+DeviceCommonInfo RecordOf(const devsim::DeviceSpec& spec)
+{
+    DeviceCommonInfo d;
+    d.SetMAC(spec.mac);
+    d.ModelName = spec.model;
+    d.CustomerModelName = spec.model;
+    d.ModelType = spec.family;
+    d.HostName = spec.factory.hostName;
+    d.Addresses[DeviceCommonInfo::IP] = spec.factory.ip;
+    d.ActiveIPIndex = DeviceCommonInfo::IP;
+    d.HTTPSupport = 1;
+    d.HTTPPort = spec.factory.httpPort;
+    d.HTTPSPort = spec.factory.httpsPort;
+    d.UserName = spec.factory.user;
+    d.Password = spec.factory.password;
+    if (spec.kind == devsim::DeviceKind::Onvif) {
+        d.ONVIFSupport = 1;
+        d.ONVIFServiceURI =
+            "http://" + spec.factory.ip + ":" + std::to_string(spec.factory.httpPort) + "/onvif/device_service";
+    }
+    d.CheckStatus = DeviceStatus::Connected;
+    return d;
+}
+
+bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// Sets the discovery targets for the life of the object.
+class ScopedTargets {
+public:
+    explicit ScopedTargets(const std::string& targets)
+    {
+        if (const char* previous = std::getenv(kDiscoveryTargetsVariable))
+            m_previous = previous;
+        setenv(kDiscoveryTargetsVariable, targets.c_str(), 1);
+    }
+    ~ScopedTargets()
+    {
+        if (m_previous)
+            setenv(kDiscoveryTargetsVariable, m_previous->c_str(), 1);
+        else
+            unsetenv(kDiscoveryTargetsVariable);
+    }
+
+private:
+    std::optional<std::string> m_previous;
+};
+
+class CommandsSimulatorTest : public ::testing::Test {
+protected:
+    void Start(std::vector<devsim::DeviceSpec> specs)
+    {
+        devsim::ShiftLowPorts(specs, 20000);
+        devsim::SimulatorOptions options;
+        options.replyDelayMs = 0;
+        options.searchDelayMs = 0;
+        options.controlPort = 0;
+        simulator = std::make_unique<devsim::Simulator>(options);
+        std::string error;
+        ASSERT_TRUE(simulator->Start(specs, error)) << error;
+        std::string targets;
+        for (const devsim::DeviceSpec& spec : specs) {
+            targets += (targets.empty() ? "" : ",") + spec.factory.ip;
+            records.push_back(RecordOf(spec));
+            database.AddDevice(records.back());
+        }
+        this->targets = std::make_unique<ScopedTargets>(targets);
+        handle = Nexara_Initialize();
+        ASSERT_NE(handle, 0u);
+        search = std::make_unique<NexaraSearchCommands>(handle);
+        database.Attach(&gridObserver);
+        grid.ReloadDevices(records);
+    }
+
+    void TearDown() override
+    {
+        database.Detach(&gridObserver);
+        if (handle != 0)
+            Nexara_Destroy(handle);
+        if (simulator)
+            simulator->Stop();
+    }
+
+    // A device as the simulator's control channel reports it.
+    json Control(const std::string& mac)
+    {
+        std::string id;
+        for (char c : mac)
+            if (c != ':')
+                id += c;
+        CHTTPRequest request;
+        if (!request.SendRequest("/devices/" + id, nullptr, "127.0.0.1", simulator->ControlPort(), 0,
+                                 CHTTPRequest::kGet, nullptr, nullptr, false, 5000) ||
+            request.StatusCode() != 200)
+            return json::object();
+        return json::parse(request.BodyView(), nullptr, false);
+    }
+
+    // The grid after the window layer handled the posted notifications.
+    std::string GridStatus(const DeviceCommonInfo& device)
+    {
+        for (DeviceMessage& message : queue.TakeAll())
+            grid.OnDeviceMessage(message.code, &message.devices);
+        const ReportDeviceRecord* record = grid.FindRecord(device);
+        return record == nullptr ? "(no row)" : record->StatusItem().StatusText();
+    }
+
+    DeviceStatus StoredStatus(const DeviceCommonInfo& device) const
+    {
+        DeviceCommonInfo found;
+        EXPECT_TRUE(database.FindDevice(device, found));
+        return found.CheckStatus;
+    }
+
+    std::unique_ptr<devsim::Simulator> simulator;
+    std::unique_ptr<ScopedTargets> targets;
+    SearchHandle handle = 0;
+    std::unique_ptr<NexaraSearchCommands> search;
+    DeviceList records;
+    DeviceInfoDB database;
+    DeviceCtrler ctrler{&database};
+    HttpDeviceWebClient web;
+    test::ScriptedPrompts prompts;
+    MemoryReportGrid reportGrid;
+    DeviceListModel grid{reportGrid, nullptr};
+    DeviceMessageQueue queue;
+    DeviceViewObserver gridObserver{queue, [] {}};
+};
+
+TEST_F(CommandsSimulatorTest, ARangeMovesFiveDevicesThatStayUncheckedUntilTheCheckerSeesThem)
+{
+    std::vector<devsim::DeviceSpec> specs;
+    for (int host = 1; host <= 5; ++host)
+        specs.push_back(MakerSpec(1, host));
+    Start(specs);
+    for (const DeviceCommonInfo& record : records)
+        EXPECT_EQ(GridStatus(record), " Connected");
+
+    prompts.fillAssignDialog = [](AssignIPDialogModel& dialog) {
+        dialog.SetStartField({127, 93, 1, 101});
+        dialog.SetEndOctet(3, 110);
+    };
+    EXPECT_EQ(AssignIPAddress(records, *search, web, ctrler, prompts), 5);
+    EXPECT_TRUE(prompts.messages.empty());
+
+    for (int i = 0; i < 5; ++i) {
+        const std::string moved = Address(1, 101 + i);
+        EXPECT_TRUE(Eventually([&] { return Control(records[i].MAC).value("ip", "") == moved; }))
+            << records[i].MAC << " " << Control(records[i].MAC).dump();
+        EXPECT_EQ(Control(records[i].MAC).value("dhcp", true), false);
+        EXPECT_EQ(StoredStatus(records[i]), DeviceStatus::NotChecked);
+        EXPECT_EQ(GridStatus(records[i]), " Not Checked");
+    }
+
+    // A new search would store the new addresses; the checker then finds each device
+    // answering there again.
+    DeviceCheckerOptions options;
+    options.modelListPath = ORVANE_SOURCE_DIR "/data/ModelList.xml";
+    DeviceChecker checker(&database, nullptr, options);
+    for (int i = 0; i < 5; ++i) {
+        DeviceCommonInfo found;
+        ASSERT_TRUE(database.FindDevice(records[i], found));
+        found.Addresses[DeviceCommonInfo::IP] = Address(1, 101 + i);
+        database.UpdateDevice(found);
+        EXPECT_EQ(GridStatus(records[i]), " Not Checked");
+        checker.RunCheck(found, database.SearchGeneration.load());
+        EXPECT_EQ(StoredStatus(records[i]), DeviceStatus::Connected);
+        EXPECT_EQ(GridStatus(records[i]), " Connected");
+    }
+}
+
+TEST_F(CommandsSimulatorTest, DhcpRequestsReachTheDevicesWebInterface)
+{
+    Start({MakerSpec(2, 1), MakerSpec(2, 2)});
+    prompts.fillAssignDialog = [](AssignIPDialogModel& dialog) {
+        dialog.SetDhcp(true);
+        dialog.SetEndOctet(3, 2);  // .1 to .2: both devices
+    };
+    EXPECT_EQ(AssignIPAddress(records, *search, web, ctrler, prompts), 2);
+    for (const DeviceCommonInfo& record : records) {
+        const json device = Control(record.MAC);
+        EXPECT_EQ(device.value("dhcp", false), true) << device.dump();
+        EXPECT_EQ(device.value("ip", ""), record.Addresses[DeviceCommonInfo::IP]);  // no address was assigned
+        EXPECT_EQ(StoredStatus(record), DeviceStatus::NotChecked);
+    }
+    EXPECT_EQ(web.Request().StatusCode(), 200);
+    EXPECT_EQ(web.Request().BodyView(), "res=ok\n");
+
+    // Switching back sends net_dhcp=0 with the device's login.
+    prompts.fillAssignDialog = [](AssignIPDialogModel& dialog) { dialog.SetEndOctet(3, 2); };
+    const DeviceList first{records[0]};
+    EXPECT_EQ(AssignIPAddress(first, *search, web, ctrler, prompts), 1);
+    EXPECT_EQ(Control(records[0].MAC).value("dhcp", true), false);
+    EXPECT_EQ(Control(records[1].MAC).value("dhcp", false), true);
+}
+
+TEST_F(CommandsSimulatorTest, RestartTakesADeviceOfflineAndBack)
+{
+    // Long enough offline to be seen offline on a busy machine.
+    std::vector<devsim::DeviceSpec> specs{MakerSpec(3, 1), OnvifSpec(3, 2)};
+    for (devsim::DeviceSpec& spec : specs)
+        spec.restartMs = 6000;
+    Start(specs);
+    for (const DeviceCommonInfo& record : records)
+        EXPECT_EQ(Control(record.MAC).value("state", ""), "online");
+    EXPECT_EQ(RunGridMaintenance(MaintenanceKind::Restart, records, *search, ctrler, prompts), 2);
+    EXPECT_EQ(prompts.confirmations.at(0).first, "Restart 2 Devices");
+    for (const DeviceCommonInfo& record : records) {
+        EXPECT_TRUE(Eventually([&] { return Control(record.MAC).value("reboots", 0) == 1; })) << record.MAC;
+        EXPECT_EQ(Control(record.MAC).value("state", ""), "restarting") << record.MAC;
+    }
+    for (const DeviceCommonInfo& record : records) {
+        EXPECT_TRUE(Eventually([&] { return Control(record.MAC).value("state", "") == "online"; }, 20s))
+            << record.MAC;
+        EXPECT_EQ(StoredStatus(record), DeviceStatus::NotChecked);
+        EXPECT_EQ(GridStatus(record), " Not Checked");
+    }
+    // The ONVIF camera was reached over ONVIF, the maker's over its search protocol.
+    EXPECT_GT(Control(records[1].MAC)["counters"].value("onvif", 0), 0);
+    EXPECT_EQ(Control(records[0].MAC)["counters"].value("onvif", 0), 0);
+}
+
+TEST_F(CommandsSimulatorTest, OnvifDevicesAreResetAndReaddressedOverOnvif)
+{
+    Start({OnvifSpec(4, 1), OnvifSpec(4, 2)});
+    EXPECT_EQ(RunTreeMaintenance(MaintenanceKind::Reset, {records[0]}, MaintenanceRoute::Onvif, *search, prompts), 1);
+    EXPECT_TRUE(Eventually([&] { return Control(records[0].MAC).value("resets", 0) == 1; }));
+    EXPECT_EQ(StoredStatus(records[0]), DeviceStatus::Connected);  // the tree marks nothing
+
+    prompts.fillAssignDialog = [](AssignIPDialogModel& dialog) {
+        dialog.SetStartOctet(3, 50);
+        dialog.SetEndOctet(3, 51);
+    };
+    const DeviceList second{records[1]};
+    EXPECT_EQ(AssignIPAddress(second, *search, web, ctrler, prompts), 1);
+    EXPECT_TRUE(Eventually([&] { return Control(records[1].MAC).value("ip", "") == Address(4, 50); }))
+        << Control(records[1].MAC).dump();
+    EXPECT_EQ(StoredStatus(records[1]), DeviceStatus::NotChecked);
+}
+
+}  // namespace
+}  // namespace orvane

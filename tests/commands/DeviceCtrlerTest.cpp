@@ -1,0 +1,79 @@
+#include "commands/DeviceCtrler.h"
+
+#include <gtest/gtest.h>
+
+#include "core/DeviceInfoDB.h"
+#include "core/IObserver.h"
+#include "support/CommandFakes.h"
+
+namespace orvane {
+namespace {
+
+class Recorder final : public IObserver {
+public:
+    void Update(int code, const DeviceList& devices) override { notices.emplace_back(code, devices); }
+    std::vector<std::pair<int, DeviceList>> notices;
+};
+
+class DeviceCtrlerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        database.AddDevice(test::MakerCamera("02:A7:F1:00:00:01", "10.0.0.1"));
+        database.Attach(&recorder);
+    }
+    void TearDown() override { database.Detach(&recorder); }
+
+    DeviceCommonInfo Stored(const DeviceCommonInfo& device) const
+    {
+        DeviceCommonInfo found;
+        EXPECT_TRUE(database.FindDevice(device, found));
+        return found;
+    }
+
+    DeviceInfoDB database;
+    Recorder recorder;
+    DeviceCtrler ctrler{&database};
+};
+
+TEST_F(DeviceCtrlerTest, MarkUncheckedRewritesTheStoredRecordNotTheCallersCopy)
+{
+    // The caller's copy is stale: the checker has since stored a new host name.
+    DeviceCommonInfo stale = test::MakerCamera("02:a7:f1:00:00:01", "10.0.0.1");
+    DeviceCommonInfo fresh = Stored(stale);
+    fresh.HostName = "renamed";
+    database.UpdateDevice(fresh);
+    recorder.notices.clear();
+
+    EXPECT_TRUE(ctrler.MarkUnchecked(stale));
+    const DeviceCommonInfo now = Stored(stale);
+    EXPECT_EQ(now.CheckStatus, DeviceStatus::NotChecked);
+    EXPECT_EQ(now.HostName, "renamed");
+    ASSERT_EQ(recorder.notices.size(), 1u);
+    EXPECT_EQ(recorder.notices[0].first, WM_DEVICES_UPDATED);
+    EXPECT_EQ(recorder.notices[0].second.at(0).CheckStatus, DeviceStatus::NotChecked);
+}
+
+TEST_F(DeviceCtrlerTest, LoginDeviceStoresBothTexts)
+{
+    const DeviceCommonInfo device = test::MakerCamera("02:A7:F1:00:00:01", "10.0.0.1");
+    EXPECT_TRUE(ctrler.LoginDevice("operator", "pässword", device));
+    EXPECT_EQ(Stored(device).UserName, "operator");
+    EXPECT_EQ(Stored(device).Password, "pässword");
+    EXPECT_EQ(recorder.notices.size(), 1u);
+}
+
+TEST_F(DeviceCtrlerTest, DevicesTheDatabaseDoesNotHoldAreLeftAlone)
+{
+    const DeviceCommonInfo unknown = test::MakerCamera("02:A7:F1:00:00:99", "10.0.0.99");
+    EXPECT_FALSE(ctrler.MarkUnchecked(unknown));
+    EXPECT_FALSE(ctrler.LoginDevice("a", "b", unknown));
+    EXPECT_EQ(database.DeviceCount(), 1u);
+    EXPECT_TRUE(recorder.notices.empty());
+
+    DeviceCtrler detached(nullptr);
+    EXPECT_FALSE(detached.MarkUnchecked(unknown));
+}
+
+}  // namespace
+}  // namespace orvane
