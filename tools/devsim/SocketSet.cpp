@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace orvane::devsim {
 
@@ -25,7 +26,8 @@ struct SocketSet::Entry {
   asio::ip::udp::socket udp;
   asio::ip::tcp::acceptor acceptor;
   asio::steady_timer retry;
-  std::array<char, 65536> buffer{};
+  // One receive buffer serves every socket: all of them are read on the io thread.
+  std::shared_ptr<std::vector<char>> buffer;
 };
 
 namespace {
@@ -66,7 +68,8 @@ void DrainDatagrams(const std::shared_ptr<SocketSet::Entry>& entry, const Socket
   const int fd = entry->udp.native_handle();
   for (int i = 0; i < 64 && !entry->closed; ++i) {
     sockaddr_in source{};
-    iovec vector{entry->buffer.data(), entry->buffer.size()};
+    std::vector<char>& buffer = *entry->buffer;
+    iovec vector{buffer.data(), buffer.size()};
     alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(in_pktinfo))> control{};
     msghdr message{};
     message.msg_name = &source;
@@ -89,7 +92,7 @@ void DrainDatagrams(const std::shared_ptr<SocketSet::Entry>& entry, const Socket
         std::memcpy(&info, CMSG_DATA(header), sizeof info);
         datagram.destination = ntohl(info.ipi_addr.s_addr);
       }
-    datagram.data = std::string_view(entry->buffer.data(), static_cast<std::size_t>(count));
+    datagram.data = std::string_view(buffer.data(), static_cast<std::size_t>(count));
     handler(datagram);
   }
 }
@@ -126,7 +129,11 @@ std::string DescribeKey(const SocketSet::Key& key) {
 }
 
 SocketSet::SocketSet(asio::io_context& io, Options options, DatagramHandler onDatagram, AcceptHandler onAccept)
-    : io_(io), options_(options), onDatagram_(std::move(onDatagram)), onAccept_(std::move(onAccept)) {}
+    : io_(io),
+      options_(options),
+      onDatagram_(std::move(onDatagram)),
+      onAccept_(std::move(onAccept)),
+      buffer_(std::make_shared<std::vector<char>>(65536)) {}
 
 SocketSet::~SocketSet() { CloseAll(); }
 
@@ -137,6 +144,7 @@ bool SocketSet::Acquire(const Key& key, std::string& error) {
   }
   auto entry = std::make_shared<Entry>(io_);
   entry->key = key;
+  entry->buffer = buffer_;
   asio::error_code code;
   const auto address = asio::ip::address_v4(key.address);
   const auto fail = [&](const char* what) {

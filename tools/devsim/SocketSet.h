@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The listening sockets of the simulated network, shared by the devices that need them
 // and counted so the last user closes them. A key names one local address (or 0 for
@@ -67,6 +68,7 @@ class SocketSet {
   DatagramHandler onDatagram_;
   AcceptHandler onAccept_;
   std::map<Key, std::shared_ptr<Entry>> entries_;
+  std::shared_ptr<std::vector<char>> buffer_;
 };
 
 std::string DescribeKey(const SocketSet::Key& key);
