@@ -21,9 +21,18 @@ std::vector<Ipv4Interface> ListIpv4Interfaces()
         entry.address = ntohl(reinterpret_cast<const sockaddr_in*>(item->ifa_addr)->sin_addr.s_addr);
         entry.loopback = (item->ifa_flags & IFF_LOOPBACK) != 0;
         entry.multicast = (item->ifa_flags & IFF_MULTICAST) != 0;
-        if ((item->ifa_flags & IFF_BROADCAST) && item->ifa_broadaddr &&
-            item->ifa_broadaddr->sa_family == AF_INET)
-            entry.broadcast = ntohl(reinterpret_cast<const sockaddr_in*>(item->ifa_broadaddr)->sin_addr.s_addr);
+        if ((item->ifa_flags & IFF_BROADCAST) && !entry.loopback) {
+            if (item->ifa_broadaddr && item->ifa_broadaddr->sa_family == AF_INET)
+                entry.broadcast = ntohl(reinterpret_cast<const sockaddr_in*>(item->ifa_broadaddr)->sin_addr.s_addr);
+            // An address configured without a broadcast address reports itself (or
+            // nothing) there; its subnet's broadcast address is what reaches the subnet.
+            if ((entry.broadcast == 0 || entry.broadcast == entry.address) && item->ifa_netmask &&
+                item->ifa_netmask->sa_family == AF_INET) {
+                const std::uint32_t mask =
+                    ntohl(reinterpret_cast<const sockaddr_in*>(item->ifa_netmask)->sin_addr.s_addr);
+                entry.broadcast = mask == 0xFFFFFFFFu ? 0 : (entry.address | ~mask);
+            }
+        }
         result.push_back(std::move(entry));
     }
     freeifaddrs(list);
