@@ -89,7 +89,9 @@ public:
     static constexpr std::int64_t kRefreshGuardMs = 1000;
 
     // Nothing is owned; everything must outlive the controller. Makes the controller
-    // the tree's frame (the tree tells it of selection changes).
+    // the tree's frame (the tree tells it of selection changes); the destructor
+    // clears it again, so a controller replacing another over the same tree is made
+    // after the old one is gone.
     FrameController(DeviceInfoDB& database, DeviceListModel& grid, DeviceTreeModel& tree, FrameObservers observers,
                     IFrameDiscovery& discovery, IFrameToolWindows& toolWindows,
                     FrameControllerOptions options = {});
