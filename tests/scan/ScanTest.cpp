@@ -1,0 +1,117 @@
+// orvane-scan: the output formats, and the program run against simulated devices on
+// loopback addresses (127.68.x.x, always through --targets).
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+
+#include "DeviceTableWriter.h"
+#include "support/SimulatedNetwork.h"
+
+namespace orvane::scan {
+namespace {
+
+DeviceCommonInfo Record()
+{
+    DeviceCommonInfo record;
+    record.SetMAC("02:a7:f1:68:00:01");
+    record.ModelName = "TRN-B2120";
+    record.HostName = "Gate \"A\", north\x1b[31m";
+    record.Addresses[DeviceCommonInfo::IP] = "127.68.0.1";
+    record.ActiveIPIndex = 0;
+    record.HTTPPort = 80;
+    record.HTTPSupport = 3;
+    record.SetPassword("secret-6284");
+    return record;
+}
+
+TEST(DeviceTableWriter, EveryFieldButThePassword)
+{
+    for (OutputFormat format : {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Json}) {
+        std::ostringstream out;
+        WriteDevices({Record()}, format, out);
+        EXPECT_EQ(out.str().find("secret"), std::string::npos);
+        EXPECT_EQ(out.str().find('\x1b'), std::string::npos);  // nothing steers a terminal
+        for (const std::string& column : ColumnNames())
+            EXPECT_NE(out.str().find(column), std::string::npos) << column;
+        EXPECT_EQ(ColumnNames().size(), ColumnValues(Record()).size());
+    }
+    std::ostringstream csv;
+    WriteDevices({Record()}, OutputFormat::Csv, csv);
+    EXPECT_NE(csv.str().find(",\"Gate \"\"A\"\", north?[31m\","), std::string::npos) << csv.str();
+
+    std::ostringstream json;
+    WriteDevices({Record(), Record()}, OutputFormat::Json, json);
+    const auto parsed = nlohmann::json::parse(json.str());
+    ASSERT_EQ(parsed.size(), 2u);
+    EXPECT_EQ(parsed[0]["MAC"], "02:A7:F1:68:00:01");
+    EXPECT_EQ(parsed[0]["HostName"], "Gate \"A\", north\x1b[31m");
+    EXPECT_EQ(parsed[0]["HTTPSupport"], 3);
+    EXPECT_EQ(parsed[0]["CheckStatus"], "NotChecked");
+    EXPECT_FALSE(parsed[0].contains("Password"));
+}
+
+struct Result {
+    int status = -1;
+    std::string output;
+};
+
+Result RunScan(const std::string& arguments)
+{
+    Result result;
+    const std::string command = std::string(ORVANE_BINARY_DIR) + "/bin/orvane-scan " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 4096> buffer{};
+    std::size_t count = 0;
+    while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.output.append(buffer.data(), count);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST(ScanProgram, FindsSimulatedDevicesThroughBothProtocols)
+{
+    std::vector<devsim::DeviceSpec> devices{
+        test::MakerDevice("02:A7:F1:68:01:01", test::Loopback(68, 1, 1), true),
+        test::MakerDevice("02:A7:F1:68:01:02", test::Loopback(68, 1, 2)),
+        test::OtherMakerDevice("0A:4B:10:68:01:03", test::Loopback(68, 1, 3)),
+    };
+    auto simulator = test::StartSimulator(devices);
+    const Result result = RunScan("--targets 127.68.1.0/24 --seconds 3 --format json --model-list " +
+                                  std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml");
+    ASSERT_EQ(result.status, 0);
+    const auto parsed = nlohmann::json::parse(result.output, nullptr, false);
+    ASSERT_TRUE(parsed.is_array()) << result.output;
+    std::map<std::string, nlohmann::json> byMac;
+    for (const auto& device : parsed)
+        byMac[device["MAC"]] = device;
+    ASSERT_EQ(byMac.size(), 3u) << result.output;
+    EXPECT_EQ(byMac["02:A7:F1:68:01:01"]["ModelName"], "VKC-1300");
+    EXPECT_EQ(byMac["02:A7:F1:68:01:01"]["ONVIFSupport"], 1);
+    EXPECT_EQ(byMac["02:A7:F1:68:01:02"]["ONVIFSupport"], 0);
+    EXPECT_EQ(byMac["0A:4B:10:68:01:03"]["ModelName"], "Unknown ONVIF Device");
+
+    const Result makerOnly = RunScan("--protocol maker --targets 127.68.1.1,127.68.1.3 --seconds 2 --format csv");
+    EXPECT_EQ(makerOnly.status, 0);
+    EXPECT_NE(makerOnly.output.find("02:A7:F1:68:01:01"), std::string::npos);
+    EXPECT_EQ(makerOnly.output.find("0A:4B:10:68:01:03"), std::string::npos);
+}
+
+TEST(ScanProgram, RefusesTargetsThatDoNotParse)
+{
+    for (const char* targets : {"127.0.0.0/8", "not-an-address", "239.255.255.250"})
+        EXPECT_EQ(RunScan(std::string("--seconds 1 --targets ") + targets).status, 2) << targets;
+    EXPECT_EQ(RunScan("--seconds 1 --targets 127.68.9.1 --format xml").status, 2);
+    EXPECT_EQ(RunScan("--seconds 0 --targets 127.68.9.1").status, 2);
+}
+
+}  // namespace
+}  // namespace orvane::scan
