@@ -14,11 +14,11 @@ using nlohmann::json;
 
 const std::string kGet = "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
 
-DeviceSpec Faulty(int host, json faults) {
+DeviceSpec Faulty(int block, int host, json faults) {
   return Spec({{"mac", "02:A7:F1:04:00:" + std::to_string(10 + host)},
                {"family", "VekModel"},
                {"model", "VKC-1300"},
-               {"ip", Ip(31, host)},
+               {"ip", Ip(block, host)},
                {"http_port", 8080},
                {"wsd", true},
                {"faults", faults}});
@@ -26,82 +26,89 @@ DeviceSpec Faulty(int host, json faults) {
 
 class Faults : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // Each test has its own address block, so the tests may run side by side.
+  void Start(int block) {
+    block_ = block;
     simulator_ = StartSimulator({
-        Faulty(1, {{{"kind", "hang"}}}),
-        Faulty(2, {{{"kind", "reset"}}}),
-        Faulty(3, {{{"kind", "malformed_http"}}}),
-        Faulty(4, {{{"kind", "http_500"}, {"on", {"web"}}}}),
-        Faulty(5, {{{"kind", "slow"}, {"delay_ms", 400}}}),
-        Faulty(6, {{{"kind", "wrong_ports"}, {"port_offset", 1000}}}),
-        Faulty(7, {{{"kind", "malformed_xml"}}}),
-        Faulty(8, {{{"kind", "silent"}}}),
-        Faulty(9, {{{"kind", "hang"}, {"on", {"onvif"}}}}),
+        Faulty(block, 1, {{{"kind", "hang"}}}),
+        Faulty(block, 2, {{{"kind", "reset"}}}),
+        Faulty(block, 3, {{{"kind", "malformed_http"}}}),
+        Faulty(block, 4, {{{"kind", "http_500"}, {"on", {"web"}}}}),
+        Faulty(block, 5, {{{"kind", "slow"}, {"delay_ms", 400}}}),
+        Faulty(block, 6, {{{"kind", "wrong_ports"}, {"port_offset", 1000}}}),
+        Faulty(block, 7, {{{"kind", "malformed_xml"}}}),
+        Faulty(block, 8, {{{"kind", "silent"}}}),
+        Faulty(block, 9, {{{"kind", "hang"}, {"on", {"onvif"}}}}),
     });
   }
+  std::string Ip(int host) const { return test::Ip(block_, host); }
+  int block_ = 0;
   std::unique_ptr<Simulator> simulator_;
   UdpClient client_;
 };
 
 TEST_F(Faults, BrokenWebServers) {
-  const RawExchange hang = ExchangeRaw(Ip(31, 1), 8080, kGet, 700);
+  Start(31);
+  const RawExchange hang = ExchangeRaw(Ip(1), 8080, kGet, 700);
   EXPECT_TRUE(hang.connected);
   EXPECT_TRUE(hang.timedOut);
   EXPECT_TRUE(hang.data.empty());
 
-  const RawExchange reset = ExchangeRaw(Ip(31, 2), 8080, kGet, 3000);
+  const RawExchange reset = ExchangeRaw(Ip(2), 8080, kGet, 3000);
   EXPECT_TRUE(reset.connected);
   EXPECT_TRUE(reset.data.empty());
   EXPECT_FALSE(reset.timedOut);
 
-  const RawExchange garbage = ExchangeRaw(Ip(31, 3), 8080, kGet, 3000);
+  const RawExchange garbage = ExchangeRaw(Ip(3), 8080, kGet, 3000);
   EXPECT_FALSE(garbage.data.empty());
   EXPECT_NE(garbage.data.rfind("HTTP/", 0), 0u);
 
-  const RawExchange failing = ExchangeRaw(Ip(31, 4), 8080, kGet, 3000);
+  const RawExchange failing = ExchangeRaw(Ip(4), 8080, kGet, 3000);
   EXPECT_EQ(failing.data.rfind("HTTP/1.1 500 ", 0), 0u) << failing.data;
 
   const auto started = std::chrono::steady_clock::now();
-  const RawExchange slow = ExchangeRaw(Ip(31, 5), 8080, kGet, 5000);
+  const RawExchange slow = ExchangeRaw(Ip(5), 8080, kGet, 5000);
   EXPECT_EQ(slow.data.rfind("HTTP/1.1 200 ", 0), 0u);
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(390));
 
   // A silent device never talks: the connection is refused at once.
-  const RawExchange silent = ExchangeRaw(Ip(31, 8), 8080, kGet, 3000);
+  const RawExchange silent = ExchangeRaw(Ip(8), 8080, kGet, 3000);
   EXPECT_TRUE(silent.data.empty());
   EXPECT_FALSE(silent.timedOut);
 }
 
 TEST_F(Faults, FaultsLimitedToOneServiceLeaveTheOthersAlone) {
+  Start(33);
   // Hanging ONVIF, working web pages.
-  EXPECT_EQ(ExchangeRaw(Ip(31, 9), 8080, kGet, 3000).data.rfind("HTTP/1.1 200 ", 0), 0u);
+  EXPECT_EQ(ExchangeRaw(Ip(9), 8080, kGet, 3000).data.rfind("HTTP/1.1 200 ", 0), 0u);
   const std::string soap = "<e/>";
-  const RawExchange onvif = ExchangeRaw(Ip(31, 9), 8080,
+  const RawExchange onvif = ExchangeRaw(Ip(9), 8080,
                                         "POST /onvif/device_service HTTP/1.1\r\nContent-Length: " +
                                             std::to_string(soap.size()) + "\r\n\r\n" + soap,
                                         600);
   EXPECT_TRUE(onvif.timedOut);
   // The web-only 500 device still answers searches.
-  EXPECT_TRUE(client_.Ask(Ip(31, 4), kSearchPort, SearchDatagram()));
+  EXPECT_TRUE(client_.Ask(Ip(4), kSearchPort, SearchDatagram()));
 }
 
 TEST_F(Faults, LiesAndBrokenReplies) {
-  auto reply = client_.Ask(Ip(31, 6), kSearchPort, SearchDatagram());
+  Start(34);
+  auto reply = client_.Ask(Ip(6), kSearchPort, SearchDatagram());
   ASSERT_TRUE(reply);
   EXPECT_EQ((*InfoOf(reply->data))["http_port"], "9080");
   // It still serves its real port.
-  EXPECT_EQ(ExchangeRaw(Ip(31, 6), 8080, kGet, 3000).data.rfind("HTTP/1.1 200 ", 0), 0u);
+  EXPECT_EQ(ExchangeRaw(Ip(6), 8080, kGet, 3000).data.rfind("HTTP/1.1 200 ", 0), 0u);
 
-  reply = client_.Ask(Ip(31, 7), kSearchPort, SearchDatagram());
+  reply = client_.Ask(Ip(7), kSearchPort, SearchDatagram());
   ASSERT_TRUE(reply);
   EXPECT_FALSE(InfoOf(reply->data));
-  reply = client_.Ask(Ip(31, 7), 3702, ProbeDatagram());
+  reply = client_.Ask(Ip(7), 3702, ProbeDatagram());
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->data.find("</SOAP-ENV:Envelope>"), std::string::npos);
 
-  EXPECT_FALSE(client_.Ask(Ip(31, 8), kSearchPort, SearchDatagram(), 300));
-  EXPECT_FALSE(client_.Ask(Ip(31, 8), 3702, ProbeDatagram(), 300));
-  EXPECT_FALSE(client_.Ask(Ip(31, 1), kSearchPort, SearchDatagram(), 300));  // hangs do not answer UDP either
+  EXPECT_FALSE(client_.Ask(Ip(8), kSearchPort, SearchDatagram(), 300));
+  EXPECT_FALSE(client_.Ask(Ip(8), 3702, ProbeDatagram(), 300));
+  EXPECT_FALSE(client_.Ask(Ip(1), kSearchPort, SearchDatagram(), 300));  // hangs do not answer UDP either
 }
 
 TEST(OfflineFault, DeviceComesBackAfterItsWindow) {

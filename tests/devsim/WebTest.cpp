@@ -13,8 +13,12 @@ class WebPages : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!HaveCurl()) GTEST_SKIP() << "curl is not installed";
-    const auto device = [](const char* mac, const char* family, int host, json extra) {
-      json out = {{"mac", mac}, {"family", family}, {"model", std::string(family) + "-X"}, {"ip", Ip(21, host)},
+  }
+  // Each test has its own address block, so the tests may run side by side.
+  void Start(int block) {
+    block_ = block;
+    const auto device = [block](const char* mac, const char* family, int host, json extra) {
+      json out = {{"mac", mac}, {"family", family}, {"model", std::string(family) + "-X"}, {"ip", Ip(block, host)},
                   {"http_port", 8080}, {"https", true}, {"https_port", 8443}};
       for (const auto& [key, value] : extra.items()) out[key] = value;
       return Spec(out);
@@ -27,16 +31,18 @@ class WebPages : public ::testing::Test {
         device("02:A7:F1:03:00:05", "VekNModel", 5, {{"setup_page", "/setup.cgi"}}),
         device("02:A7:F1:03:00:06", "VekModel2", 6,
                {{"config", {"total_ch=1", "total_strm=2", "options=ONVIF,PTZ", "junk", "dup=1", "dup=2"}}}),
-        Spec({{"mac", "0A:4B:10:03:00:07"}, {"kind", "onvif"}, {"ip", Ip(21, 7)}, {"http_port", 8080}}),
+        Spec({{"mac", "0A:4B:10:03:00:07"}, {"kind", "onvif"}, {"ip", Ip(block, 7)}, {"http_port", 8080}}),
     });
   }
-  static std::string At(int host, const std::string& path, bool tls = false) {
-    return std::string(tls ? "-k https://" : "http://") + Ip(21, host) + (tls ? ":8443" : ":8080") + path;
+  std::string At(int host, const std::string& path, bool tls = false) const {
+    return std::string(tls ? "-k https://" : "http://") + Ip(block_, host) + (tls ? ":8443" : ":8080") + path;
   }
+  int block_ = 0;
   std::unique_ptr<Simulator> simulator_;
 };
 
 TEST_F(WebPages, EachFamilyAnswersItsProbeWithBasicAuthorization) {
+  Start(21);
   struct Case {
     const char* what;
     std::string arguments;
@@ -81,6 +87,7 @@ TEST_F(WebPages, EachFamilyAnswersItsProbeWithBasicAuthorization) {
 }
 
 TEST_F(WebPages, ConfigFileListsTheDevicesSettings) {
+  Start(22);
   const HttpResult made = Curl("-u admin:p1 " + At(1, "/config.txt"));
   ASSERT_EQ(made.status, 200);
   for (const char* line : {"total_ch=1\n", "total_strm=2\n", "ch1_strm1_codec=", "ch1_strm2_res=",
@@ -91,6 +98,7 @@ TEST_F(WebPages, ConfigFileListsTheDevicesSettings) {
 }
 
 TEST_F(WebPages, DhcpRequestChangesTheDevice) {
+  Start(23);
   EXPECT_EQ(Curl("-u admin:p1 -d 'app=set&net_dhcp=1' " + At(1, "/system/network.php")).status, 200);
   EXPECT_TRUE(simulator_->Device("02:A7:F1:03:00:01")->settings.dhcp);
   EXPECT_NE(Curl("-u admin:p1 -d app=get " + At(1, "/system/network.php")).body.find("net_dhcp=1"),
