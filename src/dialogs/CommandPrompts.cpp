@@ -1,0 +1,47 @@
+#include "dialogs/CommandPrompts.h"
+
+#include <QMessageBox>
+
+#include "dialogs/CAssignIPAddressDlg.h"
+#include "dialogs/LoginDialog.h"
+#include "dialogs/MaintenanceTaskDialog.h"
+
+namespace orvane {
+
+void ShowMessageBox(QWidget* parent, const std::string& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kApplicationTitle), QString::fromStdString(text),
+                    QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+CommandPrompts::CommandPrompts(QWidget* parent) : parent_(parent) {}
+
+bool CommandPrompts::ShowAssignIPDialog(AssignIPDialogModel& dialog)
+{
+    CAssignIPAddressDlg window(dialog, *this, parent_);
+    return window.exec() == QDialog::Accepted;
+}
+
+int CommandPrompts::ConfirmMaintenance(const std::string& heading, const std::string& question)
+{
+    return orvane::ConfirmMaintenance(parent_, QString::fromStdString(heading), QString::fromStdString(question));
+}
+
+bool CommandPrompts::ShowLoginDialog(std::string& user, std::string& password)
+{
+    LoginDialog window(user, password, parent_);
+    if (window.exec() != QDialog::Accepted)
+        return false;
+    user = window.User();
+    password = window.Password();
+    return true;
+}
+
+void CommandPrompts::ShowMessage(const std::string& text)
+{
+    ShowMessageBox(parent_, text);
+}
+
+}  // namespace orvane

@@ -1,0 +1,37 @@
+#pragma once
+
+// The answers a running device command asks the user for, as modal dialogs over
+// one window (the view that runs the command): the "Assign IP Address" dialog, the
+// "Maintenance" confirmation, the "Account" dialog and plain message boxes with the
+// application's title.
+//
+// Threads: user-interface thread only.
+
+#include <string>
+
+#include "commands/ICommandPrompts.h"
+
+class QWidget;
+
+namespace orvane {
+
+inline constexpr const char* kApplicationTitle = "Orvane";
+
+// A message box with the application's title, the text and an OK button.
+void ShowMessageBox(QWidget* parent, const std::string& text);
+
+class CommandPrompts final : public ICommandPrompts {
+public:
+    // `parent` (may be null) owns the dialogs while they are shown.
+    explicit CommandPrompts(QWidget* parent);
+
+    bool ShowAssignIPDialog(AssignIPDialogModel& dialog) override;
+    int ConfirmMaintenance(const std::string& heading, const std::string& question) override;
+    bool ShowLoginDialog(std::string& user, std::string& password) override;
+    void ShowMessage(const std::string& text) override;
+
+private:
+    QWidget* parent_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,204 @@
+#include "dialogs/CAssignIPAddressDlg.h"
+
+#include <string>
+#include <vector>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "QtTestApp.h"
+#include "commands/AssignIPDialogModel.h"
+#include "dialogs/CommandPrompts.h"
+#include "dialogs/DialogButtons.h"
+#include "dialogs/IPAddressField.h"
+
+namespace orvane {
+namespace {
+
+using test::WhenModal;
+
+// Records messages instead of showing them; the other prompts are not used here.
+class RecordingPrompts final : public ICommandPrompts {
+public:
+    bool ShowAssignIPDialog(AssignIPDialogModel&) override { return false; }
+    int ConfirmMaintenance(const std::string&, const std::string&) override { return kButtonNo; }
+    bool ShowLoginDialog(std::string&, std::string&) override { return false; }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+
+    std::vector<std::string> messages;
+};
+
+AssignIPDialogInput Camera(DeviceStatus status = DeviceStatus::Connected, bool knownFamily = true)
+{
+    AssignIPDialogInput input;
+    input.modelText = "VN-D220";
+    input.nameText = "lobby-cam";
+    input.macText = "00:11:22:33:44:55";
+    input.ipText = "192.168.0.20";
+    input.checkStatus = status;
+    input.knownFamily = knownFamily;
+    return input;
+}
+
+// Replaces one number of an address field the way a user types it.
+void TypeOctet(IPAddressField* field, int index, const QString& digits)
+{
+    QLineEdit* edit = field->OctetEdit(index);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, digits);
+}
+
+QString LabelText(QWidget* dialog, int id)
+{
+    auto* label = dialog->findChild<QLabel*>(QString::number(id));
+    return label != nullptr ? label->text() : QStringLiteral("<missing>");
+}
+
+TEST(AssignIPAddressDlg, ShowsTheDeviceAndItsAddressInBothFields)
+{
+    AssignIPDialogModel model(Camera());
+    RecordingPrompts prompts;
+    CAssignIPAddressDlg dialog(model, prompts);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Assign IP Address"));
+    EXPECT_EQ(LabelText(&dialog, CAssignIPAddressDlg::kModelId), QStringLiteral("VN-D220"));
+    EXPECT_EQ(LabelText(&dialog, CAssignIPAddressDlg::kNameId), QStringLiteral("lobby-cam"));
+    EXPECT_EQ(LabelText(&dialog, CAssignIPAddressDlg::kMacId), QStringLiteral("00:11:22:33:44:55"));
+    EXPECT_EQ(LabelText(&dialog, CAssignIPAddressDlg::kIpId), QStringLiteral("192.168.0.20"));
+    EXPECT_EQ(dialog.StartField()->Text(), QStringLiteral("192.168.0.20"));
+    EXPECT_EQ(dialog.EndField()->Text(), QStringLiteral("192.168.0.20"));
+    EXPECT_EQ(dialog.DhcpBox()->text(), QStringLiteral("Obtain IP address via DHCP"));
+    EXPECT_NE(dialog.findChild<IPAddressField*>(QStringLiteral("1004")), nullptr);
+    EXPECT_NE(dialog.findChild<IPAddressField*>(QStringLiteral("1017")), nullptr);
+    EXPECT_NE(dialog.findChild<QCheckBox*>(QStringLiteral("1018")), nullptr);
+}
+
+TEST(AssignIPAddressDlg, DhcpBoxOnlyForAConnectedDeviceOfAKnownFamily)
+{
+    struct Case {
+        DeviceStatus status;
+        bool knownFamily;
+        bool enabled;
+    };
+    for (const Case& c : {Case{DeviceStatus::Connected, true, true}, Case{DeviceStatus::NeedLogin, true, false},
+                          Case{DeviceStatus::ConnectionFailed, true, false},
+                          Case{DeviceStatus::NotChecked, true, false}, Case{DeviceStatus::Connected, false, false}}) {
+        AssignIPDialogModel model(Camera(c.status, c.knownFamily));
+        RecordingPrompts prompts;
+        CAssignIPAddressDlg dialog(model, prompts);
+        EXPECT_EQ(dialog.DhcpBox()->isEnabled(), c.enabled)
+            << "status " << static_cast<int>(c.status) << ", known family " << c.knownFamily;
+        // A disabled box cannot be ticked by a click.
+        QTest::mouseClick(dialog.DhcpBox(), Qt::LeftButton);
+        EXPECT_EQ(model.Dhcp(), c.enabled ? 1 : 0);
+    }
+}
+
+TEST(AssignIPAddressDlg, TickingDhcpDisablesTheAddressFields)
+{
+    AssignIPDialogModel model(Camera());
+    RecordingPrompts prompts;
+    CAssignIPAddressDlg dialog(model, prompts);
+    dialog.show();
+    EXPECT_TRUE(dialog.StartField()->isEnabled());
+    QTest::mouseClick(dialog.DhcpBox(), Qt::LeftButton);
+    EXPECT_EQ(model.Dhcp(), 1);
+    EXPECT_FALSE(dialog.StartField()->isEnabled());
+    EXPECT_FALSE(dialog.EndField()->isEnabled());
+    QTest::mouseClick(dialog.DhcpBox(), Qt::LeftButton);
+    EXPECT_EQ(model.Dhcp(), 0);
+    EXPECT_TRUE(dialog.StartField()->isEnabled());
+    EXPECT_TRUE(dialog.EndField()->isEnabled());
+}
+
+TEST(AssignIPAddressDlg, SecondFieldFollowsTheFirstAndKeepsItsLastNumber)
+{
+    AssignIPDialogModel model(Camera());
+    RecordingPrompts prompts;
+    CAssignIPAddressDlg dialog(model, prompts);
+    dialog.show();
+    TypeOctet(dialog.EndField(), 3, QStringLiteral("30"));
+    TypeOctet(dialog.StartField(), 2, QStringLiteral("7"));
+    EXPECT_EQ(dialog.StartField()->Text(), QStringLiteral("192.168.7.20"));
+    EXPECT_EQ(dialog.EndField()->Text(), QStringLiteral("192.168.7.30"));
+    TypeOctet(dialog.StartField(), 0, QStringLiteral("999"));  // above 255 becomes 255
+    EXPECT_EQ(dialog.StartField()->Text(), QStringLiteral("255.168.7.20"));
+    EXPECT_EQ(dialog.EndField()->Text(), QStringLiteral("255.168.7.30"));
+}
+
+TEST(AssignIPAddressDlg, OkAcceptsARangeRunningDownwards)
+{
+    AssignIPDialogModel model(Camera());
+    RecordingPrompts prompts;
+    CAssignIPAddressDlg dialog(model, prompts);
+    dialog.show();
+    TypeOctet(dialog.EndField(), 3, QStringLiteral("10"));
+    DialogButton(&dialog, kIdOk)->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(model.Count(), 11);
+    EXPECT_EQ(model.Step(), -1);
+    EXPECT_EQ(model.CurrentLast(), 20);
+    EXPECT_EQ(model.EndLast(), 10);
+    EXPECT_EQ(model.StartText(), "192.168.0.20");
+    EXPECT_EQ(model.EndText(), "192.168.0.10");
+}
+
+TEST(AssignIPAddressDlg, DifferentNetworkPartsAreAnInvalidRangeAndTheDialogStaysOpen)
+{
+    AssignIPDialogInput input = Camera();
+    input.ipText = "10.0.0.5";
+    AssignIPDialogModel model(input);
+    RecordingPrompts prompts;
+    CAssignIPAddressDlg dialog(model, prompts);
+    dialog.show();
+    TypeOctet(dialog.EndField(), 2, QStringLiteral("1"));
+    TypeOctet(dialog.EndField(), 3, QStringLiteral("9"));
+    EXPECT_EQ(dialog.EndField()->Text(), QStringLiteral("10.0.1.9"));
+
+    DialogButton(&dialog, kIdOk)->click();
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{"Invalid IP range"});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(model.Accepted());
+
+    // Typing in the first field brings the second back into its network.
+    TypeOctet(dialog.StartField(), 3, QStringLiteral("5"));
+    DialogButton(&dialog, kIdOk)->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(model.Count(), 5);
+    EXPECT_EQ(model.Step(), 1);
+}
+
+TEST(AssignIPAddressDlg, ThroughThePromptsTheInvalidRangeIsAMessageBox)
+{
+    AssignIPDialogModel model(Camera());
+    CommandPrompts prompts(nullptr);
+    QString message;
+    WhenModal<CAssignIPAddressDlg>([&](CAssignIPAddressDlg* dialog) {
+        TypeOctet(dialog->EndField(), 1, QStringLiteral("169"));
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            message = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        DialogButton(dialog, kIdOk)->click();
+        EXPECT_TRUE(dialog->isVisible());
+        DialogButton(dialog, kIdCancel)->click();
+    });
+    EXPECT_FALSE(prompts.ShowAssignIPDialog(model));
+    EXPECT_EQ(message, QStringLiteral("Invalid IP range"));
+
+    AssignIPDialogModel unchanged(Camera());
+    WhenModal<CAssignIPAddressDlg>([](CAssignIPAddressDlg* dialog) { DialogButton(dialog, kIdOk)->click(); });
+    EXPECT_TRUE(prompts.ShowAssignIPDialog(unchanged));
+    EXPECT_EQ(unchanged.Count(), 1);
+}
+
+}  // namespace
+}  // namespace orvane
