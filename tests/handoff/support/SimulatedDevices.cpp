@@ -1,0 +1,67 @@
+#include "SimulatedDevices.h"
+
+#include <gtest/gtest.h>
+
+namespace orvane::handoff_test {
+
+std::string Ip(int block, int host)
+{
+    return "127.212." + std::to_string(block) + "." + std::to_string(host);
+}
+
+namespace {
+
+devsim::DeviceSpec Spec(nlohmann::json device, const nlohmann::json& extra)
+{
+    for (const auto& [key, value] : extra.items())
+        device[key] = value;
+    std::string error;
+    auto spec = devsim::DeviceSpecFromJson(device, nlohmann::json(), error);
+    EXPECT_TRUE(spec) << error << " in " << device.dump();
+    return spec ? *spec : devsim::DeviceSpec{};
+}
+
+}  // namespace
+
+devsim::DeviceSpec MakerDevice(const std::string& mac, const std::string& family, const std::string& ip,
+                               const nlohmann::json& extra)
+{
+    return Spec({{"mac", mac}, {"family", family}, {"model", family + "-T"}, {"firmware", "1.0.0"}, {"ip", ip},
+                 {"http_port", 8080}, {"search", false}},
+                extra);
+}
+
+devsim::DeviceSpec OnvifDevice(const std::string& mac, const std::string& ip, const nlohmann::json& extra)
+{
+    return Spec({{"mac", mac}, {"kind", "onvif"}, {"onvif", true}, {"model", "OV-T"}, {"manufacturer", "Other"},
+                 {"firmware", "5.5"}, {"ip", ip}, {"http_port", 8080}, {"search", false}},
+                extra);
+}
+
+std::unique_ptr<devsim::Simulator> StartSimulator(const std::vector<devsim::DeviceSpec>& devices, int restartMs)
+{
+    devsim::SimulatorOptions options;
+    options.replyDelayMs = 0;
+    options.searchDelayMs = 0;
+    options.restartMs = restartMs;
+    auto simulator = std::make_unique<devsim::Simulator>(options);
+    std::string error;
+    EXPECT_TRUE(simulator->Start(devices, error)) << error;
+    return simulator;
+}
+
+devsim::DeviceSettings SettingsOf(const devsim::Simulator& simulator, const std::string& mac)
+{
+    const auto status = simulator.Device(mac);
+    EXPECT_TRUE(status) << mac;
+    return status ? status->settings : devsim::DeviceSettings{};
+}
+
+std::string FirmwareOf(const devsim::Simulator& simulator, const std::string& mac)
+{
+    const auto status = simulator.Device(mac);
+    EXPECT_TRUE(status) << mac;
+    return status ? status->spec.firmware : std::string();
+}
+
+}  // namespace orvane::handoff_test

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "devsim/DeviceSpec.h"
+#include "devsim/Simulator.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Simulated devices for the hand-off tests, each test on its own 127.212.<block>.x
+// addresses so test executables may run side by side.
+namespace orvane::handoff_test {
+
+std::string Ip(int block, int host);
+
+// A maker device: `family`, model "<family>-T", firmware "1.0.0", HTTP on port 8080,
+// login admin/qilto; `extra` overrides any field.
+devsim::DeviceSpec MakerDevice(const std::string& mac, const std::string& family, const std::string& ip,
+                               const nlohmann::json& extra = nlohmann::json::object());
+devsim::DeviceSpec OnvifDevice(const std::string& mac, const std::string& ip,
+                               const nlohmann::json& extra = nlohmann::json::object());
+
+// Started, with restarts of `restartMs`; fails the test when it cannot start.
+std::unique_ptr<devsim::Simulator> StartSimulator(const std::vector<devsim::DeviceSpec>& devices, int restartMs = 300);
+
+// The device's settings now (by MAC).
+devsim::DeviceSettings SettingsOf(const devsim::Simulator& simulator, const std::string& mac);
+std::string FirmwareOf(const devsim::Simulator& simulator, const std::string& mac);
+
+}  // namespace orvane::handoff_test
