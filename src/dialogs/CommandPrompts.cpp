@@ -20,7 +20,10 @@ CommandPrompts::CommandPrompts(QWidget* parent) : parent_(parent) {}
 
 bool CommandPrompts::ShowAssignIPDialog(AssignIPDialogModel& dialog)
 {
-    CAssignIPAddressDlg window(dialog, *this, parent_);
+    // "Invalid IP range" belongs over the dialog, not over the view behind it.
+    CommandPrompts overDialog(nullptr);
+    CAssignIPAddressDlg window(dialog, overDialog, parent_);
+    overDialog.parent_ = &window;
     return window.exec() == QDialog::Accepted;
 }
 

@@ -11,11 +11,13 @@
 
 #include "crash/MiniDumper.h"
 
-// Volatile so the compiler cannot see the null write coming and turn it into a trap.
+// Volatile so the compiler cannot see the null write coming and turn it into a
+// trap. The crashing functions are left alone by the undefined-behaviour
+// sanitizer, which would otherwise end the process before the signal.
 int* volatile g_nowhere = nullptr;
 volatile int g_zero = 0;
 
-__attribute__((noinline)) void CrashHere()
+__attribute__((noinline, no_sanitize("undefined"))) void CrashHere()
 {
     *g_nowhere = 42;
 }
@@ -25,7 +27,7 @@ __attribute__((noinline)) void AbortHere()
     std::abort();
 }
 
-__attribute__((noinline)) int DivideHere(int value)
+__attribute__((noinline, no_sanitize("undefined"))) int DivideHere(int value)
 {
     return value / g_zero;
 }
