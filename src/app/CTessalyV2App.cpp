@@ -9,9 +9,11 @@
 #include <QSettings>
 #include <QTimer>
 
+#include "commands/RemoteSetup.h"
 #include "core/Settings.h"
 #include "ui/CChildView.h"
 #include "ui/CMainFrame.h"
+#include "ui/DiscoveryService.h"
 #include "ui/SingleInstance.h"
 #include "ui/UserDataFolder.h"
 #include "views/DeviceListModel.h"
@@ -41,6 +43,9 @@ bool CTessalyV2App::InitInstance() {
     }
     LoadSettings();
 
+    options.makeDiscovery = [](DeviceInfoDB& database, MorvexDeviceSpec& store) -> std::unique_ptr<IDiscoveryService> {
+        return std::make_unique<DiscoveryService>(database, store);
+    };
     frame_ = std::make_unique<CMainFrame>(std::move(options));
     if (!frame_->Create()) {
         frame_.reset();
@@ -54,6 +59,7 @@ bool CTessalyV2App::InitInstance() {
     });
     frame_->show();
     frame_->ApplySavedPlacement();
+    CreateSetupLoaders();
     StartScreenshotIfAsked();
     return true;
 }
@@ -61,6 +67,7 @@ bool CTessalyV2App::InitInstance() {
 int CTessalyV2App::ExitInstance() {
     frame_.reset();
     instance_.reset();
+    DestroySetupLoaders();
     return 0;
 }
 

@@ -1,12 +1,10 @@
 #include "ui/CChildView.h"
 
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDrag>
 #include <QMenu>
 #include <QMimeData>
 #include <QToolTip>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/ISubject.h"
@@ -27,27 +25,6 @@ std::vector<QPixmap> CommandImages() {
     return images;
 }
 
-// Strict dotted-quad text: four decimal parts of 0 to 255, nothing else.
-bool IsPlainIpv4(const std::string& text) {
-    int parts = 0;
-    std::size_t pos = 0;
-    while (pos <= text.size()) {
-        const std::size_t end = std::min(text.find('.', pos), text.size());
-        const std::size_t length = end - pos;
-        if (length == 0 || length > 3) return false;
-        int value = 0;
-        for (std::size_t i = pos; i < end; ++i) {
-            if (text[i] < '0' || text[i] > '9') return false;
-            value = value * 10 + (text[i] - '0');
-        }
-        if (value > 255) return false;
-        ++parts;
-        pos = end + 1;
-        if (end == text.size()) break;
-    }
-    return parts == 4;
-}
-
 template <typename Widget>
 Widget* FindAncestor(QObject* object) {
     for (; object != nullptr; object = object->parent()) {
@@ -57,24 +34,6 @@ Widget* FindAncestor(QObject* object) {
 }
 
 }  // namespace
-
-std::string WebPageAddress(const DeviceCommonInfo& device) {
-    const std::string ip = device.ActiveIP();
-    if (!IsPlainIpv4(ip)) return {};
-    std::string scheme;
-    int port = 0;
-    if ((device.HTTPSupport & 1u) != 0) {
-        scheme = "http";
-        port = device.HTTPPort;
-    } else if ((device.HTTPSupport & 2u) != 0) {
-        scheme = "https";
-        port = device.HTTPSPort;
-    } else {
-        return {};
-    }
-    if (port <= 0 || port > 65535) return {};
-    return scheme + "://" + ip + ":" + std::to_string(port);
-}
 
 CChildView::CChildView(QWidget* parent)
     : QWidget(parent), observer_(queue_, [this] {
@@ -171,13 +130,17 @@ bool CChildView::IsGridCommand(int commandId) {
 
 bool CChildView::OnCommand(int commandId) {
     if (!IsGridCommand(commandId) || !model_) return false;
-    const DeviceList selected = model_->GetSelectedDevices();
-    if (commandHandler_ && commandHandler_(commandId, selected, this)) return true;
-    if (commandId == cmd::kOpenWebPage && !selected.empty()) {
-        const std::string address = WebPageAddress(selected.front());
-        if (!address.empty()) QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
-    }
+    if (commandHandler_) commandHandler_(commandId, model_->GetSelectedDevices(), this);
     return true;
+}
+
+bool CChildView::ShowingOnvif() const {
+    if (!model_) return false;
+    const FilterList& filters = model_->Filters();
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+        if (filters.at(i).kind() == IDeviceFilter::kOnvifDevice) return true;
+    }
+    return false;
 }
 
 void CChildView::OnDragBegins(int row) {

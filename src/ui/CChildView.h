@@ -62,11 +62,13 @@ public:
 
     // A command for the selected devices (from the popup, a double click or the
     // frame, which offers every command to the view first); true when it is one of
-    // the grid's commands.
+    // the grid's commands. The command handler carries it out.
     bool OnCommand(int commandId);
     static bool IsGridCommand(int commandId);
 
     void SetCommandHandler(CommandHandler handler) { commandHandler_ = std::move(handler); }
+    // True while the grid shows the "ONVIF" node's devices (an ONVIF filter is held).
+    bool ShowingOnvif() const;
 
 private:
     void OnCellRightClicked(int row, int column, const QPoint& globalPos);
@@ -81,11 +83,5 @@ private:
     std::unique_ptr<DeviceListModel> model_;
     CommandHandler commandHandler_;
 };
-
-// The address "Open Web Page" opens for a device: http with the HTTP port when
-// the device serves HTTP, else https with the HTTPS port; empty when it serves
-// neither or its active address is not a plain IPv4 address with a valid port, so
-// that no device text can turn into another kind of address.
-std::string WebPageAddress(const DeviceCommonInfo& device);
 
 }  // namespace orvane

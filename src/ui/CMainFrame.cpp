@@ -23,12 +23,18 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "commands/DeviceCommands.h"
+#include "commands/DeviceCtrler.h"
+#include "commands/ICommandPrompts.h"
+#include "commands/NexaraSearchCommands.h"
 #include "ui/Artwork.h"
 #include "ui/CChildView.h"
 #include "ui/CToolIPFilterWnd.h"
 #include "ui/CToolSearchFilterWnd.h"
 #include "ui/DeviceTreeView.h"
 #include "ui/IDiscoveryService.h"
+#include "ui/QtPlatformShell.h"
+#include "ui/ResponsiveCommandServices.h"
 #include "views/CommandIds.h"
 #include "views/FrameController.h"
 
@@ -99,6 +105,7 @@ CMainFrame::CMainFrame(MainFrameOptions options)
     ipFilterWnd_ = new CToolIPFilterWnd(this);
     ipFilterWnd_->SetFrame(this);
     searchFilterWnd_ = new CToolSearchFilterWnd(this);
+    ctrler_ = std::make_unique<DeviceCtrler>(&deviceDB_);
 }
 
 CMainFrame::~CMainFrame() {
@@ -117,7 +124,10 @@ CMainFrame::~CMainFrame() {
     controller_.reset();
     frameDiscovery_.reset();
     frameToolWindows_.reset();
-    discovery_.reset();
+    gridCommands_.reset();
+    treeCommands_.reset();
+    discovery_.reset();  // the finder closes the search library the commands used
+    ctrler_.reset();
     // The views go before the store and the database they were built with.
     const bool treeInPane = treePane_ != nullptr && treePane_->widget() == treeView_;
     delete treePane_;
@@ -149,6 +159,7 @@ bool CMainFrame::Create() {
     BuildToolBar();
     if (searchFilterWnd_->EntryCount() >= 2) searchFilterWnd_->SetCurrentSelection(CToolSearchFilterWnd::kIPDeviceOnly);
     BuildTreePane();
+    BuildDeviceCommands();
 
     frameDiscovery_ = std::make_unique<DiscoveryForController>(discovery_.get(), *this);
     frameToolWindows_ = std::make_unique<ToolWindowsForController>(ipFilterWnd_, searchFilterWnd_);
@@ -278,6 +289,48 @@ void CMainFrame::BuildTreePane() {
             treeView_->Create(discovery_ ? discovery_->SearchHandle() : 0);
         }
     });
+}
+
+void CMainFrame::BuildDeviceCommands() {
+    const std::uintptr_t handle = discovery_ ? discovery_->SearchHandle() : 0;
+    if (handle != 0) {
+        searchCommands_ = std::make_unique<NexaraSearchCommands>(handle);
+        responsiveSearch_ = std::make_unique<ResponsiveSearchCommands>(*searchCommands_);
+    }
+    webClient_ = std::make_unique<ResponsiveWebClient>();
+    shell_ = std::make_unique<QtPlatformShell>();
+    if (options_.makeHandOffLibraries) libraries_ = options_.makeHandOffLibraries();
+    if (options_.makePrompts) {
+        gridPrompts_ = options_.makePrompts(listView_);
+        treePrompts_ = options_.makePrompts(treeView_);
+    }
+    auto services = [this](ICommandPrompts* prompts) {
+        DeviceCommandServices result;
+        result.search = responsiveSearch_.get();
+        result.ctrler = ctrler_.get();
+        result.prompts = prompts;
+        result.libraries = libraries_.get();
+        result.shell = shell_.get();
+        result.web = webClient_.get();
+        return result;
+    };
+    gridCommands_ = std::make_unique<DeviceCommands>(services(gridPrompts_.get()));
+    treeCommands_ = std::make_unique<DeviceCommands>(services(treePrompts_.get()));
+
+    listView_->SetCommandHandler([this](int commandId, const DeviceList& selected, QWidget* parent) {
+        ResponsiveCommandScope scope(parent);
+        return gridCommands_->RunGridCommand(commandId, selected, listView_->ShowingOnvif(),
+                                             static_cast<std::uintptr_t>(window()->winId()));
+    });
+    treeView_->SetCommandHandler([this](const DeviceTreeView::CommandRequest& request, QWidget* parent) {
+        MaintenanceRoute route = MaintenanceRoute::None;
+        if (request.route == DeviceTreeModel::MaintenanceRoute::SearchProtocol) route = MaintenanceRoute::SearchProtocol;
+        if (request.route == DeviceTreeModel::MaintenanceRoute::Onvif) route = MaintenanceRoute::Onvif;
+        ResponsiveCommandScope scope(parent);
+        return treeCommands_->RunTreeCommand(request.commandId, request.devices, route);
+    });
+    if (options_.groupNamePrompt) treeView_->SetGroupNamePrompt(options_.groupNamePrompt);
+    if (options_.exportFilePrompt) treeView_->SetExportFilePrompt(options_.exportFilePrompt);
 }
 
 // --- command bars in the settings store ---

@@ -30,6 +30,7 @@
 
 #include "core/DeviceInfoDB.h"
 #include "core/MorvexDeviceSpec.h"
+#include "ui/DeviceTreeView.h"
 #include "ui/WindowPlacementFile.h"
 #include "views/FrameMessages.h"
 
@@ -44,8 +45,14 @@ namespace orvane {
 class CChildView;
 class CToolIPFilterWnd;
 class CToolSearchFilterWnd;
-class DeviceTreeView;
+class DeviceCommands;
+class DeviceCtrler;
 class FrameController;
+class ICommandPrompts;
+class IHandOffLibraries;
+class IPlatformShell;
+class ISearchCommands;
+class IDeviceWebClient;
 class IDiscoveryService;
 class IFrameDiscovery;
 class IFrameToolWindows;
@@ -62,6 +69,14 @@ struct MainFrameOptions {
     // File > "Update ModelList" and Help > "&About Orvane...": empty: nothing / a plain box.
     std::function<void(QWidget* parent)> updateModelList;
     std::function<void(QWidget* parent)> about;
+    // The dialogs the device commands show over `parent`; empty: the commands that
+    // ask the user something do nothing.
+    std::function<std::unique_ptr<ICommandPrompts>(QWidget* parent)> makePrompts;
+    // The multiple-device setup and quick-view libraries; empty: those commands do nothing.
+    std::function<std::unique_ptr<IHandOffLibraries>()> makeHandOffLibraries;
+    // The tree's group name and export file questions; empty: plain Qt dialogs.
+    DeviceTreeView::GroupNamePrompt groupNamePrompt;
+    DeviceTreeView::ExportFilePrompt exportFilePrompt;
 };
 
 class CMainFrame final : public QMainWindow, private IFrameMessages {
@@ -101,6 +116,7 @@ public:
     CToolSearchFilterWnd* SearchFilterWnd() const { return searchFilterWnd_; }
     FrameController* Controller() const { return controller_.get(); }
     IDiscoveryService* Discovery() const { return discovery_.get(); }
+    DeviceCtrler& Ctrler() { return *ctrler_; }
     // The frame's commands' actions (menus and toolbar), by command id; null if none.
     QAction* Action(int commandId) const;
     QAction* ExitAction() const { return exitAction_; }
@@ -132,6 +148,7 @@ private:
     void BuildToolBar();
     void BuildStatusBar();
     void BuildTreePane();
+    void BuildDeviceCommands();
     void UpdateCommandStates();
     void RunCloseSequence();
     std::unique_ptr<QSettings> OpenSettings() const;
@@ -151,6 +168,17 @@ private:
     std::unique_ptr<IDiscoveryService> discovery_;
     CToolIPFilterWnd* ipFilterWnd_ = nullptr;
     CToolSearchFilterWnd* searchFilterWnd_ = nullptr;
+    std::unique_ptr<DeviceCtrler> ctrler_;
+    // What the device commands use; made with the window.
+    std::unique_ptr<ISearchCommands> searchCommands_;
+    std::unique_ptr<ISearchCommands> responsiveSearch_;
+    std::unique_ptr<IDeviceWebClient> webClient_;
+    std::unique_ptr<IPlatformShell> shell_;
+    std::unique_ptr<IHandOffLibraries> libraries_;
+    std::unique_ptr<ICommandPrompts> gridPrompts_;
+    std::unique_ptr<ICommandPrompts> treePrompts_;
+    std::unique_ptr<DeviceCommands> gridCommands_;
+    std::unique_ptr<DeviceCommands> treeCommands_;
     std::unique_ptr<IFrameDiscovery> frameDiscovery_;
     std::unique_ptr<IFrameToolWindows> frameToolWindows_;
     std::unique_ptr<FrameController> controller_;

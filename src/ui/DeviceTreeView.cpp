@@ -199,13 +199,19 @@ void DeviceTreeView::RenameSelected() {
 void DeviceTreeView::ExportSelected() {
     const DeviceTreeNode* selected = model_.Selected();
     if (selected == nullptr) return;
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("XML Files (*.xml)"));
-    dialog.setDefaultSuffix(QString::fromLatin1(kExportDefaultExtension.data(), kExportDefaultExtension.size()));
-    dialog.selectFile(QString::fromLatin1(kExportInitialName.data(), kExportInitialName.size()));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const ExportResult result = ExportGroups(model_, selected, dialog.selectedFiles().front().toStdString());
+    std::string path;
+    if (exportFilePrompt_) {
+        if (!exportFilePrompt_(this, path)) return;
+    } else {
+        QFileDialog dialog(this);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("XML Files (*.xml)"));
+        dialog.setDefaultSuffix(QString::fromLatin1(kExportDefaultExtension.data(), kExportDefaultExtension.size()));
+        dialog.selectFile(QString::fromLatin1(kExportInitialName.data(), kExportInitialName.size()));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+        path = dialog.selectedFiles().front().toStdString();
+    }
+    const ExportResult result = ExportGroups(model_, selected, path);
     if (!result.ok) QMessageBox::critical(this, QStringLiteral("Orvane"), QString::fromStdString(result.error));
 }
 

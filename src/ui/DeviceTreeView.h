@@ -48,6 +48,8 @@ public:
     using CommandHandler = std::function<bool(const CommandRequest& request, QWidget* parent)>;
     // Asks the user for a group's new name (the current one given); false when cancelled.
     using GroupNamePrompt = std::function<bool(QWidget* parent, std::string& name)>;
+    // Asks where to export groups to; false when cancelled.
+    using ExportFilePrompt = std::function<bool(QWidget* parent, std::string& path)>;
 
     explicit DeviceTreeView(IFrameMessages* frame = nullptr, QWidget* parent = nullptr);
     ~DeviceTreeView() override;
@@ -78,6 +80,7 @@ public:
 
     void SetCommandHandler(CommandHandler handler) { commandHandler_ = std::move(handler); }
     void SetGroupNamePrompt(GroupNamePrompt prompt) { groupNamePrompt_ = std::move(prompt); }
+    void SetExportFilePrompt(ExportFilePrompt prompt) { exportFilePrompt_ = std::move(prompt); }
 
 private:
     void OnRightClick(const QPoint& pos);
@@ -94,6 +97,7 @@ private:
     bool syncingSelection_ = false;
     CommandHandler commandHandler_;
     GroupNamePrompt groupNamePrompt_;
+    ExportFilePrompt exportFilePrompt_;
 };
 
 }  // namespace orvane

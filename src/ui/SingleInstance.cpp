@@ -12,7 +12,9 @@ constexpr char kActivate[] = "activate\n";
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& name, const QString& lockFolder, QObject* parent)
-    : QObject(parent), name_(name), lock_(QDir(lockFolder).filePath(name + QStringLiteral(".lock"))) {
+    : QObject(parent),
+      serverName_(QDir(lockFolder).filePath(name + QStringLiteral(".socket"))),
+      lock_(QDir(lockFolder).filePath(name + QStringLiteral(".lock"))) {
     lock_.setStaleLockTime(0);  // only a lock whose process is gone is stale
 }
 
@@ -36,7 +38,7 @@ bool SingleInstance::TryAcquire() { return lock_.tryLock(0); }
 
 bool SingleInstance::ActivateRunning(int timeoutMs) const {
     QLocalSocket socket;
-    socket.connectToServer(name_);
+    socket.connectToServer(serverName_);
     if (!socket.waitForConnected(timeoutMs)) return false;
     socket.write(kActivate, sizeof(kActivate) - 1);
     const bool sent = socket.waitForBytesWritten(timeoutMs);
@@ -49,8 +51,8 @@ bool SingleInstance::Listen(std::function<void()> activate) {
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // The lock is ours, so a socket file left under this name is a dead copy's.
-    QLocalServer::removeServer(name_);
-    if (!server_->listen(name_)) return false;
+    QLocalServer::removeServer(serverName_);
+    if (!server_->listen(serverName_)) return false;
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {

@@ -22,7 +22,8 @@ namespace orvane {
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
-    // `name` keys both the lock file (in `lockFolder`) and the local socket.
+    // `name` keys both the lock file and the local socket, which both live in
+    // `lockFolder`, so a copy run with another folder (a demo) is a separate one.
     SingleInstance(const QString& name, const QString& lockFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
@@ -38,7 +39,7 @@ public:
     static QString DefaultLockFolder();
 
 private:
-    QString name_;
+    QString serverName_;
     QLockFile lock_;
     QLocalServer* server_ = nullptr;
     std::function<void()> activate_;

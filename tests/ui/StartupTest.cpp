@@ -1,0 +1,76 @@
+// Start-up pieces: the "config" file, one copy per user, the working folder.
+
+#include <QDir>
+
+#include <array>
+#include <fstream>
+#include <iterator>
+
+#include "UiTestSupport.h"
+#include "ui/SingleInstance.h"
+#include "ui/UserDataFolder.h"
+#include "ui/WindowPlacementFile.h"
+
+namespace orvane::test {
+namespace {
+
+std::vector<unsigned char> Bytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(WindowPlacementFileTest, StoresBottomTopLeftRightLittleEndian) {
+    TempFolder folder;
+    const std::filesystem::path path = folder.Path() / "config";
+    ASSERT_TRUE(WindowPlacementFile::Write(path, WindowRect{50, 100, 850, 500}));
+    EXPECT_EQ(Bytes(path), std::vector<unsigned char>({0xF4, 0x01, 0, 0, 0x64, 0, 0, 0, 0x32, 0, 0, 0, 0x52, 0x03, 0, 0}));
+
+    const WindowRect offScreen{-1920, -8, -100, 1032};
+    ASSERT_TRUE(WindowPlacementFile::Write(path, offScreen));
+    EXPECT_EQ(WindowPlacementFile::Read(path), offScreen) << "stored and read back as it is, off-screen or not";
+
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write("\x01\x02\x03", 3);
+    EXPECT_FALSE(WindowPlacementFile::Read(path).has_value()) << "shorter than 16 bytes";
+    EXPECT_FALSE(WindowPlacementFile::Read(folder.Path() / "missing").has_value());
+    EXPECT_FALSE(WindowPlacementFile::Write(folder.Path() / "no-such-folder" / "config", offScreen));
+}
+
+TEST(SingleInstanceTest, ASecondCopyWakesTheFirstAndDoesNotRun) {
+    TempFolder folder;
+    const QString lockFolder = QString::fromStdString(folder.Path().string());
+    SingleInstance first(QStringLiteral("OrvaneTest"), lockFolder);
+    ASSERT_TRUE(first.TryAcquire());
+    int activations = 0;
+    ASSERT_TRUE(first.Listen([&] { ++activations; }));
+
+    SingleInstance second(QStringLiteral("OrvaneTest"), lockFolder);
+    EXPECT_FALSE(second.TryAcquire());
+    EXPECT_TRUE(second.ActivateRunning());
+    EXPECT_TRUE(WaitUntil([&] { return activations == 1; }));
+
+    // Another folder is another instance (a demo beside a real run).
+    TempFolder other;
+    SingleInstance elsewhere(QStringLiteral("OrvaneTest"), QString::fromStdString(other.Path().string()));
+    EXPECT_TRUE(elsewhere.TryAcquire());
+}
+
+TEST(UserDataFolderTest, FirstStartSeedsTheModelListAndLaterStartsKeepIt) {
+    TempFolder folder;
+    const std::filesystem::path shipped = folder.Path() / "shipped.xml";
+    std::ofstream(shipped) << "<ModelList/>";
+    const std::filesystem::path work = folder.Path() / "data" / "Orvane";
+
+    ASSERT_TRUE(UserDataFolder::Prepare(work, {folder.Path() / "absent.xml", shipped}));
+    EXPECT_EQ(Bytes(work / "ModelList.xml").size(), std::string("<ModelList/>").size());
+
+    std::ofstream(work / "ModelList.xml", std::ios::trunc) << "<ModelList updated='1'/>";
+    ASSERT_TRUE(UserDataFolder::Prepare(work, {shipped}));
+    EXPECT_EQ(Bytes(work / "ModelList.xml").size(), std::string("<ModelList updated='1'/>").size())
+        << "an installed (updated) list is never overwritten";
+
+    EXPECT_TRUE(UserDataFolder::Prepare(folder.Path() / "empty", {})) << "no list to ship is no failure";
+    EXPECT_FALSE(UserDataFolder::Prepare({}, {shipped}));
+}
+
+}  // namespace
+}  // namespace orvane::test

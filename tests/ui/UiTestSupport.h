@@ -1,0 +1,65 @@
+#pragma once
+
+// Shared pieces of the widget tests: the application object on the offscreen
+// platform, waiting while events are handled, devices, temporary folders and a
+// stand-in for the finder and the checker.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/DeviceCommonInfo.h"
+#include "ui/IDiscoveryService.h"
+
+namespace orvane::test {
+
+using namespace std::chrono_literals;
+
+// Handles events until `condition` holds or `timeout` passed; the final answer.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s);
+// Handles the events waiting now (posted device notifications included).
+void ProcessEvents();
+
+// A device of the maker's families: MAC 02:A7:F1:00:00:<n>, address 10.0.0.<n>.
+DeviceCommonInfo MakeDevice(int n, const std::string& model = "TRN-B2120", const std::string& type = "TorModel",
+                            DeviceStatus status = DeviceStatus::Connected);
+
+// A folder removed with everything in it when the object goes.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Records what the frame asks of the finder and the checker; `onStart` runs for
+// each StartSearch (a test adds devices there, from a thread of its own).
+class FakeDiscovery final : public IDiscoveryService {
+public:
+    std::uintptr_t SearchHandle() const override { return 0; }
+    bool StartSearch(std::uint32_t kind) override;
+    bool StopSearch(const Drain& drain) override;
+    void StartChecking() override { ++checkerStarts; }
+    bool StopChecking(const Drain& drain) override;
+
+    std::vector<std::uint32_t> starts;
+    int stops = 0;
+    int checkerStarts = 0;
+    int checkerStops = 0;
+    int drainsGiven = 0;
+    std::function<void(std::uint32_t)> onStart;
+};
+
+}  // namespace orvane::test
