@@ -45,6 +45,11 @@ UdpClient::UdpClient() {
 
 UdpClient::~UdpClient() { close(fd_); }
 
+void UdpClient::EnableBroadcast() {
+  const int on = 1;
+  setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+}
+
 void UdpClient::Send(const std::string& address, std::uint16_t port, const std::string& data) {
   sockaddr_in target{};
   target.sin_family = AF_INET;

@@ -35,6 +35,7 @@ class UdpClient {
   ~UdpClient();
   UdpClient(const UdpClient&) = delete;
   UdpClient& operator=(const UdpClient&) = delete;
+  void EnableBroadcast();
   void Send(const std::string& address, std::uint16_t port, const std::string& data);
   std::optional<Datagram> Receive(int timeoutMs);
   // Sends and waits for one reply.

@@ -371,6 +371,7 @@ class Simulator::Impl {
 
   void CollectBroadcastAddresses() {
     broadcast_.insert(0xFFFFFFFFu);
+    broadcast_.insert(0x7FFFFFFFu);  // 127.255.255.255: lo carries no broadcast flag, yet delivers it
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return;
     for (ifaddrs* item = list; item; item = item->ifa_next)
