@@ -96,9 +96,18 @@ std::vector<std::string> ColumnValues(const DeviceCommonInfo& record)
             std::string(StatusName(record.CheckStatus))};
 }
 
-void WriteDevices(const DeviceList& devices, OutputFormat format, std::ostream& out)
+void WriteDevices(const DeviceList& devices, OutputFormat format, std::ostream& out,
+                  const std::vector<ExtraColumn>& extra)
 {
-    const std::vector<std::string>& names = ColumnNames();
+    std::vector<std::string> names = ColumnNames();
+    for (const ExtraColumn& column : extra)
+        names.push_back(column.name);
+    const auto valuesOf = [&](const DeviceCommonInfo& record) {
+        std::vector<std::string> values = ColumnValues(record);
+        for (const ExtraColumn& column : extra)
+            values.push_back(column.value(record));
+        return values;
+    };
     if (format == OutputFormat::Json) {
         nlohmann::json list = nlohmann::json::array();
         for (const DeviceCommonInfo& record : devices) {
@@ -123,6 +132,8 @@ void WriteDevices(const DeviceList& devices, OutputFormat format, std::ostream& 
             item["Customer"] = record.Customer;
             item["UserName"] = record.UserName;
             item["CheckStatus"] = StatusName(record.CheckStatus);
+            for (const ExtraColumn& column : extra)
+                item[column.name] = column.value(record);
             list.push_back(std::move(item));
         }
         // Invalid UTF-8 from a device becomes U+FFFD instead of failing the output.
@@ -134,7 +145,7 @@ void WriteDevices(const DeviceList& devices, OutputFormat format, std::ostream& 
             out << (i ? "," : "") << names[i];
         out << "\r\n";
         for (const DeviceCommonInfo& record : devices) {
-            const std::vector<std::string> values = ColumnValues(record);
+            const std::vector<std::string> values = valuesOf(record);
             for (std::size_t i = 0; i < values.size(); ++i)
                 out << (i ? "," : "") << CsvField(values[i]);
             out << "\r\n";
@@ -146,7 +157,7 @@ void WriteDevices(const DeviceList& devices, OutputFormat format, std::ostream& 
     for (const std::string& name : names)
         widths.push_back(Width(name));
     for (const DeviceCommonInfo& record : devices) {
-        std::vector<std::string> values = ColumnValues(record);
+        std::vector<std::string> values = valuesOf(record);
         for (std::size_t i = 0; i < values.size(); ++i) {
             values[i] = Printable(values[i]);
             widths[i] = std::max(widths[i], Width(values[i]));

@@ -5,6 +5,7 @@
 //
 // Threads: pure functions of their arguments.
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -24,8 +25,16 @@ const std::vector<std::string>& ColumnNames();
 // One record's values, in column order, as text.
 std::vector<std::string> ColumnValues(const DeviceCommonInfo& record);
 
+// A further column that a later stage adds after the record's fields (the check's
+// status text, for one): its name and how a record's value is made.
+struct ExtraColumn {
+    std::string name;
+    std::function<std::string(const DeviceCommonInfo&)> value;
+};
+
 // Texts from devices may hold anything: the table and CSV replace control characters
 // (which could steer a terminal) by "?"; JSON escapes them.
-void WriteDevices(const DeviceList& devices, OutputFormat format, std::ostream& out);
+void WriteDevices(const DeviceList& devices, OutputFormat format, std::ostream& out,
+                  const std::vector<ExtraColumn>& extra = {});
 
 }  // namespace orvane::scan

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "DeviceTableWriter.h"
+
 namespace CLI {
 class App;
 }
@@ -45,6 +47,8 @@ public:
 
     void AddOptions(CLI::App& app);
     void AddStage(Stage stage);
+    // Adds a column to the output; a stage may call it while it runs.
+    void AddColumn(ExtraColumn column);
     ScanOptions& Options() { return m_options; }
 
     int Run(std::ostream& out, std::ostream& err);
@@ -52,6 +56,7 @@ public:
 private:
     ScanOptions m_options;
     std::vector<Stage> m_stages;
+    std::vector<ExtraColumn> m_columns;
 };
 
 }  // namespace orvane::scan

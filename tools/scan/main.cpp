@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "CheckStage.h"
 #include "ScanCommand.h"
 
 int main(int argc, char** argv)
@@ -11,6 +12,9 @@ int main(int argc, char** argv)
     CLI::App app{"orvane-scan: finds devices through the maker's search protocol and WS-Discovery"};
     orvane::scan::ScanCommand command;
     command.AddOptions(app);
+    orvane::scan::CheckStage check;
+    check.AddOptions(app);
+    check.Register(command);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

@@ -1,0 +1,65 @@
+#include "CheckStage.h"
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <ostream>
+#include <thread>
+
+#include "ScanCommand.h"
+#include "checking/DeviceChecker.h"
+#include "core/DeviceInfoDB.h"
+
+namespace orvane::scan {
+
+void CheckStage::AddOptions(CLI::App& app)
+{
+    app.add_flag("--check", m_enabled,
+                 "check every device found (login state, working address, configuration list) before printing");
+    app.add_option("--check-seconds", m_seconds, "give up waiting for the checks after this long")
+        ->check(CLI::Range(1, 3600))
+        ->capture_default_str();
+}
+
+void CheckStage::Register(ScanCommand& command)
+{
+    command.AddStage([this, &command](DeviceInfoDB& database, DeviceFinder&, std::ostream& err) {
+        return Run(database, command, err);
+    });
+}
+
+bool CheckStage::Run(DeviceInfoDB& database, ScanCommand& command, std::ostream& err)
+{
+    if (!m_enabled)
+        return true;
+    DeviceList devices;
+    database.CopyAll(devices);
+    m_store.AddDevices(devices);  // the store keeps lists only for devices it knows
+    database.Attach(&m_store);
+
+    DeviceCheckerOptions options;
+    options.modelListPath = command.Options().modelList;
+    options.roundPause = std::chrono::hours(1);  // one round is all a scan needs
+    {
+        DeviceChecker checker(&database, &m_store, options);
+        checker.StartChecking();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_seconds);
+        while (checker.ChecksFinished() < devices.size() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (checker.ChecksFinished() < devices.size())
+            err << "orvane-scan: " << devices.size() - checker.ChecksFinished() << " of " << devices.size()
+                << " checks did not finish within " << m_seconds << " s\n";
+        checker.StopChecking();
+    }
+    database.Detach(&m_store);
+
+    command.AddColumn({"Status", [](const DeviceCommonInfo& record) { return std::string(StatusText(record.CheckStatus)); }});
+    command.AddColumn({"ActiveIP", [](const DeviceCommonInfo& record) { return record.ActiveIP(); }});
+    command.AddColumn({"Config", [this](const DeviceCommonInfo& record) {
+                           KeyValueList list;
+                           return std::string(m_store.GetDeviceConfig(record.MAC, list) && !list.Empty() ? "yes" : "no");
+                       }});
+    return true;
+}
+
+}  // namespace orvane::scan

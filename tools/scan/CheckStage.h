@@ -1,0 +1,42 @@
+#pragma once
+
+// orvane-scan --check: after the search, the background checker runs one round over
+// every device found, and the output gains three columns: "Status" (the grid's status
+// text, " Connected" and so on), "ActiveIP" (the address that reached the device) and
+// "Config" (yes when the device's configuration list was fetched).
+//
+// Threads: one thread; the checker works on its own threads meanwhile.
+
+#include <iosfwd>
+
+#include "core/MorvexDeviceSpec.h"
+
+namespace CLI {
+class App;
+}
+
+namespace orvane {
+class DeviceInfoDB;
+}
+
+namespace orvane::scan {
+
+class ScanCommand;
+
+class CheckStage {
+public:
+    // Adds --check and --check-seconds.
+    void AddOptions(CLI::App& app);
+    // Registers the stage with `command`, which then adds the columns as it runs; this
+    // object must live as long as `command` (both live in main).
+    void Register(ScanCommand& command);
+
+private:
+    bool Run(DeviceInfoDB& database, ScanCommand& command, std::ostream& err);
+
+    bool m_enabled = false;
+    int m_seconds = 120;
+    MorvexDeviceSpec m_store;  // read by the output's "Config" column
+};
+
+}  // namespace orvane::scan
