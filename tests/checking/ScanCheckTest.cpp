@@ -1,0 +1,115 @@
+// orvane-scan --check against simulated devices found through both search protocols:
+// each device ends with the grid's status text, the address that reached it, and
+// whether its configuration list was fetched.
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "CheckerTestSupport.h"
+
+namespace orvane {
+namespace {
+
+using devsim::DeviceSpec;
+using test::Address;
+
+constexpr int kBlock = 30;
+
+struct Expected {
+    std::string status, activeIp, config;
+};
+
+std::string RunScan(const std::string& arguments, int& exitStatus)
+{
+    const std::string command = std::string(ORVANE_SCAN_BINARY) + " " + arguments + " 2>/dev/null";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    std::array<char, 4096> buffer{};
+    std::size_t count = 0;
+    while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), count);
+    const int status = pclose(pipe);
+    exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return output;
+}
+
+DeviceSpec Found(int n, const std::string& family, const std::string& model)
+{
+    DeviceSpec device = test::MakerDevice(test::Mac(kBlock, n), family, Address(kBlock, n));
+    device.model = model;
+    device.search = true;
+    return device;
+}
+
+TEST(ScanCheck, PrintsStatusActiveAddressAndConfigurationOfEveryDevice)
+{
+    std::vector<DeviceSpec> devices{
+        Found(1, "TorModel", "TRN-B2120"),
+        Found(2, "VekModel", "VKS-1101"),
+        Found(3, "VekModel2", "VKS2-3101"),
+        Found(4, "LunModel", "LNC-1100"),
+        Found(5, "VekNModel", "VKN-4004"),
+        test::OnvifCamera("0A:4B:10:1E:00:06", "KO-IPC210", Address(kBlock, 6)),
+        // One of the maker's devices heard only through WS-Discovery, of a model the
+        // catalog does not know: it is checked over ONVIF.
+        Found(7, "VekModel", "ZZ-9000"),
+    };
+    devices[1].factory.password = "changed";
+    devices[2].factory.http = false;
+    devices[2].factory.https = true;
+    devsim::Fault failure;
+    failure.kind = devsim::FaultKind::Http500;
+    failure.services = devsim::kServiceWeb;
+    devices[3].faults = {failure};
+    devices[4].setupPage = "/setup.cgi";
+    devices[5].wsd = true;
+    devices[6].search = false;
+    devices[6].wsd = devices[6].onvif = true;
+    devices[6].factory.password = "changed";
+    const std::map<std::string, Expected> expected{
+        {devices[0].mac, {" Connected", Address(kBlock, 1), "yes"}},
+        {devices[1].mac, {" Need Login", Address(kBlock, 2), "no"}},
+        {devices[2].mac, {" Connected", Address(kBlock, 3), "yes"}},
+        {devices[3].mac, {" Connection Failed", Address(kBlock, 4), "no"}},
+        {devices[4].mac, {" Connected", Address(kBlock, 5), "yes"}},
+        {devices[5].mac, {" Connected", Address(kBlock, 6), "no"}},
+        {devices[6].mac, {" Need Login", Address(kBlock, 7), "no"}},
+    };
+
+    std::string error;
+    auto simulator = test::StartSimulator(devices, error);
+    ASSERT_NE(simulator, nullptr) << error;
+    int exitStatus = -1;
+    const std::string output =
+        RunScan("--targets " + Address(kBlock, 0) + "/24 --seconds 3 --check --format json --model-list " +
+                    test::ModelListPath(),
+                exitStatus);
+    ASSERT_EQ(exitStatus, 0) << output;
+    const auto parsed = nlohmann::json::parse(output, nullptr, false);
+    ASSERT_TRUE(parsed.is_array()) << output;
+    std::map<std::string, nlohmann::json> byMac;
+    for (const auto& device : parsed)
+        byMac[device["MAC"].get<std::string>()] = device;
+    ASSERT_EQ(byMac.size(), expected.size()) << output;
+    for (const auto& [mac, want] : expected) {
+        SCOPED_TRACE(mac);
+        ASSERT_TRUE(byMac.count(mac)) << output;
+        const nlohmann::json& device = byMac[mac];
+        EXPECT_EQ(device["Status"], want.status) << device.dump();
+        EXPECT_EQ(device["ActiveIP"], want.activeIp) << device.dump();
+        EXPECT_EQ(device["Config"], want.config) << device.dump();
+    }
+}
+
+}  // namespace
+}  // namespace orvane
