@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include <QDir>
@@ -13,9 +14,11 @@
 #include "core/Settings.h"
 #include "ui/CChildView.h"
 #include "ui/CMainFrame.h"
+#include "ui/CToolSearchFilterWnd.h"
 #include "ui/DiscoveryService.h"
 #include "ui/SingleInstance.h"
 #include "ui/UserDataFolder.h"
+#include "views/CommandIds.h"
 #include "views/DeviceListModel.h"
 
 namespace orvane {
@@ -86,20 +89,31 @@ void CTessalyV2App::LoadSettings() {
 void CTessalyV2App::StartScreenshotIfAsked() {
     // For the documentation: ORVANE_SCREENSHOT=<file.png> saves a picture of the
     // window once ORVANE_SCREENSHOT_DEVICES devices (default 1) show in the grid and
-    // most of them were checked (or after ORVANE_SCREENSHOT_TIMEOUT seconds), then
-    // exits through File > Exit.
+    // nine in ten of them were checked (or after ORVANE_SCREENSHOT_TIMEOUT seconds),
+    // then exits through File > Exit. With ORVANE_SCREENSHOT_ALL_DEVICES=1 it first
+    // does what a user would to see every kind of device: picks "All Device" and
+    // refreshes once the first search has found something.
     const QString path = qEnvironmentVariable("ORVANE_SCREENSHOT");
     if (path.isEmpty()) return;
     const int wanted = std::max(1, qEnvironmentVariableIntValue("ORVANE_SCREENSHOT_DEVICES"));
     const int timeoutSeconds = qEnvironmentVariableIsSet("ORVANE_SCREENSHOT_TIMEOUT")
                                    ? qEnvironmentVariableIntValue("ORVANE_SCREENSHOT_TIMEOUT")
                                    : 120;
+    const bool allDevices = qEnvironmentVariableIntValue("ORVANE_SCREENSHOT_ALL_DEVICES") == 1;
     auto* timer = new QTimer(frame_.get());
     auto started = std::make_shared<QElapsedTimer>();
+    auto refreshed = std::make_shared<bool>(!allDevices);
     started->start();
-    QObject::connect(timer, &QTimer::timeout, frame_.get(), [this, timer, started, path, wanted, timeoutSeconds] {
+    QObject::connect(timer, &QTimer::timeout, frame_.get(), [=, this] {
         DeviceList devices;
         frame_->Database().CopyAll(devices);
+        if (!*refreshed) {
+            if (devices.empty() || started->elapsed() < 3000) return;
+            *refreshed = true;
+            frame_->SearchFilterWnd()->SetCurrentSelection(CToolSearchFilterWnd::kAllDevice);
+            frame_->OnCommand(cmd::kRefresh);
+            return;
+        }
         const auto checked = std::count_if(devices.begin(), devices.end(), [](const DeviceCommonInfo& device) {
             return device.CheckStatus != DeviceStatus::NotChecked;
         });
@@ -107,8 +121,11 @@ void CTessalyV2App::StartScreenshotIfAsked() {
                            checked * 10 >= static_cast<long>(devices.size()) * 9;
         if (!ready && started->elapsed() < timeoutSeconds * 1000LL) return;
         timer->stop();
-        // One more second for the last notifications to be drawn.
-        QTimer::singleShot(1000, frame_.get(), [this, path] {
+        std::fprintf(stderr, "orvane: picture taken with %zu rows, %zu devices, %ld checked%s\n",
+                     frame_->ListView().Model().RecordCount(), devices.size(), static_cast<long>(checked),
+                     ready ? "" : " (timed out)");
+        // Two more seconds for the last notifications to be drawn.
+        QTimer::singleShot(2000, frame_.get(), [this, path] {
             frame_->grab().save(path, "PNG");
             frame_->Exit();
         });
