@@ -1,0 +1,102 @@
+#include "CEmergencyUpgradeDlg.h"
+#include "GuiSupport.h"
+#include "SimulatedDevices.h"
+#include "batch/FirmwareFile.h"
+#include "commands/HandOffCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QSpinBox>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace orvane {
+namespace {
+
+using handoff_test::Ip;
+using namespace std::chrono_literals;
+
+class EmergencyUpgrade : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        simulator_ = handoff_test::StartSimulator({
+            handoff_test::MakerDevice("02:A7:F1:12:08:01", "TorModel", Ip(8, 1), {{"password", "6284"}}),
+            handoff_test::MakerDevice("02:A7:F1:12:08:02", "LunModel", Ip(8, 2),
+                                      {{"http", false}, {"https", true}, {"https_port", 8443}}),
+        });
+        path_ = testing::TempDir() + "handoff-recovery.bin";
+        std::ofstream out(path_, std::ios::binary);
+        out << FirmwareFile::Build("TorModel", "9.0.1", std::string(32 * 1024, 't'));
+    }
+    void TearDown() override { std::remove(path_.c_str()); }
+
+    // Fills the window, uploads and waits for the outcome: "<state>: <words>".
+    static QString Upload(CEmergencyUpgradeDlg& dialog, int port, bool https, const QString& password,
+                          const std::string& path)
+    {
+        dialog.findChild<QSpinBox*>("port")->setValue(port);
+        dialog.findChild<QCheckBox*>("https")->setChecked(https);
+        handoff_test::SetText(&dialog, "user", "admin");
+        handoff_test::SetText(&dialog, "password", password);
+        handoff_test::SetText(&dialog, "firmwarePath", QString::fromStdString(path));
+        handoff_test::Click(&dialog, "uploadButton");
+        handoff_test::WaitUntil([&] { return dialog.property("state").toString() != "uploading"; }, 60s);
+        return dialog.property("state").toString() + ": " + handoff_test::TextOf(&dialog, "stateLabel");
+    }
+
+    static FirmwareUpdateOptions Fast()
+    {
+        FirmwareUpdateOptions options;
+        options.pollInterval = 100ms;
+        options.restartTimeout = 20s;
+        return options;
+    }
+
+    std::unique_ptr<devsim::Simulator> simulator_;
+    std::string path_;
+};
+
+TEST_F(EmergencyUpgrade, UploadsToTheRecoveryLoaderAndSaysWhenTheDeviceIsBack)
+{
+    CEmergencyUpgradeDlg dialog(QString::fromStdString(Ip(8, 1)), Fast());
+    dialog.show();
+    EXPECT_EQ(Upload(dialog, 8080, false, "6284", path_ + ".none").toStdString(),
+              "choose: Choose a valid firmware file first.");
+    EXPECT_TRUE(handoff_test::TextOf(&dialog, "fileInfo").contains("cannot be opened"));
+
+    const QString outcome = Upload(dialog, 8080, false, "6284", path_);
+    EXPECT_EQ(outcome.toStdString(), "done: Upgraded from 1.0.0 to 9.0.1.");
+    EXPECT_EQ(handoff_test::FirmwareOf(*simulator_, "02:A7:F1:12:08:01"), "9.0.1");
+    EXPECT_TRUE(handoff_test::TextOf(&dialog, "fileInfo").contains("Version 9.0.1 for TorModel devices"));
+}
+
+TEST_F(EmergencyUpgrade, ARefusalIsClearAndTheDeviceKeepsItsFirmware)
+{
+    CEmergencyUpgradeDlg dialog(QString::fromStdString(Ip(8, 2)), Fast());
+    dialog.show();
+    const QString wrongLogin = Upload(dialog, 8443, true, "nope", path_);
+    EXPECT_TRUE(wrongLogin.startsWith("failed: The device refused the login.")) << wrongLogin.toStdString();
+    const QString wrongFamily = Upload(dialog, 8443, true, "qilto", path_);
+    EXPECT_TRUE(wrongFamily.startsWith("failed: The device refused: the firmware is for TorModel devices"))
+        << wrongFamily.toStdString();
+    EXPECT_EQ(handoff_test::FirmwareOf(*simulator_, "02:A7:F1:12:08:02"), "1.0.0");
+    const QString closedPort = Upload(dialog, 8081, false, "qilto", path_);
+    EXPECT_TRUE(closedPort.startsWith("failed: The device does not answer")) << closedPort.toStdString();
+}
+
+TEST(EmergencyUpgradeProgram, LiesWhereTheCommandStartsIt)
+{
+    DeviceCommonInfo device;
+    const ProgramLaunch launch = EmergencyUpgradeLaunch(device, ORVANE_BINARY_DIR "/bin");
+    const std::filesystem::path program(launch.program);
+    ASSERT_TRUE(std::filesystem::exists(program)) << launch.program;
+    EXPECT_NE(std::filesystem::status(program).permissions() & std::filesystem::perms::owner_exec,
+              std::filesystem::perms::none);
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,58 @@
+#pragma once
+
+// The emergency upgrade program's window: for the one device it was started for, the
+// user picks a firmware file (and the port and login if they differ from the
+// defaults); the file goes to the device's recovery page, and the window follows the
+// device until it is back with the new version or says why not. The window's "state"
+// property tells tests where it is: "choose", "uploading", "done", "failed".
+//
+// Threads: user-interface thread; the upload runs on a thread of its own.
+
+#include <QDialog>
+
+#include <memory>
+
+#include "batch/BatchRun.h"
+#include "batch/FirmwareUpdate.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+
+namespace orvane {
+
+class CEmergencyUpgradeDlg : public QDialog {
+public:
+    CEmergencyUpgradeDlg(const QString& address, FirmwareUpdateOptions options, QWidget* parent = nullptr);
+
+    bool LoadFile(const QString& path);
+    void reject() override;
+
+private:
+    void Upload();
+    void SetState(const char* state, const QString& text, bool error = false);
+    void SetEditable(bool editable);
+
+    QString m_address;
+    FirmwareUpdateOptions m_options;
+    std::shared_ptr<const FirmwareFile> m_file;
+    QString m_loadedPath;
+    bool m_closeWhenFinished = false;
+
+    QSpinBox* m_port = nullptr;
+    QCheckBox* m_https = nullptr;
+    QLineEdit* m_user = nullptr;
+    QLineEdit* m_password = nullptr;
+    QLineEdit* m_path = nullptr;
+    QPushButton* m_browse = nullptr;
+    QLabel* m_fileInfo = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_state = nullptr;
+    QPushButton* m_upload = nullptr;
+    BatchRun* m_run = nullptr;
+};
+
+}  // namespace orvane
