@@ -1,0 +1,28 @@
+#include "batch/HandOffLibraries.h"
+
+#include "quickview/QuickView.h"
+
+namespace orvane {
+
+void HandOffLibraries::DoQuickSetup(const std::vector<SetupDeviceInfo>& devices)
+{
+    m_batchora.DoQuickSetup(devices);
+}
+
+void HandOffLibraries::DoFirmwareUpdate(const std::vector<SetupDeviceInfo>& devices)
+{
+    m_batchora.DoFirmwareUpdate(devices);
+}
+
+void HandOffLibraries::OpenQuickView(const QuickViewRequest& request)
+{
+    Open_QuickView(request.address.c_str(), request.user.c_str(), request.password.c_str(), request.kind,
+                   request.modelListFile.c_str());
+}
+
+std::unique_ptr<IHandOffLibraries> MakeHandOffLibraries()
+{
+    return std::make_unique<HandOffLibraries>();
+}
+
+}  // namespace orvane
