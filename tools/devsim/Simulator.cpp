@@ -307,9 +307,13 @@ class Simulator::Impl {
       error = "the change must be a JSON object";
       return false;
     }
-    static const std::set<std::string> settingKeys{"ip", "wireless_ip", "zeroconf_ip", "netmask", "gateway",
-                                                   "dhcp", "user", "password", "name", "cam_name", "http",
-                                                   "https", "http_port", "https_port", "video_port", "rtsp_port"};
+    // Settings change the device now; every other field changes what it is (factory settings stay).
+    static const std::set<std::string> settingKeys = [] {
+      std::set<std::string> keys;
+      const json defaults = SettingsToJson(DeviceSettings{});  // items() must not outlive it
+      for (const auto& [key, value] : defaults.items()) keys.insert(key);
+      return keys;
+    }();
     json propertyPatch = json::object();
     for (const auto& [key, value] : patch.items()) {
       if (key == "mac" && NormalizeMac(value.is_string() ? value.get<std::string>() : "") != device->spec.mac) {
