@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -236,26 +237,34 @@ TEST_F(DeviceFinderTest, StopKeepsNotificationsFlowingWhileItWaits)
 TEST_F(DeviceFinderTest, StopNeverWaitsForeverForAStuckParse)
 {
     finder->StopSearch();
+    // The stuck look-up shares nothing with the test object, which ends before it does.
+    auto stuck = std::make_shared<Gate>();
+    auto left = std::make_shared<std::atomic<bool>>(false);
     DeviceFinderOptions options = Options();
     options.workerCount = 1;
     options.drainTimeout = 200ms;
     options.stopTimeout = 500ms;
-    finder = std::make_unique<DeviceFinder>(&database, options);
-    answer = [this](const DeviceCommonInfo&) {
-        gate.Wait();  // a look-up nothing aborts
+    options.askHardwareAddress = [stuck, left](const DeviceCommonInfo&) {
+        stuck->Wait();  // a look-up nothing aborts
+        left->store(true);
         return std::optional<std::string>();
     };
+    finder = std::make_unique<DeviceFinder>(&database, options);
     ASSERT_TRUE(finder->StartSearch(kSearchProtocolOnvif));
     ASSERT_TRUE(finder->EnqueueReply(kSearchProtocolOnvif, OtherMakerAnswer("127.63.5.1"), 1));
-    ASSERT_TRUE(gate.WaitUntilWaiting(1, 5s));
+    ASSERT_TRUE(stuck->WaitUntilWaiting(1, 5s));
 
     const auto start = Clock::now();
     EXPECT_TRUE(finder->StopSearch());
     EXPECT_LT(Clock::now() - start, 8s);
     // The finder may go away while the stuck parse still runs; it ends on its own later.
     finder.reset();
-    gate.Open();
-    std::this_thread::sleep_for(200ms);
+    stuck->Open();
+    const auto deadline = Clock::now() + 10s;
+    while (!left->load() && Clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(left->load());
+    std::this_thread::sleep_for(1500ms);  // the pool's stop grace: its worker ends too
     EXPECT_TRUE(Devices().empty());
 }
 
