@@ -48,6 +48,8 @@ namespace {
 
 constexpr int kTreePaneId = 133;
 constexpr int kTreePaneWidth = 200;
+// How long a window manager may take to frame a new window.
+constexpr int kFrameSettleMs = 300;
 const char* const kIndicatorTexts[3] = {"CAP", "NUM", "SCRL"};
 
 // Keys under the "CommandBars" profile.
@@ -417,9 +419,7 @@ WindowRect CMainFrame::OuterRect() const {
     return WindowRect{frame.x(), frame.y(), frame.x() + frame.width(), frame.y() + frame.height()};
 }
 
-bool CMainFrame::ApplySavedPlacement() {
-    const std::optional<WindowRect> saved = WindowPlacementFile::Read(ConfigPath());
-    if (!saved) return false;
+void CMainFrame::PlaceOuterRect(const WindowRect& rect) {
     // The stored rectangle is the outer one; the frame's decorations come off it.
     const QRect outer = frameGeometry();
     const QRect inner = geometry();
@@ -427,7 +427,19 @@ bool CMainFrame::ApplySavedPlacement() {
     const int top = inner.y() - outer.y();
     const int right = outer.right() - inner.right();
     const int bottom = outer.bottom() - inner.bottom();
-    setGeometry(saved->left + left, saved->top + top, saved->Width() - left - right, saved->Height() - top - bottom);
+    setGeometry(rect.left + left, rect.top + top, rect.Width() - left - right, rect.Height() - top - bottom);
+}
+
+bool CMainFrame::ApplySavedPlacement() {
+    const std::optional<WindowRect> saved = WindowPlacementFile::Read(ConfigPath());
+    if (!saved) return false;
+    PlaceOuterRect(*saved);
+    // A window manager may put its frame round the window only after it is shown;
+    // once it has, the outer rectangle is made right again (else every start would
+    // grow the window by its frame).
+    QTimer::singleShot(kFrameSettleMs, this, [this, rect = *saved] {
+        if (OuterRect() != rect) PlaceOuterRect(rect);
+    });
     return true;
 }
 

@@ -150,6 +150,7 @@ private:
     void BuildTreePane();
     void BuildDeviceCommands();
     void UpdateCommandStates();
+    void PlaceOuterRect(const WindowRect& rect);
     void RunCloseSequence();
     std::unique_ptr<QSettings> OpenSettings() const;
     void SaveCommandBars();
