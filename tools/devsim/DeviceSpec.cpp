@@ -73,6 +73,9 @@ struct ServiceName {
 constexpr ServiceName kServiceNames[] = {
     {kServiceSearch, "search"}, {kServiceWsd, "wsd"}, {kServiceWeb, "web"}, {kServiceOnvif, "onvif"}};
 
+constexpr ServiceName kAddressNames[] = {
+    {kAddressIp, "ip"}, {kAddressWireless, "wireless_ip"}, {kAddressZeroConf, "zeroconf_ip"}};
+
 }  // namespace
 
 std::string DeviceSpec::Id() const {
@@ -185,6 +188,26 @@ std::optional<Fault> FaultFromJson(const json& object, std::string& error) {
       }
     }
   }
+  if (read.Has("addresses")) {
+    const json& addresses = object["addresses"];
+    if (!addresses.is_array()) {
+      error = "fault \"addresses\" must be a list of ip, wireless_ip and zeroconf_ip";
+      return std::nullopt;
+    }
+    fault.addresses = 0;
+    for (const json& item : addresses) {
+      bool found = false;
+      for (const auto& address : kAddressNames)
+        if (item.is_string() && item.get<std::string>() == address.name) {
+          fault.addresses |= address.bit;
+          found = true;
+        }
+      if (!found) {
+        error = "fault \"addresses\" names an unknown address (ip, wireless_ip, zeroconf_ip)";
+        return std::nullopt;
+      }
+    }
+  }
   read.Number("delay_ms", fault.delayMs, 0, 600000);
   read.Number("port_offset", fault.portOffset, -65535, 65535);
   read.Number("start_ms", fault.startMs, 0, 86400000);
@@ -199,6 +222,12 @@ json FaultToJson(const Fault& fault) {
   for (const auto& service : kServiceNames)
     if (fault.services & service.bit) on.push_back(service.name);
   out["on"] = on;
+  if (fault.addresses != kAddressAll) {
+    json addresses = json::array();
+    for (const auto& address : kAddressNames)
+      if (fault.addresses & address.bit) addresses.push_back(address.name);
+    out["addresses"] = addresses;
+  }
   switch (fault.kind) {
     case FaultKind::Slow: out["delay_ms"] = fault.delayMs; break;
     case FaultKind::WrongPorts: out["port_offset"] = fault.portOffset; break;

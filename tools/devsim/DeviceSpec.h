@@ -45,6 +45,14 @@ enum class FaultKind {
   Offline,        // offline from start_ms for duration_ms after the simulator starts
 };
 
+// The device addresses a fault can be limited to.
+enum AddressBits : unsigned {
+  kAddressIp = 1,
+  kAddressWireless = 2,
+  kAddressZeroConf = 4,
+  kAddressAll = 7,
+};
+
 struct Fault {
   FaultKind kind = FaultKind::Silent;
   unsigned services = kServiceAll;
@@ -52,6 +60,9 @@ struct Fault {
   int portOffset = 1000;   // WrongPorts
   int startMs = 0;         // Offline
   int durationMs = 10000;  // Offline; 0 = for the whole run
+  // Only traffic that reaches the device on these of its addresses (a wired link that
+  // is down while the wireless one works, say). Offline ignores it.
+  unsigned addresses = kAddressAll;
 };
 
 // The settings that commands change and that reset or factory default restore.

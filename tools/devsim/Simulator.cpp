@@ -431,10 +431,22 @@ class Simulator::Impl {
     return Presence::Online;
   }
 
-  static FaultEffect EffectFor(const RuntimeDevice& device, unsigned service) {
+  // Which of the device's addresses `address` is (0 when none).
+  static unsigned AddressBit(const RuntimeDevice& device, std::uint32_t address) {
+    const DeviceSettings& s = device.settings;
+    if (ParseIpv4(s.ip) == address) return kAddressIp;
+    if (ParseIpv4(s.wirelessIp) == address) return kAddressWireless;
+    if (ParseIpv4(s.zeroConfIp) == address) return kAddressZeroConf;
+    return 0;
+  }
+
+  // The faults of `service` for traffic that reached the device on `address`.
+  static FaultEffect EffectFor(const RuntimeDevice& device, unsigned service, std::uint32_t address) {
     FaultEffect effect;
+    const unsigned reached = AddressBit(device, address);
     for (const Fault& fault : device.spec.faults) {
       if (!(fault.services & service)) continue;
+      if (fault.addresses != kAddressAll && !(fault.addresses & reached)) continue;
       switch (fault.kind) {
         case FaultKind::Silent: effect.silent = true; break;
         case FaultKind::Hang: effect.hang = true; break;
@@ -637,9 +649,9 @@ class Simulator::Impl {
       if (!device->spec.search) continue;
       const bool command = request->cmd == "assign_ip" || request->cmd == "maintenance";
       if (command && request->mac != device->spec.mac) continue;  // meant for another device
-      const FaultEffect effect = EffectFor(*device, kServiceSearch);
-      if (effect.silent || effect.hang || effect.reset) continue;
       const std::uint32_t from = group ? *ParseIpv4(device->settings.ip) : datagram.destination;
+      const FaultEffect effect = EffectFor(*device, kServiceSearch, from);
+      if (effect.silent || effect.hang || effect.reset) continue;
       const std::string id = device->spec.Id();
       if (request->cmd == "search") {
         std::string reply = BuildSearchReply(request->seq, InfoFor(*device, effect.portLie));
@@ -725,7 +737,8 @@ class Simulator::Impl {
     if (!probe) return;
     for (RuntimeDevice* device : targets) {
       if (!device->spec.wsd) continue;
-      const FaultEffect effect = EffectFor(*device, kServiceWsd);
+      const FaultEffect effect =
+          EffectFor(*device, kServiceWsd, group ? *ParseIpv4(device->settings.ip) : datagram.destination);
       if (effect.silent || effect.hang || effect.reset) continue;
       const std::vector<std::string> scopes = ScopesFor(*device);
       if (!ProbeMatches(*probe, DeviceTypes(), scopes)) continue;
@@ -761,8 +774,8 @@ class Simulator::Impl {
     if (!options_.netnsOk && (!IsLoopback(address) || !IsLoopback(peer))) return ResetSocket(socket);
     RuntimeDevice* device = ByAddress(address);
     if (!device || PresenceOf(*device, SteadyMs()) != Presence::Online) return ResetSocket(socket);
-    const bool webSilent = EffectFor(*device, kServiceWeb).silent;
-    const bool onvifSilent = !device->spec.onvif || EffectFor(*device, kServiceOnvif).silent;
+    const bool webSilent = EffectFor(*device, kServiceWeb, address).silent;
+    const bool onvifSilent = !device->spec.onvif || EffectFor(*device, kServiceOnvif, address).silent;
     if (webSilent && onvifSilent) return ResetSocket(socket);
     ConnectionInfo info;
     info.deviceId = device->spec.Id();
@@ -791,6 +804,15 @@ class Simulator::Impl {
     reply.delayMs = effect.delayMs;
     reply.response = std::move(outcome.response);
     if (outcome.action == SetupAction::None) return reply;
+    if (outcome.action == SetupAction::ApplySettings) {
+      // Everything but a new address takes effect before the answer leaves; the device
+      // moves only once it has answered on its old address.
+      const std::string address = outcome.settings.ip;
+      outcome.settings.ip = device.settings.ip;
+      device.settings = outcome.settings;
+      if (address == device.settings.ip) return reply;
+      outcome.settings.ip = address;
+    }
     reply.close = true;
     const std::string id = device.spec.Id();
     reply.after = [this, id, action = outcome.action, settings = outcome.settings, firmware = outcome.firmware] {
@@ -802,9 +824,8 @@ class Simulator::Impl {
         Reboot(d);
         return;
       }
-      const bool moved = settings.ip != d.settings.ip;
       std::string ignored;
-      if (Reconfigure(d, d.spec, settings, ignored) && moved) ++d.moves;
+      if (Reconfigure(d, d.spec, settings, ignored)) ++d.moves;
     };
     return reply;
   }
@@ -823,7 +844,7 @@ class Simulator::Impl {
     }
     const bool onvif = device.spec.onvif && request.path.rfind("/onvif/", 0) == 0;
     ++(onvif ? device.counters.onvif : device.counters.web);
-    const FaultEffect effect = EffectFor(device, onvif ? kServiceOnvif : kServiceWeb);
+    const FaultEffect effect = EffectFor(device, onvif ? kServiceOnvif : kServiceWeb, info.localAddress);
     reply.delayMs = effect.delayMs;
     if (effect.silent || effect.hang) {
       reply.kind = HttpReply::Kind::Hang;
