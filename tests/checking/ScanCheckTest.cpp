@@ -1,6 +1,7 @@
 // orvane-scan --check against simulated devices found through both search protocols:
 // each device ends with the grid's status text, the address that reached it, and
-// whether its configuration list was fetched.
+// whether its configuration list was fetched, devices that answer only on their
+// wireless or link-local address included.
 
 #include <sys/wait.h>
 
@@ -63,6 +64,10 @@ TEST(ScanCheck, PrintsStatusActiveAddressAndConfigurationOfEveryDevice)
         // One of the maker's devices heard only through WS-Discovery, of a model the
         // catalog does not know: it is checked over ONVIF.
         Found(7, "VekModel", "ZZ-9000"),
+        // Wired addresses that refuse connections: only the wireless or link-local one works.
+        Found(8, "VekModel", "VKS-1101"),
+        Found(9, "VekNModel", "VKN-4004"),
+        Found(10, "TorModel", "TRN-B2120"),
     };
     devices[1].factory.password = "changed";
     devices[2].factory.http = false;
@@ -76,6 +81,15 @@ TEST(ScanCheck, PrintsStatusActiveAddressAndConfigurationOfEveryDevice)
     devices[6].search = false;
     devices[6].wsd = devices[6].onvif = true;
     devices[6].factory.password = "changed";
+    devsim::Fault wiredDown;
+    wiredDown.kind = devsim::FaultKind::Reset;
+    wiredDown.services = devsim::kServiceWeb;
+    wiredDown.addresses = devsim::kAddressIp;
+    devices[7].factory.wirelessIp = Address(kBlock + 1, 8);
+    devices[8].factory.zeroConfIp = Address(kBlock + 2, 9);
+    devices[9].factory.wirelessIp = Address(kBlock + 1, 10);
+    for (std::size_t i : {7, 8, 9})
+        devices[i].faults = {wiredDown};
     const std::map<std::string, Expected> expected{
         {devices[0].mac, {" Connected", Address(kBlock, 1), "yes"}},
         {devices[1].mac, {" Need Login", Address(kBlock, 2), "no"}},
@@ -84,6 +98,9 @@ TEST(ScanCheck, PrintsStatusActiveAddressAndConfigurationOfEveryDevice)
         {devices[4].mac, {" Connected", Address(kBlock, 5), "yes"}},
         {devices[5].mac, {" Connected", Address(kBlock, 6), "no"}},
         {devices[6].mac, {" Need Login", Address(kBlock, 7), "no"}},
+        {devices[7].mac, {" Connected", Address(kBlock + 1, 8), "yes"}},
+        {devices[8].mac, {" Connected", Address(kBlock + 2, 9), "yes"}},
+        {devices[9].mac, {" Connection Failed", Address(kBlock, 10), "no"}},  // tries IP only
     };
 
     std::string error;
