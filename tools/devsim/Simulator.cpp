@@ -883,6 +883,10 @@ class Simulator::Impl {
     };
     OnvifOutcome outcome = HandleOnvifRequest(request, context);
     reply.response = std::move(outcome.response);
+    if (outcome.action == OnvifAction::SetHostname) {  // nothing to wait for: the name changes at once
+      device.settings.hostName = outcome.hostName;
+      outcome.action = OnvifAction::None;
+    }
     if (effect.malformedXml) reply.response.body.resize(reply.response.body.size() / 2);
     if (outcome.action != OnvifAction::None) {
       reply.close = true;
