@@ -2,6 +2,7 @@
 // and the bar layout, the close box, and a search filling grid and tree.
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDockWidget>
 #include <QKeyEvent>
@@ -23,6 +24,7 @@
 #include "ui/CToolIPFilterWnd.h"
 #include "ui/CToolSearchFilterWnd.h"
 #include "ui/DeviceTreeView.h"
+#include "ui/IPv4AddressEdit.h"
 #include "ui/ReportCtrl.h"
 #include "views/CommandIds.h"
 #include "views/FrameController.h"
@@ -171,6 +173,41 @@ TEST_F(MainFrameTest, SearchFillsGridAndTreeInBatches) {
     EXPECT_EQ(needLogin, 10);
     // The grid widget shows what the model holds.
     EXPECT_EQ(frame.ListView().Grid().model()->rowCount(), kDevices);
+}
+
+TEST_F(MainFrameTest, TheIPRangeWindowAndTheTreeReFilterTheGridThroughTheController) {
+    CMainFrame frame(Options());
+    ASSERT_TRUE(frame.Create());
+    frame.show();
+    ProcessEvents();  // the first search attaches the views
+    for (int i = 0; i < 6; ++i) frame.Database().AddDevice(MakeDevice(i, i < 4 ? "CM-A" : "CM-B"));
+    DeviceListModel& grid = frame.ListView().Model();
+    ASSERT_TRUE(WaitUntil([&] { return grid.RecordCount() == 6; }));
+
+    // Devices on 10.0.0.1 to 10.0.0.6: the range takes the third to fifth.
+    CToolIPFilterWnd* window = frame.IPFilterWnd();
+    window->FromField()->SetText("10.0.0.3");
+    window->ToField()->SetText("10.0.0.5");
+    window->EnableBox()->click();
+    EXPECT_EQ(grid.RecordCount(), 3u);
+    EXPECT_EQ(frame.TreeView().Model().AllDevicesNode()->Text(), "All Devices (3)");
+
+    // Selecting a model node narrows the grid further; "All Devices" widens it again.
+    DeviceTreeModel& tree = frame.TreeView().Model();
+    ASSERT_NE(tree.ModelNode("CM-B"), nullptr);
+    tree.Select(tree.ModelNode("CM-A"));
+    EXPECT_EQ(grid.RecordCount(), 2u);
+    tree.Select(tree.ModelNode("CM-B"));
+    EXPECT_EQ(grid.RecordCount(), 1u);
+    window->EnableBox()->click();  // off: every device again
+    tree.Select(tree.AllDevicesNode());
+    EXPECT_EQ(grid.RecordCount(), 6u);
+    EXPECT_EQ(tree.AllDevicesNode()->Text(), "All Devices (6)");
+
+    // Model Name Grouping from the View menu groups the grid.
+    frame.Action(cmd::kModelNameGrouping)->trigger();
+    EXPECT_TRUE(frame.Action(cmd::kModelNameGrouping)->isChecked());
+    EXPECT_TRUE(frame.ListView().Grid().IsGroupRow(0));
 }
 
 TEST_F(MainFrameTest, ExitSavesPlacementAndBarLayoutThatTheNextStartRestores) {
