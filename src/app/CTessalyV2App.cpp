@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include "batch/HandOffLibraries.h"
 #include "commands/RemoteSetup.h"
 #include "core/Settings.h"
 #include "ui/CChildView.h"
@@ -46,6 +47,7 @@ bool CTessalyV2App::InitInstance() {
     }
     LoadSettings();
 
+    options.makeHandOffLibraries = &MakeHandOffLibraries;
     options.makeDiscovery = [](DeviceInfoDB& database, MorvexDeviceSpec& store) -> std::unique_ptr<IDiscoveryService> {
         return std::make_unique<DiscoveryService>(database, store);
     };
