@@ -26,6 +26,7 @@
 #include "ui/DeviceTreeView.h"
 #include "ui/IPv4AddressEdit.h"
 #include "ui/ReportCtrl.h"
+#include "commands/ICommandPrompts.h"
 #include "views/CommandIds.h"
 #include "views/FrameController.h"
 
@@ -208,6 +209,50 @@ TEST_F(MainFrameTest, TheIPRangeWindowAndTheTreeReFilterTheGridThroughTheControl
     frame.Action(cmd::kModelNameGrouping)->trigger();
     EXPECT_TRUE(frame.Action(cmd::kModelNameGrouping)->isChecked());
     EXPECT_TRUE(frame.ListView().Grid().IsGroupRow(0));
+}
+
+// Answers the commands' questions from the test.
+class ScriptedPrompts final : public ICommandPrompts {
+public:
+    bool ShowAssignIPDialog(AssignIPDialogModel&) override { return false; }
+    int ConfirmMaintenance(const std::string&, const std::string&) override { return kButtonNo; }
+    bool ShowLoginDialog(std::string& user, std::string& password) override {
+        shownWith = user + "/" + password;
+        user = "operator";
+        password = "s3cret";
+        return true;
+    }
+    void ShowMessage(const std::string&) override {}
+    std::string shownWith;
+};
+
+TEST_F(MainFrameTest, GridCommandsRunThroughTheDeviceCommandsAndWriteBack) {
+    ScriptedPrompts* prompts = nullptr;
+    auto options = Options();
+    options.makePrompts = [&](QWidget*) -> std::unique_ptr<ICommandPrompts> {
+        auto made = std::make_unique<ScriptedPrompts>();
+        if (prompts == nullptr) prompts = made.get();  // the grid's come first
+        return made;
+    };
+    CMainFrame frame(std::move(options));
+    ASSERT_TRUE(frame.Create());
+    ProcessEvents();
+    frame.Database().AddDevice(MakeDevice(1));
+    frame.Database().AddDevice(MakeDevice(2));
+    ASSERT_TRUE(WaitUntil([&] { return frame.ListView().Model().RecordCount() == 2; }));
+    frame.ListView().Grid().SelectRow(0);
+    frame.ListView().Grid().SelectRow(1);
+
+    // Log In with two devices: the dialog starts empty and both get the login.
+    EXPECT_TRUE(frame.OnCommand(cmd::kLogIn));
+    ASSERT_NE(prompts, nullptr);
+    EXPECT_EQ(prompts->shownWith, "/");
+    DeviceCommonInfo stored;
+    ASSERT_TRUE(frame.Database().FindDevice(MakeDevice(2), stored));
+    EXPECT_EQ(stored.UserName, "operator");
+    EXPECT_EQ(stored.Password, "s3cret");
+    ProcessEvents();
+    EXPECT_EQ(frame.ListView().Model().GetSelectedDevices().at(1).UserName, "operator") << "the row follows";
 }
 
 TEST_F(MainFrameTest, ExitSavesPlacementAndBarLayoutThatTheNextStartRestores) {
