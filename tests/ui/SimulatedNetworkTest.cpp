@@ -16,6 +16,7 @@
 #include "ui/DeviceTreeView.h"
 #include "ui/DiscoveryService.h"
 #include "ui/ReportCtrl.h"
+#include "views/DetailTip.h"
 #include "views/DeviceTreeModel.h"
 
 namespace orvane::test {
@@ -114,14 +115,17 @@ TEST_F(SimulatedNetworkTest, ASearchFillsGridAndTreeAndTheCheckerRatesEveryDevic
     EXPECT_EQ(tree.AllDevicesNode()->Text(), "All Devices (" + std::to_string(inTree) + ")");
     EXPECT_GT(tree.ModelNames().size(), 0u);
     EXPECT_GT(connected, 0);
-    // The rows show what the database now holds.
+    // The rows show what the database now holds, with the details the checker read.
+    int detailed = 0;
     for (int row = 0; row < frame.ListView().Grid().RowCount(); ++row) {
         const ReportDeviceRecord* record = frame.ListView().Grid().RecordOfRow(row);
         ASSERT_NE(record, nullptr);
+        if (record->DetailTip() != kNoDetailTip) ++detailed;
         DeviceCommonInfo current;
         ASSERT_TRUE(frame.Database().FindDevice(record->Device(), current));
         EXPECT_EQ(record->Device().CheckStatus, current.CheckStatus) << record->Device().HostName;
     }
+    EXPECT_GT(detailed, 0) << "detail tips from the devices' configuration";
 }
 
 }  // namespace
