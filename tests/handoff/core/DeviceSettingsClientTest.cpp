@@ -25,20 +25,23 @@ class DeviceSettingsClientTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartSimulator({
-            handoff_test::MakerDevice("02:A7:F1:12:01:01", "VekModel", Ip(1, 1), {{"https", true}, {"https_port", 8443}}),
-            handoff_test::OnvifDevice("0A:4B:10:12:01:02", Ip(1, 2)),
-            handoff_test::MakerDevice("02:A7:F1:12:01:03", "TorModel", Ip(1, 3),
-                                      {{"faults", {{{"kind", "hang"}, {"on", {"web"}}}}}}),
-        });
+        simulator_ = handoff_test::StartOnFreeBlock(10, [](int block) {
+            return std::vector<devsim::DeviceSpec>{
+                handoff_test::MakerDevice("02:A7:F1:12:01:01", "VekModel", Ip(block, 1), {{"https", true}, {"https_port", 8443}}),
+                handoff_test::OnvifDevice("0A:4B:10:12:01:02", Ip(block, 2)),
+                handoff_test::MakerDevice("02:A7:F1:12:01:03", "TorModel", Ip(block, 3),
+                                          {{"faults", {{{"kind", "hang"}, {"on", {"web"}}}}}}),
+            };
+        }, block_);
     }
 
-    static DeviceLogin Login(int host, const std::string& password = "qilto", bool secure = false)
+    DeviceLogin Login(int host, const std::string& password = "qilto", bool secure = false)
     {
-        return DeviceLogin{Ip(1, host), static_cast<std::uint16_t>(secure ? 8443 : 8080), secure, "admin", password};
+        return DeviceLogin{Ip(block_, host), static_cast<std::uint16_t>(secure ? 8443 : 8080), secure, "admin", password};
     }
 
     std::unique_ptr<devsim::Simulator> simulator_;
+    int block_ = 0;
 };
 
 TEST_F(DeviceSettingsClientTest, ReadsAndWritesOverHttpAndHttps)
@@ -49,7 +52,7 @@ TEST_F(DeviceSettingsClientTest, ReadsAndWritesOverHttpAndHttps)
         ASSERT_TRUE(read.Ok()) << DescribeReply(read);
         EXPECT_EQ(read.Value("model"), "VekModel-T");
         EXPECT_EQ(read.Value("fw_ver"), "1.0.0");
-        EXPECT_EQ(read.Value("net_ip"), Ip(1, 1));
+        EXPECT_EQ(read.Value("net_ip"), Ip(block_, 1));
         const std::string name = secure ? "over-tls" : "plain";
         const DeviceReply written = client.WriteSettings({{"host_name", name}, {"cam_name", "Hall & Door"}});
         ASSERT_TRUE(written.Ok()) << DescribeReply(written);
@@ -68,8 +71,8 @@ TEST_F(DeviceSettingsClientTest, SaysWhyARequestFailed)
     const Case cases[] = {
         {"wrong password", Login(1, "nope"), DeviceReplyKind::LoginRefused},
         {"other maker's device", Login(2), DeviceReplyKind::NotSupported},
-        {"closed port", DeviceLogin{Ip(1, 1), 8081, false, "admin", "qilto"}, DeviceReplyKind::Unreachable},
-        {"TLS to a plain port", DeviceLogin{Ip(1, 1), 8080, true, "admin", "qilto"}, DeviceReplyKind::Unreachable},
+        {"closed port", DeviceLogin{Ip(block_, 1), 8081, false, "admin", "qilto"}, DeviceReplyKind::Unreachable},
+        {"TLS to a plain port", DeviceLogin{Ip(block_, 1), 8080, true, "admin", "qilto"}, DeviceReplyKind::Unreachable},
     };
     for (const Case& c : cases) {
         DeviceSettingsClient client(c.login, 3000);

@@ -15,28 +15,31 @@ class FirmwareUpdateOnDevices : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartSimulator({
-            handoff_test::MakerDevice("02:A7:F1:12:03:01", "VekModel", Ip(3, 1)),
-            handoff_test::MakerDevice("02:A7:F1:12:03:02", "VekModel", Ip(3, 2),
-                                      {{"http", false}, {"https", true}, {"https_port", 8443}}),
-            handoff_test::MakerDevice("02:A7:F1:12:03:03", "VekModel", Ip(3, 3)),
-            handoff_test::MakerDevice("02:A7:F1:12:03:04", "LunModel", Ip(3, 4)),
-            handoff_test::MakerDevice("02:A7:F1:12:03:05", "VekModel", Ip(3, 5), {{"password", "other"}}),
-            handoff_test::MakerDevice("02:A7:F1:12:03:06", "VekModel", Ip(3, 6), {{"restart_ms", 6000}}),
-        });
+        simulator_ = handoff_test::StartOnFreeBlock(30, [](int block) {
+            return std::vector<devsim::DeviceSpec>{
+                handoff_test::MakerDevice("02:A7:F1:12:03:01", "VekModel", Ip(block, 1)),
+                handoff_test::MakerDevice("02:A7:F1:12:03:02", "VekModel", Ip(block, 2),
+                                          {{"http", false}, {"https", true}, {"https_port", 8443}}),
+                handoff_test::MakerDevice("02:A7:F1:12:03:03", "VekModel", Ip(block, 3)),
+                handoff_test::MakerDevice("02:A7:F1:12:03:04", "LunModel", Ip(block, 4)),
+                handoff_test::MakerDevice("02:A7:F1:12:03:05", "VekModel", Ip(block, 5), {{"password", "other"}}),
+                handoff_test::MakerDevice("02:A7:F1:12:03:06", "VekModel", Ip(block, 6), {{"restart_ms", 6000}}),
+            };
+        }, block_);
         devices_ = {
-            {"VekModel-T", "VekModel", Ip(3, 1), 8080, "admin", "qilto", false},
-            {"VekModel-T", "VekModel", Ip(3, 2), 8443, "admin", "qilto", true},
-            {"VekModel-T", "VekModel", Ip(3, 3), 8080, "admin", "qilto", false},
-            {"LunModel-T", "LunModel", Ip(3, 4), 8080, "admin", "qilto", false},
-            {"VekModel-T", "VekModel", Ip(3, 5), 8080, "admin", "qilto", false},
-            {"VekModel-T", "VekModel", Ip(3, 6), 8080, "admin", "qilto", false},
+            {"VekModel-T", "VekModel", Ip(block_, 1), 8080, "admin", "qilto", false},
+            {"VekModel-T", "VekModel", Ip(block_, 2), 8443, "admin", "qilto", true},
+            {"VekModel-T", "VekModel", Ip(block_, 3), 8080, "admin", "qilto", false},
+            {"LunModel-T", "LunModel", Ip(block_, 4), 8080, "admin", "qilto", false},
+            {"VekModel-T", "VekModel", Ip(block_, 5), 8080, "admin", "qilto", false},
+            {"VekModel-T", "VekModel", Ip(block_, 6), 8080, "admin", "qilto", false},
         };
         std::string error;
         ASSERT_TRUE(file_.Parse(FirmwareFile::Build("VekModel", "3.1.0", std::string(64 * 1024, '\x77')), error));
     }
 
     std::unique_ptr<devsim::Simulator> simulator_;
+    int block_ = 0;
     std::vector<SetupDeviceInfo> devices_;
     FirmwareFile file_;
 };
@@ -119,14 +122,14 @@ TEST_F(FirmwareUpdateOnDevices, TheRecoveryUploadNeedsNoSettingsPageButTheDevice
         batch.Wait();
         return recorder.results.at(0);
     };
-    const DeviceJobResult refused = upload({Ip(3, 3), 8080, false, "admin", "bad"});
+    const DeviceJobResult refused = upload({Ip(block_, 3), 8080, false, "admin", "bad"});
     EXPECT_EQ(refused.state, DeviceJobState::Failed);
     EXPECT_EQ(handoff_test::FirmwareOf(*simulator_, "02:A7:F1:12:03:03"), "1.0.0");
-    const DeviceJobResult done = upload({Ip(3, 3), 8080, false, "admin", "qilto"});
+    const DeviceJobResult done = upload({Ip(block_, 3), 8080, false, "admin", "qilto"});
     EXPECT_EQ(done.state, DeviceJobState::Succeeded) << done.text;
     EXPECT_EQ(handoff_test::FirmwareOf(*simulator_, "02:A7:F1:12:03:03"), "3.1.0");
     // The device checks the family itself.
-    const DeviceJobResult wrongFamily = upload({Ip(3, 4), 8080, false, "admin", "qilto"});
+    const DeviceJobResult wrongFamily = upload({Ip(block_, 4), 8080, false, "admin", "qilto"});
     EXPECT_EQ(wrongFamily.state, DeviceJobState::Failed);
     EXPECT_NE(wrongFamily.text.find("VekModel"), std::string::npos) << wrongFamily.text;
     EXPECT_EQ(handoff_test::FirmwareOf(*simulator_, "02:A7:F1:12:03:04"), "1.0.0");

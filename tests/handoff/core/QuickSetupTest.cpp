@@ -94,18 +94,20 @@ class QuickSetupOnDevices : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartSimulator({
-            handoff_test::MakerDevice("02:A7:F1:12:02:01", "VekModel", Ip(2, 1)),
-            handoff_test::MakerDevice("02:A7:F1:12:02:02", "LunModel", Ip(2, 2),
-                                      {{"http", false}, {"https", true}, {"https_port", 8443}}),
-            handoff_test::MakerDevice("02:A7:F1:12:02:03", "TorModel", Ip(2, 3), {{"password", "6284"}}),
-            handoff_test::MakerDevice("02:A7:F1:12:02:04", "VekModel2", Ip(2, 4)),
-        });
+        simulator_ = handoff_test::StartOnFreeBlock(20, [](int block) {
+            return std::vector<devsim::DeviceSpec>{
+                handoff_test::MakerDevice("02:A7:F1:12:02:01", "VekModel", Ip(block, 1)),
+                handoff_test::MakerDevice("02:A7:F1:12:02:02", "LunModel", Ip(block, 2),
+                                          {{"http", false}, {"https", true}, {"https_port", 8443}}),
+                handoff_test::MakerDevice("02:A7:F1:12:02:03", "TorModel", Ip(block, 3), {{"password", "6284"}}),
+                handoff_test::MakerDevice("02:A7:F1:12:02:04", "VekModel2", Ip(block, 4)),
+            };
+        }, block_);
         devices_ = {
-            {"VekModel-T", "VekModel", Ip(2, 1), 8080, "admin", "qilto", false},
-            {"LunModel-T", "LunModel", Ip(2, 2), 8443, "admin", "qilto", true},
-            {"TorModel-T", "TorModel", Ip(2, 3), 8080, "admin", "6284", false},
-            {"VekModel2-T", "VekModel2", Ip(2, 4), 8080, "admin", "wrong", false},
+            {"VekModel-T", "VekModel", Ip(block_, 1), 8080, "admin", "qilto", false},
+            {"LunModel-T", "LunModel", Ip(block_, 2), 8443, "admin", "qilto", true},
+            {"TorModel-T", "TorModel", Ip(block_, 3), 8080, "admin", "6284", false},
+            {"VekModel2-T", "VekModel2", Ip(block_, 4), 8080, "admin", "wrong", false},
         };
     }
 
@@ -128,6 +130,7 @@ protected:
     }
 
     std::unique_ptr<devsim::Simulator> simulator_;
+    int block_ = 0;
     std::vector<SetupDeviceInfo> devices_;
 };
 
@@ -162,26 +165,26 @@ TEST_F(QuickSetupOnDevices, ChangesThePasswordAndTimeOfEveryDeviceThatTakesTheLo
 
 TEST_F(QuickSetupOnDevices, FixedAddressingMovesEachDeviceToItsOwnAddress)
 {
-    const QuickSetupSettings settings = Fixed(Ip(2, 100), "255.255.255.0", Ip(2, 254));
+    const QuickSetupSettings settings = Fixed(Ip(block_, 100), "255.255.255.0", Ip(block_, 254));
     const auto results = Run(settings, {0, 1});
     EXPECT_EQ(results.at(0).state, DeviceJobState::Succeeded) << results.at(0).text;
     EXPECT_EQ(results.at(1).state, DeviceJobState::Succeeded) << results.at(1).text;
-    EXPECT_NE(results.at(1).text.find(Ip(2, 101)), std::string::npos) << results.at(1).text;
-    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:02:01").ip, Ip(2, 100));
-    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:02:02").ip, Ip(2, 101));
+    EXPECT_NE(results.at(1).text.find(Ip(block_, 101)), std::string::npos) << results.at(1).text;
+    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:02:01").ip, Ip(block_, 100));
+    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:02:02").ip, Ip(block_, 101));
     EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:02:02").netmask, "255.255.255.0");
-    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:02:02").gateway, Ip(2, 254));
+    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:02:02").gateway, Ip(block_, 254));
 }
 
 TEST_F(QuickSetupOnDevices, AnAddressTheDeviceCannotTakeFailsThatDeviceAlone)
 {
     // The second device's new address is the fourth device's.
-    const QuickSetupSettings settings = Fixed(Ip(2, 3), "255.255.255.0", "");
+    const QuickSetupSettings settings = Fixed(Ip(block_, 3), "255.255.255.0", "");
     const auto results = Run(settings, {0, 1});
-    EXPECT_EQ(results.at(0).state, DeviceJobState::Failed) << "the TorModel device holds " << Ip(2, 3);
-    EXPECT_EQ(results.at(1).state, DeviceJobState::Failed) << "the VekModel2 device holds " << Ip(2, 4);
-    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:02:01").ip, Ip(2, 1));
-    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:02:02").ip, Ip(2, 2));
+    EXPECT_EQ(results.at(0).state, DeviceJobState::Failed) << "the TorModel device holds " << Ip(block_, 3);
+    EXPECT_EQ(results.at(1).state, DeviceJobState::Failed) << "the VekModel2 device holds " << Ip(block_, 4);
+    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:02:01").ip, Ip(block_, 1));
+    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:02:02").ip, Ip(block_, 2));
 }
 
 }  // namespace

@@ -77,14 +77,17 @@ class QuickViewOnDevices : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartSimulator({
-            handoff_test::MakerDevice("02:A7:F1:12:04:01", "VekModel", Ip(4, 1),
-                                      {{"model", "VKS-2104"}, {"camera_type", "Server"}, {"rtsp_port", 1554}}),
-            handoff_test::OnvifDevice("0A:4B:10:12:04:02", Ip(4, 2), {{"onvif_auth", "any"}}),
-        });
+        simulator_ = handoff_test::StartOnFreeBlock(40, [](int block) {
+            return std::vector<devsim::DeviceSpec>{
+                handoff_test::MakerDevice("02:A7:F1:12:04:01", "VekModel", Ip(block, 1),
+                                          {{"model", "VKS-2104"}, {"camera_type", "Server"}, {"rtsp_port", 1554}}),
+                handoff_test::OnvifDevice("0A:4B:10:12:04:02", Ip(block, 2), {{"onvif_auth", "any"}}),
+            };
+        }, block_);
     }
 
     std::unique_ptr<devsim::Simulator> simulator_;
+    int block_ = 0;
 };
 
 TEST_F(QuickViewOnDevices, ReadsAMakerDeviceAndFetchesEachChannelsPicture)
@@ -92,7 +95,7 @@ TEST_F(QuickViewOnDevices, ReadsAMakerDeviceAndFetchesEachChannelsPicture)
     QuickViewReader reader;
     QuickViewInfo info;
     std::string error;
-    ASSERT_TRUE(reader.ReadMaker("http://" + Ip(4, 1) + ":8080/config.txt", "admin", "qilto", kModelList, info, error))
+    ASSERT_TRUE(reader.ReadMaker("http://" + Ip(block_, 1) + ":8080/config.txt", "admin", "qilto", kModelList, info, error))
         << error;
     EXPECT_EQ(Find(info.identity, "Model"), "4-channel video server (VKS-2104)");
     EXPECT_EQ(Find(info.identity, "Firmware"), "1.0.0");
@@ -115,7 +118,7 @@ TEST_F(QuickViewOnDevices, ReadsAMakerDeviceAndFetchesEachChannelsPicture)
     EXPECT_EQ(error, "The device refused the login.");
 
     QuickViewReader refused;
-    EXPECT_FALSE(refused.ReadMaker("http://" + Ip(4, 1) + ":8080/config.txt", "admin", "nope", kModelList, info, error));
+    EXPECT_FALSE(refused.ReadMaker("http://" + Ip(block_, 1) + ":8080/config.txt", "admin", "nope", kModelList, info, error));
     EXPECT_EQ(error, "The device refused the login.");
 }
 
@@ -124,7 +127,7 @@ TEST_F(QuickViewOnDevices, ReadsAnOnvifDevicesProfilesAndItsSnapshot)
     QuickViewReader reader;
     QuickViewInfo info;
     std::string error;
-    const std::string service = "http://" + Ip(4, 2) + ":8080/onvif/device_service";
+    const std::string service = "http://" + Ip(block_, 2) + ":8080/onvif/device_service";
     ASSERT_TRUE(reader.ReadOnvif(service, "admin", "qilto", info, error)) << error;
     EXPECT_EQ(Find(info.identity, "Manufacturer"), "Other");
     EXPECT_EQ(Find(info.identity, "Model"), "OV-T");
@@ -135,7 +138,7 @@ TEST_F(QuickViewOnDevices, ReadsAnOnvifDevicesProfilesAndItsSnapshot)
     EXPECT_EQ(profile.codec, "H264");
     EXPECT_EQ(profile.resolution, "1920x1080");
     EXPECT_EQ(profile.detail, "25 fps, 4096 kbit/s");
-    EXPECT_EQ(info.channels[0].pictureUrl, "http://" + Ip(4, 2) + ":8080/cgi-bin/snapshot.cgi?ch=1");
+    EXPECT_EQ(info.channels[0].pictureUrl, "http://" + Ip(block_, 2) + ":8080/cgi-bin/snapshot.cgi?ch=1");
     bool http = false;
     for (const auto& [name, port] : info.ports)
         http = http || (name == "HTTP" && port == 8080);
@@ -156,7 +159,7 @@ TEST_F(QuickViewOnDevices, ThePictureLoopKeepsFetchingUntilStopped)
     std::atomic<int> pictures{0};
     std::atomic<int> failures{0};
     PictureLoop loop;
-    loop.Start("http://" + Ip(4, 1) + ":8080/cgi-bin/snapshot.cgi?ch=2", "admin", "qilto", 50ms,
+    loop.Start("http://" + Ip(block_, 1) + ":8080/cgi-bin/snapshot.cgi?ch=2", "admin", "qilto", 50ms,
                [&](bool ok, const std::string& bytes, const std::string&) { ++(ok && IsPng(bytes) ? pictures : failures); });
     for (int i = 0; i < 1000 && pictures < 3; ++i)
         std::this_thread::sleep_for(10ms);

@@ -38,22 +38,25 @@ class BatchWindows : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartSimulator({
-            handoff_test::MakerDevice("02:A7:F1:12:06:01", "VekModel", Ip(6, 1)),
-            handoff_test::MakerDevice("02:A7:F1:12:06:02", "VekModel", Ip(6, 2),
-                                      {{"http", false}, {"https", true}, {"https_port", 8443}}),
-            handoff_test::MakerDevice("02:A7:F1:12:06:03", "LunModel", Ip(6, 3)),
-            handoff_test::MakerDevice("02:A7:F1:12:06:04", "VekModel", Ip(6, 4), {{"password", "elsewise"}}),
-        });
+        simulator_ = handoff_test::StartOnFreeBlock(60, [](int block) {
+            return std::vector<devsim::DeviceSpec>{
+                handoff_test::MakerDevice("02:A7:F1:12:06:01", "VekModel", Ip(block, 1)),
+                handoff_test::MakerDevice("02:A7:F1:12:06:02", "VekModel", Ip(block, 2),
+                                          {{"http", false}, {"https", true}, {"https_port", 8443}}),
+                handoff_test::MakerDevice("02:A7:F1:12:06:03", "LunModel", Ip(block, 3)),
+                handoff_test::MakerDevice("02:A7:F1:12:06:04", "VekModel", Ip(block, 4), {{"password", "elsewise"}}),
+            };
+        }, block_);
         devices_ = {
-            {"VekModel-T", "VekModel", Ip(6, 1), 8080, "admin", "qilto", false},
-            {"VekModel-T", "VekModel", Ip(6, 2), 8443, "admin", "qilto", true},
-            {"LunModel-T", "LunModel", Ip(6, 3), 8080, "admin", "qilto", false},
-            {"VekModel-T", "VekModel", Ip(6, 4), 8080, "admin", "qilto", false},
+            {"VekModel-T", "VekModel", Ip(block_, 1), 8080, "admin", "qilto", false},
+            {"VekModel-T", "VekModel", Ip(block_, 2), 8443, "admin", "qilto", true},
+            {"LunModel-T", "LunModel", Ip(block_, 3), 8080, "admin", "qilto", false},
+            {"VekModel-T", "VekModel", Ip(block_, 4), 8080, "admin", "qilto", false},
         };
     }
 
     std::unique_ptr<devsim::Simulator> simulator_;
+    int block_ = 0;
     std::vector<SetupDeviceInfo> devices_;
     std::string error_;
 };

@@ -23,11 +23,13 @@ class EmergencyUpgrade : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartSimulator({
-            handoff_test::MakerDevice("02:A7:F1:12:08:01", "TorModel", Ip(8, 1), {{"password", "6284"}}),
-            handoff_test::MakerDevice("02:A7:F1:12:08:02", "LunModel", Ip(8, 2),
-                                      {{"http", false}, {"https", true}, {"https_port", 8443}}),
-        });
+        simulator_ = handoff_test::StartOnFreeBlock(80, [](int block) {
+            return std::vector<devsim::DeviceSpec>{
+                handoff_test::MakerDevice("02:A7:F1:12:08:01", "TorModel", Ip(block, 1), {{"password", "6284"}}),
+                handoff_test::MakerDevice("02:A7:F1:12:08:02", "LunModel", Ip(block, 2),
+                                          {{"http", false}, {"https", true}, {"https_port", 8443}}),
+            };
+        }, block_);
         path_ = testing::TempDir() + "handoff-recovery.bin";
         std::ofstream out(path_, std::ios::binary);
         out << FirmwareFile::Build("TorModel", "9.0.1", std::string(32 * 1024, 't'));
@@ -57,12 +59,13 @@ protected:
     }
 
     std::unique_ptr<devsim::Simulator> simulator_;
+    int block_ = 0;
     std::string path_;
 };
 
 TEST_F(EmergencyUpgrade, UploadsToTheRecoveryLoaderAndSaysWhenTheDeviceIsBack)
 {
-    CEmergencyUpgradeDlg dialog(QString::fromStdString(Ip(8, 1)), Fast());
+    CEmergencyUpgradeDlg dialog(QString::fromStdString(Ip(block_, 1)), Fast());
     dialog.show();
     EXPECT_EQ(Upload(dialog, 8080, false, "6284", path_ + ".none").toStdString(),
               "choose: Choose a valid firmware file first.");
@@ -76,7 +79,7 @@ TEST_F(EmergencyUpgrade, UploadsToTheRecoveryLoaderAndSaysWhenTheDeviceIsBack)
 
 TEST_F(EmergencyUpgrade, ARefusalIsClearAndTheDeviceKeepsItsFirmware)
 {
-    CEmergencyUpgradeDlg dialog(QString::fromStdString(Ip(8, 2)), Fast());
+    CEmergencyUpgradeDlg dialog(QString::fromStdString(Ip(block_, 2)), Fast());
     dialog.show();
     const QString wrongLogin = Upload(dialog, 8443, true, "nope", path_);
     EXPECT_TRUE(wrongLogin.startsWith("failed: The device refused the login.")) << wrongLogin.toStdString();

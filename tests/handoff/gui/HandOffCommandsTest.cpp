@@ -19,16 +19,18 @@ class HandOffCommandsToWindows : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartSimulator({
-            handoff_test::MakerDevice("02:A7:F1:12:09:01", "VekModel", Ip(9, 1)),
-            handoff_test::MakerDevice("02:A7:F1:12:09:02", "TorModel", Ip(9, 2)),
-        });
+        simulator_ = handoff_test::StartOnFreeBlock(90, [](int block) {
+            return std::vector<devsim::DeviceSpec>{
+                handoff_test::MakerDevice("02:A7:F1:12:09:01", "VekModel", Ip(block, 1)),
+                handoff_test::MakerDevice("02:A7:F1:12:09:02", "TorModel", Ip(block, 2)),
+            };
+        }, block_);
         for (int host : {1, 2}) {
             DeviceCommonInfo device;
             device.SetMAC(host == 1 ? "02:A7:F1:12:09:01" : "02:A7:F1:12:09:02");
             device.ModelName = host == 1 ? "VekModel-T" : "TorModel-T";
             device.ModelType = host == 1 ? "VekModel" : "TorModel";
-            device.Addresses[DeviceCommonInfo::IP] = Ip(9, host);
+            device.Addresses[DeviceCommonInfo::IP] = Ip(block_, host);
             device.ActiveIPIndex = DeviceCommonInfo::IP;
             device.HTTPSupport = 1;
             device.HTTPPort = 8080;
@@ -40,6 +42,7 @@ protected:
     }
 
     std::unique_ptr<devsim::Simulator> simulator_;
+    int block_ = 0;
     DeviceList selected_;
     std::unique_ptr<IHandOffLibraries> libraries_;
 };

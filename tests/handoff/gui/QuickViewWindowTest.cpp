@@ -68,21 +68,24 @@ class QuickViewWindow : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartSimulator({
-            handoff_test::MakerDevice("02:A7:F1:12:07:01", "VekModel", Ip(7, 1),
-                                      {{"model", "VKS-2104"}, {"camera_type", "Server"}}),
-            handoff_test::OnvifDevice("0A:4B:10:12:07:02", Ip(7, 2)),
-        });
+        simulator_ = handoff_test::StartOnFreeBlock(70, [](int block) {
+            return std::vector<devsim::DeviceSpec>{
+                handoff_test::MakerDevice("02:A7:F1:12:07:01", "VekModel", Ip(block, 1),
+                                          {{"model", "VKS-2104"}, {"camera_type", "Server"}}),
+                handoff_test::OnvifDevice("0A:4B:10:12:07:02", Ip(block, 2)),
+            };
+        }, block_);
     }
 
     std::unique_ptr<devsim::Simulator> simulator_;
+    int block_ = 0;
 };
 
 TEST_F(QuickViewWindow, ShowsAMakerDevicesChannelsPortsAndARefreshingPicture)
 {
     Seen seen;
     Observe(seen);
-    const std::string address = "http://" + Ip(7, 1) + ":8080/config.txt";
+    const std::string address = "http://" + Ip(block_, 1) + ":8080/config.txt";
     Open_QuickView(address.c_str(), "admin", "qilto", kQuickViewKindMaker, kModelList.c_str());
     EXPECT_TRUE(seen.loaded);
     EXPECT_GE(seen.pictures, 2);
@@ -98,7 +101,7 @@ TEST_F(QuickViewWindow, ShowsAnOnvifDevicesProfilesAndSnapshot)
 {
     Seen seen;
     Observe(seen);
-    const std::string address = "http://" + Ip(7, 2) + ":8080/onvif/device_service";
+    const std::string address = "http://" + Ip(block_, 2) + ":8080/onvif/device_service";
     Open_QuickView(address.c_str(), "admin", "qilto", kQuickViewKindOnvif, "ModelList.xml");
     EXPECT_TRUE(seen.loaded);
     EXPECT_GE(seen.pictures, 2);
@@ -115,7 +118,7 @@ TEST_F(QuickViewWindow, ARefusedLoginIsSaidInTheWindow)
         state = handoff_test::TextOf(dialog, "stateLabel");
         dialog->reject();
     });
-    const std::string address = "http://" + Ip(7, 1) + ":8080/config.txt";
+    const std::string address = "http://" + Ip(block_, 1) + ":8080/config.txt";
     Open_QuickView(address.c_str(), "admin", "wrong", kQuickViewKindMaker, kModelList.c_str());
     EXPECT_EQ(state.toStdString(), "The device refused the login.");
 }

@@ -48,20 +48,23 @@ class SetupModules : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartSimulator({
-            handoff_test::MakerDevice("02:A7:F1:12:05:01", "TorModel", Ip(5, 1), {{"video_port", 9554}}),
-            handoff_test::MakerDevice("02:A7:F1:12:05:02", "VekModel", Ip(5, 2),
-                                      {{"http", false}, {"https", true}, {"https_port", 8443}}),
-            handoff_test::MakerDevice("02:A7:F1:12:05:03", "LunModel", Ip(5, 3)),
-            handoff_test::OnvifDevice("0A:4B:10:12:05:04", Ip(5, 4)),
-            handoff_test::MakerDevice("02:A7:F1:12:05:05", "VekNModel", Ip(5, 5),
-                                      {{"http", false}, {"https", true}, {"https_port", 8443}}),
-        });
+        simulator_ = handoff_test::StartOnFreeBlock(50, [](int block) {
+            return std::vector<devsim::DeviceSpec>{
+                handoff_test::MakerDevice("02:A7:F1:12:05:01", "TorModel", Ip(block, 1), {{"video_port", 9554}}),
+                handoff_test::MakerDevice("02:A7:F1:12:05:02", "VekModel", Ip(block, 2),
+                                          {{"http", false}, {"https", true}, {"https_port", 8443}}),
+                handoff_test::MakerDevice("02:A7:F1:12:05:03", "LunModel", Ip(block, 3)),
+                handoff_test::OnvifDevice("0A:4B:10:12:05:04", Ip(block, 4)),
+                handoff_test::MakerDevice("02:A7:F1:12:05:05", "VekNModel", Ip(block, 5),
+                                          {{"http", false}, {"https", true}, {"https_port", 8443}}),
+            };
+        }, block_);
     }
 
     std::string HostName(const std::string& mac) { return handoff_test::SettingsOf(*simulator_, mac).hostName; }
 
     std::unique_ptr<devsim::Simulator> simulator_;
+    int block_ = 0;
 };
 
 TEST_F(SetupModules, EachCameraModuleChangesItsDevicesHostNameThroughTheLoader)
@@ -74,9 +77,9 @@ TEST_F(SetupModules, EachCameraModuleChangesItsDevicesHostNameThroughTheLoader)
         const char* mac;
     };
     const Case cases[] = {
-        {setup_abi::kTorModelType, Ip(5, 1), 8080, 0, "02:A7:F1:12:05:01"},
-        {setup_abi::kVekModelType, Ip(5, 2), 8443, 1, "02:A7:F1:12:05:02"},
-        {setup_abi::kLunModelType, Ip(5, 3), 8080, 0, "02:A7:F1:12:05:03"},
+        {setup_abi::kTorModelType, Ip(block_, 1), 8080, 0, "02:A7:F1:12:05:01"},
+        {setup_abi::kVekModelType, Ip(block_, 2), 8443, 1, "02:A7:F1:12:05:02"},
+        {setup_abi::kLunModelType, Ip(block_, 3), 8080, 0, "02:A7:F1:12:05:03"},
     };
     for (const Case& c : cases) {
         CMorvexSetupLoader loader(c.type, kModuleFolder);
@@ -99,13 +102,15 @@ TEST_F(SetupModules, TheOnvifModuleWritesHostNameAndAddressThroughOnvif)
     CMorvexSetupLoader loader(setup_abi::kOnvifType, kModuleFolder);
     ASSERT_TRUE(loader.IsLoaded());
     QString outcome;
-    ChangeHostName("onvif-cam", [](QDialog* dialog) { handoff_test::SetText(dialog, "address", "127.212.5.44"); },
+    const std::string moved = Ip(block_, 44);
+    ChangeHostName(
+        "onvif-cam", [moved](QDialog* dialog) { handoff_test::SetText(dialog, "address", QString::fromStdString(moved)); },
                    &outcome);
-    EXPECT_TRUE(loader.Open(0, "http://" + Ip(5, 4) + ":8080/onvif/device_service", -1, -1, "admin", "qilto", 0));
+    EXPECT_TRUE(loader.Open(0, "http://" + Ip(block_, 4) + ":8080/onvif/device_service", -1, -1, "admin", "qilto", 0));
     EXPECT_TRUE(outcome.startsWith("saved")) << outcome.toStdString();
     const devsim::DeviceSettings now = handoff_test::SettingsOf(*simulator_, "0A:4B:10:12:05:04");
     EXPECT_EQ(now.hostName, "onvif-cam");
-    EXPECT_EQ(now.ip, "127.212.5.44");
+    EXPECT_EQ(now.ip, moved);
 }
 
 TEST_F(SetupModules, AWrongLoginShowsTheRefusalAndChangesNothing)
@@ -113,7 +118,7 @@ TEST_F(SetupModules, AWrongLoginShowsTheRefusalAndChangesNothing)
     CMorvexSetupLoader loader(setup_abi::kLunModelType, kModuleFolder);
     QString outcome;
     ChangeHostName("never", nullptr, &outcome);
-    EXPECT_TRUE(loader.Open(0, Ip(5, 3), 8080, 8080, "admin", "wrong", 0));
+    EXPECT_TRUE(loader.Open(0, Ip(block_, 3), 8080, 8080, "admin", "wrong", 0));
     EXPECT_TRUE(outcome.startsWith("failed")) << outcome.toStdString();
     EXPECT_TRUE(outcome.contains("refused the login")) << outcome.toStdString();
     EXPECT_NE(HostName("02:A7:F1:12:05:03"), "never");
@@ -125,7 +130,7 @@ TEST_F(SetupModules, TheRecorderModuleFindsTheSchemeAndReportsThroughTheCallback
     CMorvexNVRSetupLoader loader(kModuleFolder);
     QString outcome;
     ChangeHostName("nvr-1", nullptr, &outcome);
-    EXPECT_TRUE(loader.Open(Ip(5, 5), 8443, "admin", "qilto"));
+    EXPECT_TRUE(loader.Open(Ip(block_, 5), 8443, "admin", "qilto"));
     EXPECT_TRUE(outcome.startsWith("saved")) << outcome.toStdString();
     EXPECT_EQ(HostName("02:A7:F1:12:05:05"), "nvr-1");
 
@@ -146,11 +151,11 @@ TEST_F(SetupModules, TheRecorderModuleFindsTheSchemeAndReportsThroughTheCallback
         events.emplace_back(event, saved);
         return 1;
     };
-    EXPECT_EQ(open(session, Ip(5, 5).c_str(), 8443, "admin", "qilto", record, 0), 1);
+    EXPECT_EQ(open(session, Ip(block_, 5).c_str(), 8443, "admin", "qilto", record, 0), 1);
     const std::vector<std::pair<std::int32_t, std::int32_t>> expected{{1, 0}, {2, 1}};
     EXPECT_EQ(events, expected);
     remove(session);
-    EXPECT_EQ(open(session, Ip(5, 5).c_str(), 8443, "admin", "qilto", record, 0), 0) << "a deleted session opens nothing";
+    EXPECT_EQ(open(session, Ip(block_, 5).c_str(), 8443, "admin", "qilto", record, 0), 0) << "a deleted session opens nothing";
 }
 
 TEST(SetupModuleLoading, MissingModulesLeaveInertLoadersThatOpenNothing)

@@ -50,6 +50,27 @@ std::unique_ptr<devsim::Simulator> StartSimulator(const std::vector<devsim::Devi
     return simulator;
 }
 
+std::unique_ptr<devsim::Simulator> StartOnFreeBlock(int firstBlock,
+                                                    const std::function<std::vector<devsim::DeviceSpec>(int)>& make,
+                                                    int& block, int restartMs)
+{
+    devsim::SimulatorOptions options;
+    options.replyDelayMs = 0;
+    options.searchDelayMs = 0;
+    options.restartMs = restartMs;
+    std::string error;
+    // Blocks 1 to 250, starting at firstBlock; a block another test process holds fails
+    // to bind and the next is tried.
+    for (int attempt = 0; attempt < 250; ++attempt) {
+        block = (firstBlock - 1 + attempt) % 250 + 1;
+        auto simulator = std::make_unique<devsim::Simulator>(options);
+        if (simulator->Start(make(block), error))
+            return simulator;
+    }
+    ADD_FAILURE() << "no free block of 127.212.x.y: " << error;
+    return std::make_unique<devsim::Simulator>(options);
+}
+
 devsim::DeviceSettings SettingsOf(const devsim::Simulator& simulator, const std::string& mac)
 {
     const auto status = simulator.Device(mac);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,13 @@ devsim::DeviceSpec OnvifDevice(const std::string& mac, const std::string& ip,
 
 // Started, with restarts of `restartMs`; fails the test when it cannot start.
 std::unique_ptr<devsim::Simulator> StartSimulator(const std::vector<devsim::DeviceSpec>& devices, int restartMs = 300);
+
+// Starts the devices `make(block)` gives on the first block of 127.212.<block>.x from
+// `firstBlock` on whose addresses are free, so test processes running side by side
+// (ctest -j) never share a device; `block` receives the block taken.
+std::unique_ptr<devsim::Simulator> StartOnFreeBlock(int firstBlock,
+                                                    const std::function<std::vector<devsim::DeviceSpec>(int)>& make,
+                                                    int& block, int restartMs = 300);
 
 // The device's settings now (by MAC).
 devsim::DeviceSettings SettingsOf(const devsim::Simulator& simulator, const std::string& mac);
