@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to every parser that reads what a device sends: the SOAP reply
-// parsers and the WWW-Authenticate challenge reader. None may crash, hang or read out
+// parsers (device management and media) and the WWW-Authenticate challenge reader. None may crash, hang or read out
 // of bounds; whatever they accept must be usable.
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "onvif/HttpDigest.h"
+#include "onvif/OnvifMediaParsers.h"
 #include "onvif/OnvifParsers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -29,6 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParseSetNetworkInterfacesReply(xml, set);
   OnvifSystemRebootResponse reboot;
   ParseSystemRebootReply(xml, reboot);
+  OnvifCapabilitiesResponse capabilities;
+  ParseCapabilitiesReply(xml, capabilities);
+  OnvifProfilesResponse profiles;
+  ParseProfilesReply(xml, profiles);
+  OnvifMediaUriResponse snapshot;
+  ParseSnapshotUriReply(xml, snapshot);
   const SoapReplyStatus fault = ParseSoapFaultReply(xml);
   if (fault.Kind == SoapReplyKind::Fault) {
     fault.Fault.IsNotAuthorized();
