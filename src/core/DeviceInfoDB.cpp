@@ -18,77 +18,25 @@ std::string MacKey(const std::string& mac)
     return key;
 }
 
-void InsertSorted(std::vector<std::size_t>& positions, std::size_t position)
-{
-    positions.insert(std::lower_bound(positions.begin(), positions.end(), position), position);
-}
-
-void EraseSorted(std::vector<std::size_t>& positions, std::size_t position)
-{
-    auto it = std::lower_bound(positions.begin(), positions.end(), position);
-    if (it != positions.end() && *it == position)
-        positions.erase(it);
-}
-
 }  // namespace
 
 std::size_t DeviceInfoDB::FindFrom(const DeviceCommonInfo& record, std::size_t from) const
 {
-    if (record.MAC.empty()) {
-        // Without an address any stored record may match through the later rules.
-        for (std::size_t i = from; i < m_devices.size(); ++i) {
-            if (m_devices[i].Matches(record, true))
-                return i;
-        }
-        return npos;
-    }
-
-    // Equal hardware address: same device by the first rule, no test needed.
+    // The index hands out every stored record that can be the same device; the first
+    // of them in insertion order that is wins, as a walk of the list would find it.
     std::size_t best = npos;
-    if (auto it = m_byMac.find(MacKey(record.MAC)); it != m_byMac.end()) {
-        auto pos = std::lower_bound(it->second.begin(), it->second.end(), from);
-        if (pos != it->second.end())
-            best = *pos;
-    }
-    // Stored records without an address are compared by the later rules.
-    for (auto pos = std::lower_bound(m_withoutMac.begin(), m_withoutMac.end(), from);
-         pos != m_withoutMac.end() && *pos < best; ++pos) {
-        if (m_devices[*pos].Matches(record, true))
-            return *pos;
-    }
+    m_index.ForEachCandidate(record, [&](std::size_t position) {
+        if (position >= from && position < best && m_devices[position].Matches(record, true))
+            best = position;
+    });
     return best;
-}
-
-void DeviceInfoDB::IndexAppend(std::size_t position)
-{
-    const std::string& mac = m_devices[position].MAC;
-    if (mac.empty())
-        InsertSorted(m_withoutMac, position);
-    else
-        InsertSorted(m_byMac[MacKey(mac)], position);
-}
-
-void DeviceInfoDB::IndexRemove(std::size_t position)
-{
-    const std::string& mac = m_devices[position].MAC;
-    if (mac.empty()) {
-        EraseSorted(m_withoutMac, position);
-        return;
-    }
-    auto it = m_byMac.find(MacKey(mac));
-    if (it == m_byMac.end())
-        return;
-    EraseSorted(it->second, position);
-    if (it->second.empty())
-        m_byMac.erase(it);
 }
 
 void DeviceInfoDB::RebuildIndex()
 {
-    m_byMac.clear();
-    m_withoutMac.clear();
+    m_index.Clear();
     for (std::size_t i = 0; i < m_devices.size(); ++i)
-        IndexAppend(i);
+        m_index.Insert(m_devices[i], i);
 }
 
 bool DeviceInfoDB::AddDevice(const DeviceCommonInfo& record)
@@ -100,7 +48,7 @@ bool DeviceInfoDB::AddDevice(const DeviceCommonInfo& record)
         if (FindFrom(record, 0) != npos)
             return false;
         m_devices.push_back(record);
-        IndexAppend(m_devices.size() - 1);
+        m_index.Insert(m_devices.back(), m_devices.size() - 1);
     }
     Notify(WM_DEVICES_ADDED, DeviceList{record});
     return true;
@@ -117,9 +65,9 @@ bool DeviceInfoDB::UpdateDevice(const DeviceCommonInfo& record)
         for (std::size_t i = FindFrom(record, 0); i != npos; i = FindFrom(record, i + 1)) {
             if (m_devices[i].Matches(record, false))
                 continue;
-            IndexRemove(i);
+            m_index.Erase(m_devices[i], i);
             m_devices[i] = record;
-            IndexAppend(i);
+            m_index.Insert(m_devices[i], i);
             assigned = true;
             break;
         }
@@ -149,7 +97,7 @@ bool DeviceInfoDB::ContainsDevice(const DeviceCommonInfo& record) const
 void DeviceInfoDB::CopyAll(DeviceList& list) const
 {
     std::lock_guard lock(Lock());
-    list = m_devices;
+    list.assign(m_devices.begin(), m_devices.end());
 }
 
 void DeviceInfoDB::RetainDevices(const DeviceList& keep)
@@ -177,10 +125,12 @@ void DeviceInfoDB::RetainDevices(const DeviceList& keep)
                                [&](const DeviceCommonInfo* k) { return k->Matches(stored, true); });
         };
 
-        DeviceList kept;
+        std::deque<DeviceCommonInfo> kept;
         for (DeviceCommonInfo& stored : m_devices) {
-            bool wanted = isKept(stored);
-            (wanted ? kept : removed).push_back(std::move(stored));
+            if (isKept(stored))
+                kept.push_back(std::move(stored));
+            else
+                removed.push_back(std::move(stored));
         }
         m_devices = std::move(kept);
         RebuildIndex();

@@ -13,11 +13,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "core/DeviceCommonInfo.h"
+#include "core/DeviceIdentityIndex.h"
 #include "core/ISubject.h"
 
 namespace orvane {
@@ -55,17 +55,13 @@ private:
     // Position of the first stored record of the same device at or after `from`,
     // or npos. Caller holds the lock.
     std::size_t FindFrom(const DeviceCommonInfo& record, std::size_t from) const;
-    void IndexAppend(std::size_t position);
-    void IndexRemove(std::size_t position);
     void RebuildIndex();
 
-    DeviceList m_devices;  // insertion order
-
-    // Positions in m_devices, ascending. A record with a hardware address can only
-    // be the same device as a stored record with an equal address or one without an
-    // address, so lookups by address skip everything else.
-    std::unordered_map<std::string, std::vector<std::size_t>> m_byMac;  // key: upper-case MAC
-    std::vector<std::size_t> m_withoutMac;
+    // Insertion order. A deque: growing it never moves the stored records.
+    std::deque<DeviceCommonInfo> m_devices;
+    // Positions in m_devices by identity field, so a look-up compares only the stored
+    // records that share a hardware or service address or an IP address with it.
+    DeviceIdentityIndex<std::size_t> m_index;
 };
 
 }  // namespace orvane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filters/DeviceIdentityIndex.h"
+#include "core/DeviceIdentityIndex.h"
 #include "filters/IDeviceFilter.h"
 
 namespace orvane {

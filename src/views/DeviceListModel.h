@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "core/DeviceCommonInfo.h"
-#include "filters/DeviceIdentityIndex.h"
+#include "core/DeviceIdentityIndex.h"
 #include "filters/FilterList.h"
 #include "views/Menu.h"
 #include "views/ReportDeviceRecord.h"

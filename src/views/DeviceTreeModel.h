@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/DeviceCommonInfo.h"
-#include "filters/DeviceIdentityIndex.h"
+#include "core/DeviceIdentityIndex.h"
 #include "filters/FilterList.h"
 #include "views/DeviceTreeNode.h"
 #include "views/Menu.h"

@@ -1,4 +1,4 @@
-#include "filters/DeviceIdentityIndex.h"
+#include "core/DeviceIdentityIndex.h"
 
 #include <gtest/gtest.h>
 

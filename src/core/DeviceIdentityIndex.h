@@ -23,7 +23,7 @@ namespace orvane {
 //
 // Erase must be given the record the item was inserted with: callers that refresh
 // an item's record erase it with the old one and insert it with the new one.
-// Not thread-safe; each view keeps its own.
+// Not thread-safe: the database uses it under its lock, each view keeps its own.
 template <typename Handle>
 class DeviceIdentityIndex {
 public:
