@@ -46,6 +46,22 @@ public:
         if (size_ > 0) --size_;
     }
 
+    // Re-files an item whose record changes from `before` to `after`; nothing to do
+    // when the change leaves every indexed field as it was (a new status, say).
+    void Replace(const DeviceCommonInfo& before, const DeviceCommonInfo& after, Handle handle) {
+        if (SameKeys(before, after)) return;
+        Erase(before, handle);
+        Insert(after, handle);
+    }
+
+    static bool SameKeys(const DeviceCommonInfo& a, const DeviceCommonInfo& b) {
+        if (a.MAC != b.MAC) return false;
+        for (std::size_t field = 0; field < kFields; ++field) {
+            if (FieldValue(a, field) != FieldValue(b, field)) return false;
+        }
+        return true;
+    }
+
     void Clear() {
         mac_.clear();
         for (auto& map : withMac_) map.clear();

@@ -65,9 +65,8 @@ bool DeviceInfoDB::UpdateDevice(const DeviceCommonInfo& record)
         for (std::size_t i = FindFrom(record, 0); i != npos; i = FindFrom(record, i + 1)) {
             if (m_devices[i].Matches(record, false))
                 continue;
-            m_index.Erase(m_devices[i], i);
+            m_index.Replace(m_devices[i], record, i);
             m_devices[i] = record;
-            m_index.Insert(m_devices[i], i);
             assigned = true;
             break;
         }

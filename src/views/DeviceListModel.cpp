@@ -93,9 +93,8 @@ int DeviceListModel::OnDevicesUpdated(const DeviceList* devices) {
         if (!filters_.PassesFilters(device)) continue;
         ReportDeviceRecord* record = FindHeld(device);
         if (record == nullptr) continue;
-        index_.Erase(record->Device(), record);
+        index_.Replace(record->Device(), device, record);
         record->FillFromDevice(device, TipFor(device));
-        index_.Insert(record->Device(), record);
         grid_.RecordChanged(record);
     }
     PopulateKeeping(top, SelectedRecords());

@@ -158,11 +158,10 @@ void DeviceTreeModel::Delete(DeviceTreeNode* node) {
 }
 
 void DeviceTreeModel::SetEntryRecord(DeviceTreeNode* entry, const DeviceCommonInfo& record) {
-    index_.Erase(*entry->record_, entry);
+    index_.Replace(*entry->record_, record, entry);
     Count(entry, -1);
     *entry->record_ = record;
     Count(entry, +1);
-    index_.Insert(*entry->record_, entry);
     if (listener_ != nullptr) listener_->OnNodeChanged(entry);
 }
 

@@ -56,6 +56,14 @@ void MemoryReportGrid::EraseRow(const RowKey& key) {
     }
 }
 
+bool MemoryReportGrid::StaysInPlace(const Held& held, const RowKey& key) {
+    if (!held.hasRow || key.group != held.key.group) return false;
+    auto it = Find(held.key);
+    if (it == rows_.end() || *it != &held.key) return false;
+    if (it != rows_.begin() && Less(key, **(it - 1))) return false;
+    return it + 1 == rows_.end() || !Less(**(it + 1), key);
+}
+
 void MemoryReportGrid::RemoveRowOf(Held& held) {
     if (!held.hasRow) return;
     EraseRow(held.key);
@@ -107,8 +115,15 @@ void MemoryReportGrid::Populate() {
     } else {
         for (ReportDeviceRecord* record : pending_) {
             Held& held = held_.at(record);
+            RowKey key = KeyFor(record, held.key.order);
+            // A changed row whose group and place stay (a new status in an unsorted
+            // grid, say) keeps its slot: no shifting of every row below it.
+            if (StaysInPlace(held, key)) {
+                held.key = std::move(key);
+                continue;
+            }
             RemoveRowOf(held);
-            held.key = KeyFor(record, held.key.order);
+            held.key = std::move(key);
             if (!active_.groupOrder.empty()) {
                 auto [group, created] = groups_.try_emplace(held.key.group);
                 if (created) {

@@ -88,6 +88,8 @@ private:
     void InsertRow(const RowKey* key);
     void EraseRow(const RowKey& key);
     void RemoveRowOf(Held& held);
+    // True when a row placed with `key` instead of its current key would sit where it is.
+    bool StaysInPlace(const Held& held, const RowKey& key);
     void Rebuild();
 
     std::unordered_map<const ReportDeviceRecord*, Held> held_;
