@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,13 +14,21 @@
 
 #include "batch/HandOffLibraries.h"
 #include "commands/RemoteSetup.h"
+#include "core/AppFolders.h"
 #include "core/Settings.h"
+#include "crash/DumpFolder.h"
+#include "crash/MiniDumper.h"
+#include "dialogs/CAboutDlg.h"
+#include "dialogs/CUpdateModelList.h"
+#include "dialogs/CommandPrompts.h"
+#include "dialogs/FileDialogs.h"
+#include "dialogs/GroupNameDlg.h"
 #include "ui/CChildView.h"
 #include "ui/CMainFrame.h"
 #include "ui/CToolSearchFilterWnd.h"
 #include "ui/DiscoveryService.h"
 #include "ui/SingleInstance.h"
-#include "ui/UserDataFolder.h"
+#include "ui/WorkingFolder.h"
 #include "views/CommandIds.h"
 #include "views/DeviceListModel.h"
 
@@ -40,14 +50,40 @@ bool CTessalyV2App::InitInstance() {
     // The working folder holds "config" and the model list the finder and the
     // checker load; it becomes the current directory so both find it.
     MainFrameOptions options;
-    const std::filesystem::path folder = UserDataFolder::Location();
-    if (UserDataFolder::Prepare(folder, UserDataFolder::ShippedModelLists()) &&
+    const std::filesystem::path folder = WorkingFolder::Location();
+    if (WorkingFolder::Prepare(folder, WorkingFolder::ShippedModelLists()) &&
         QDir::setCurrent(QString::fromStdString(folder.string()))) {
         options.workingFolder = folder;
     }
     LoadSettings();
 
+    RegisterModelListUpdateDefaults(Settings::Global());
+    InstallCrashDumper();
+
     options.makeHandOffLibraries = &MakeHandOffLibraries;
+    options.makePrompts = [](QWidget* parent) -> std::unique_ptr<ICommandPrompts> {
+        return std::make_unique<CommandPrompts>(parent);
+    };
+    options.updateModelList = [](QWidget* parent) {
+        CUpdateModelList dialog(parent);
+        dialog.exec();
+    };
+    options.about = [](QWidget* parent) {
+        CAboutDlg dialog(parent);
+        dialog.exec();
+    };
+    options.groupNamePrompt = [](QWidget* parent, std::string& name) {
+        GroupNameDlg dialog(name, parent);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        name = dialog.Name();
+        return true;
+    };
+    options.exportFilePrompt = [](QWidget* parent, std::string& path) {
+        const std::optional<std::filesystem::path> chosen = ChooseExportFile(parent);
+        if (!chosen) return false;
+        path = PathToUtf8(*chosen);
+        return true;
+    };
     options.makeDiscovery = [](DeviceInfoDB& database, MorvexDeviceSpec& store) -> std::unique_ptr<IDiscoveryService> {
         return std::make_unique<DiscoveryService>(database, store);
     };
@@ -71,9 +107,20 @@ bool CTessalyV2App::InitInstance() {
 
 int CTessalyV2App::ExitInstance() {
     frame_.reset();
+    // The dumper lives as long as the frame.
+    dumper_.reset();
     instance_.reset();
     DestroySetupLoaders();
     return 0;
+}
+
+void CTessalyV2App::InstallCrashDumper() {
+    // A fatal signal anywhere in the process leaves a dump in the machine's shared
+    // folder when it can be made, else beside the program, else in the user's folder.
+    dumper_.reset();
+    dumper_ = std::make_unique<MiniDumper>();
+    const std::filesystem::path folder = ChooseDumpFolder();
+    if (!folder.empty()) dumper_->SetDumpFolder(PathToUtf8(folder));
 }
 
 void CTessalyV2App::LoadSettings() {

@@ -10,6 +10,7 @@
 namespace orvane {
 
 class CMainFrame;
+class MiniDumper;
 class SingleInstance;
 
 class CTessalyV2App {
@@ -29,8 +30,10 @@ public:
 private:
     void LoadSettings();
     void StartScreenshotIfAsked();
+    void InstallCrashDumper();
 
     std::unique_ptr<SingleInstance> instance_;
+    std::unique_ptr<MiniDumper> dumper_;
     std::unique_ptr<CMainFrame> frame_;
 };
 

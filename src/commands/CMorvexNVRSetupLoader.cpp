@@ -1,5 +1,7 @@
 #include "commands/CMorvexNVRSetupLoader.h"
 
+#include "core/AppFolders.h"
+
 namespace orvane {
 
 // The module reports progress through this; the application has nothing to add.
@@ -15,7 +17,7 @@ std::string CMorvexNVRSetupLoader::ModulePath(const std::string& folder)
     return JoinPath(folder, SharedLibraryFileName(setup_abi::kNvrModule));
 }
 
-CMorvexNVRSetupLoader::CMorvexNVRSetupLoader() : CMorvexNVRSetupLoader(ExecutableFolder()) {}
+CMorvexNVRSetupLoader::CMorvexNVRSetupLoader() : CMorvexNVRSetupLoader(PathToUtf8(ExecutableFolder())) {}
 
 CMorvexNVRSetupLoader::CMorvexNVRSetupLoader(const std::string& folder)
 {

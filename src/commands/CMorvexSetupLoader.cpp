@@ -1,5 +1,7 @@
 #include "commands/CMorvexSetupLoader.h"
 
+#include "core/AppFolders.h"
+
 namespace orvane {
 
 std::string CMorvexSetupLoader::ModulePath(std::int32_t type, const std::string& folder)
@@ -15,7 +17,7 @@ std::string CMorvexSetupLoader::ModulePath(std::int32_t type, const std::string&
     return JoinPath(folder, SharedLibraryFileName(name));
 }
 
-CMorvexSetupLoader::CMorvexSetupLoader(std::int32_t type) : CMorvexSetupLoader(type, ExecutableFolder()) {}
+CMorvexSetupLoader::CMorvexSetupLoader(std::int32_t type) : CMorvexSetupLoader(type, PathToUtf8(ExecutableFolder())) {}
 
 CMorvexSetupLoader::CMorvexSetupLoader(std::int32_t type, const std::string& folder) : m_type(type)
 {

@@ -4,6 +4,7 @@
 #include "commands/RemoteSetup.h"
 #include "commands/SharedModule.h"
 #include "views/CommandIds.h"
+#include "core/AppFolders.h"
 
 namespace orvane {
 
@@ -12,7 +13,7 @@ DeviceCommands::DeviceCommands(DeviceCommandServices services) : m_services(std:
     if (m_services.openRemoteSetup == nullptr)
         m_services.openRemoteSetup = &OpenRemoteSetup;
     if (m_services.programFolder.empty())
-        m_services.programFolder = ExecutableFolder();
+        m_services.programFolder = PathToUtf8(ExecutableFolder());
 }
 
 bool DeviceCommands::IsGridCommand(int commandId)

@@ -5,6 +5,7 @@
 
 #include "commands/CMorvexNVRSetupLoader.h"
 #include "commands/CMorvexSetupLoader.h"
+#include "core/AppFolders.h"
 
 namespace orvane {
 
@@ -46,7 +47,7 @@ bool OpenCamera(std::int32_t type, std::uintptr_t parentWindow, const std::strin
 
 void CreateSetupLoaders()
 {
-    CreateSetupLoaders(ExecutableFolder());
+    CreateSetupLoaders(PathToUtf8(ExecutableFolder()));
 }
 
 void CreateSetupLoaders(const std::string& folder)
@@ -90,7 +91,7 @@ bool OpenRemoteSetup(const DeviceCommonInfo& record, std::uintptr_t parentWindow
     }
     if (type == family::VekNModel) {
         const Loaders& loaders = Global();
-        CMorvexNVRSetupLoader loader(loaders.created ? loaders.folder : ExecutableFolder());
+        CMorvexNVRSetupLoader loader(loaders.created ? loaders.folder : PathToUtf8(ExecutableFolder()));
         const std::int32_t port = record.HTTPSupport == 2 ? record.HTTPSPort : record.HTTPPort;
         return loader.Open(record.ActiveIP(), port, record.UserName, record.Password);
     }

@@ -1,16 +1,11 @@
 #include "commands/SharedModule.h"
 
 #include <utility>
-#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <dlfcn.h>
-#include <unistd.h>
-#if defined(__APPLE__)
-#include <mach-o/dyld.h>
-#endif
 #endif
 
 namespace orvane {
@@ -49,18 +44,6 @@ std::wstring Widen(const std::string& text)
     return wide;
 }
 
-std::string Narrow(const std::wstring& text)
-{
-    if (text.empty())
-        return {};
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length, nullptr,
-                        nullptr);
-    return narrow;
-}
-
 }  // namespace
 
 bool SharedModule::Open(const std::string& path)
@@ -85,22 +68,6 @@ void* SharedModule::Symbol(const char* name) const
     if (m_handle == nullptr || name == nullptr)
         return nullptr;
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(m_handle), name));
-}
-
-std::string ExecutableFolder()
-{
-    std::vector<wchar_t> buffer(1024);
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0)
-            return {};
-        if (length < buffer.size()) {
-            std::wstring path(buffer.data(), length);
-            const std::size_t cut = path.find_last_of(L"\\/");
-            return cut == std::wstring::npos ? std::string() : Narrow(path.substr(0, cut));
-        }
-        buffer.resize(buffer.size() * 2);
-    }
 }
 
 #else
@@ -130,33 +97,6 @@ void* SharedModule::Symbol(const char* name) const
     if (m_handle == nullptr || name == nullptr)
         return nullptr;
     return dlsym(m_handle, name);
-}
-
-std::string ExecutableFolder()
-{
-    std::string path;
-#if defined(__APPLE__)
-    std::uint32_t size = 0;
-    _NSGetExecutablePath(nullptr, &size);
-    std::vector<char> buffer(size + 1);
-    if (_NSGetExecutablePath(buffer.data(), &size) != 0)
-        return {};
-    path = buffer.data();
-#else
-    std::vector<char> buffer(1024);
-    for (;;) {
-        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (length <= 0)
-            return {};
-        if (static_cast<std::size_t>(length) < buffer.size()) {
-            path.assign(buffer.data(), static_cast<std::size_t>(length));
-            break;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-#endif
-    const std::size_t cut = path.find_last_of('/');
-    return cut == std::string::npos ? std::string() : path.substr(0, cut);
 }
 
 #endif

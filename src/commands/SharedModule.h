@@ -39,9 +39,6 @@ private:
     std::string m_error;
 };
 
-// The folder of the running executable, without a trailing separator; empty when it
-// cannot be found.
-std::string ExecutableFolder();
 // "<name>.so", "<name>.dll" or "<name>.dylib".
 std::string SharedLibraryFileName(const std::string& name);
 // "<name>.exe" on Windows, "<name>" elsewhere.

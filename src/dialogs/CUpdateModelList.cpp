@@ -19,7 +19,7 @@
 #include "core/ModelCatalog.h"
 #include "core/Settings.h"
 #include "core/UrlParser.h"
-#include "crash/AppFolders.h"
+#include "core/AppFolders.h"
 #include "dialogs/CTextProgressCtrl.h"
 #include "dialogs/CommandPrompts.h"
 #include "dialogs/FileDialogs.h"

@@ -12,6 +12,7 @@
 #include "commands/CMorvexNVRSetupLoader.h"
 #include "commands/CMorvexSetupLoader.h"
 #include "commands/SharedModule.h"
+#include "core/AppFolders.h"
 #include "support/CommandFakes.h"
 
 namespace orvane {

@@ -162,7 +162,11 @@ TEST_P(VictimCrash, LeavesANamedDumpWithBacktraceAndModules)
         const std::string line = backtrace.substr(firstFrame, backtrace.find('\n', firstFrame) - firstFrame);
         EXPECT_NE(line.find(crash.crashingFunction), std::string::npos) << line;
     }
-    EXPECT_NE(backtrace.find("main"), std::string::npos) << backtrace;
+    // A crash on the main thread unwinds through main(); a worker never does. (Match
+    // the symbol, not the text: the program's own path may hold "main".)
+    if (crash.threadName == nullptr) {
+        EXPECT_TRUE(std::regex_search(backtrace, std::regex(R"( in main(\.cold)?\+0x)"))) << backtrace;
+    }
     // The memory map names the executable.
     EXPECT_NE(dump.find("orvane_crash_victim", modules), std::string::npos);
 

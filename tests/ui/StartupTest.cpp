@@ -8,7 +8,7 @@
 
 #include "UiTestSupport.h"
 #include "ui/SingleInstance.h"
-#include "ui/UserDataFolder.h"
+#include "ui/WorkingFolder.h"
 #include "ui/WindowPlacementFile.h"
 
 namespace orvane::test {
@@ -54,22 +54,22 @@ TEST(SingleInstanceTest, ASecondCopyWakesTheFirstAndDoesNotRun) {
     EXPECT_TRUE(elsewhere.TryAcquire());
 }
 
-TEST(UserDataFolderTest, FirstStartSeedsTheModelListAndLaterStartsKeepIt) {
+TEST(WorkingFolderTest, FirstStartSeedsTheModelListAndLaterStartsKeepIt) {
     TempFolder folder;
     const std::filesystem::path shipped = folder.Path() / "shipped.xml";
     std::ofstream(shipped) << "<ModelList/>";
     const std::filesystem::path work = folder.Path() / "data" / "Orvane";
 
-    ASSERT_TRUE(UserDataFolder::Prepare(work, {folder.Path() / "absent.xml", shipped}));
+    ASSERT_TRUE(WorkingFolder::Prepare(work, {folder.Path() / "absent.xml", shipped}));
     EXPECT_EQ(Bytes(work / "ModelList.xml").size(), std::string("<ModelList/>").size());
 
     std::ofstream(work / "ModelList.xml", std::ios::trunc) << "<ModelList updated='1'/>";
-    ASSERT_TRUE(UserDataFolder::Prepare(work, {shipped}));
+    ASSERT_TRUE(WorkingFolder::Prepare(work, {shipped}));
     EXPECT_EQ(Bytes(work / "ModelList.xml").size(), std::string("<ModelList updated='1'/>").size())
         << "an installed (updated) list is never overwritten";
 
-    EXPECT_TRUE(UserDataFolder::Prepare(folder.Path() / "empty", {})) << "no list to ship is no failure";
-    EXPECT_FALSE(UserDataFolder::Prepare({}, {shipped}));
+    EXPECT_TRUE(WorkingFolder::Prepare(folder.Path() / "empty", {})) << "no list to ship is no failure";
+    EXPECT_FALSE(WorkingFolder::Prepare({}, {shipped}));
 }
 
 }  // namespace

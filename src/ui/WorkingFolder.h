@@ -12,12 +12,11 @@
 
 namespace orvane {
 
-class UserDataFolder {
+class WorkingFolder {
 public:
     static constexpr const char* kModelListName = "ModelList.xml";
 
-    // The folder (QStandardPaths' application data location); empty when the
-    // platform names none.
+    // The per-user data folder; empty when the environment names none.
     static std::filesystem::path Location();
     // Makes `folder` if missing and copies the first existing candidate into it as
     // ModelList.xml unless one is there already. False when the folder cannot be

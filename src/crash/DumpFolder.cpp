@@ -1,30 +1,16 @@
-#include "crash/AppFolders.h"
+#include "crash/DumpFolder.h"
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <system_error>
+
+#include "core/AppFolders.h"
 
 namespace orvane {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path AbsoluteFromEnvironment(const char* name)
-{
-    const char* value = std::getenv(name);
-    if (value == nullptr || value[0] != '/')
-        return {};
-    return fs::path(value);
-}
-
-fs::path ExecutablePath()
-{
-    std::error_code error;
-    fs::path path = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path() : path;
-}
 
 bool IsWritableFolder(const fs::path& folder)
 {
@@ -42,30 +28,6 @@ bool MakeFolder(const fs::path& folder)
 }
 
 }  // namespace
-
-fs::path MachineDataFolder()
-{
-    return "/var/lib";
-}
-
-fs::path UserDataFolder()
-{
-    if (fs::path data = AbsoluteFromEnvironment("XDG_DATA_HOME"); !data.empty())
-        return data / kAppFolderName;
-    if (fs::path home = AbsoluteFromEnvironment("HOME"); !home.empty())
-        return home / ".local" / "share" / kAppFolderName;
-    return {};
-}
-
-fs::path ExecutableFolder()
-{
-    return ExecutablePath().parent_path();
-}
-
-std::string ExecutableFileName()
-{
-    return ExecutablePath().filename().string();
-}
 
 fs::path ChooseDumpFolder(const fs::path& machineDataFolder, const fs::path& executableFolder,
                           const fs::path& userDataFolder)

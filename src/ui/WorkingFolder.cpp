@@ -1,19 +1,20 @@
-#include "ui/UserDataFolder.h"
+#include "ui/WorkingFolder.h"
 
 #include <system_error>
 
 #include <QCoreApplication>
-#include <QStandardPaths>
+
+#include "core/AppFolders.h"
 
 namespace orvane {
 
-std::filesystem::path UserDataFolder::Location() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (folder.isEmpty()) return {};
-    return std::filesystem::path(folder.toStdString());
+std::filesystem::path WorkingFolder::Location() {
+    // The per-user data folder: the model list update replaces the list there, so
+    // the window must read the same one.
+    return UserDataFolder();
 }
 
-bool UserDataFolder::Prepare(const std::filesystem::path& folder,
+bool WorkingFolder::Prepare(const std::filesystem::path& folder,
                              const std::vector<std::filesystem::path>& shippedModelLists) {
     if (folder.empty()) return false;
     std::error_code error;
@@ -35,7 +36,7 @@ bool UserDataFolder::Prepare(const std::filesystem::path& folder,
     return true;
 }
 
-std::vector<std::filesystem::path> UserDataFolder::ShippedModelLists() {
+std::vector<std::filesystem::path> WorkingFolder::ShippedModelLists() {
     std::vector<std::filesystem::path> candidates;
     const std::filesystem::path program(QCoreApplication::applicationDirPath().toStdString());
     if (!program.empty()) {
