@@ -15,35 +15,6 @@ namespace {
 using namespace test;
 using nlohmann::json;
 
-// Installs the npm "onvif" package once into the build folder; the reason when it cannot.
-std::string PrepareNodeClient() {
-  static std::once_flag once;
-  static std::string problem;
-  std::call_once(once, [] {
-    if (RunCommand("node --version").exitCode != 0) {
-      problem = "node is not installed";
-      return;
-    }
-    const std::string folder = std::string(ORVANE_BINARY_DIR) + "/node_onvif";
-    if (std::filesystem::exists(folder + "/node_modules/onvif/package.json")) return;
-    std::filesystem::create_directories(folder);
-    // Several test processes may get here at once; flock lets one of them install.
-    const CommandResult install = RunCommand("cd '" + folder + "' && flock .install-lock sh -c '[ -f node_modules/onvif/package.json ] || npm install --no-audit --no-fund --loglevel=error onvif@0.8.3'");
-    if (install.exitCode != 0) problem = "npm cannot install the onvif package: " + install.output;
-  });
-  return problem;
-}
-
-json ReadWithNodeClient(const std::string& host, int port, const std::string& user, const std::string& password) {
-  const std::string command = "NODE_PATH='" + std::string(ORVANE_BINARY_DIR) + "/node_onvif/node_modules' node '" +
-                              ORVANE_DEVSIM_TEST_DIR + "/onvif_client.js' " + host + " " + std::to_string(port) +
-                              " '" + user + "' '" + password + "'";
-  const CommandResult run = RunCommand(command);
-  const std::size_t line = run.output.rfind("\n{");
-  const json result = json::parse(run.output.substr(line == std::string::npos ? 0 : line + 1), nullptr, false);
-  return result.is_discarded() ? json{{"error", run.output}} : result;
-}
-
 DeviceSpec Camera(int host, json extra) {
   json device = {{"mac", "0A:4B:10:05:00:" + std::to_string(10 + host)},
                  {"kind", "onvif"},

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -86,9 +87,10 @@ TEST(Program, ServesAGeneratedNetworkThatIndependentClientsCanUse) {
   ASSERT_TRUE(listing.contains("devices"));
   ASSERT_EQ(listing["devices"].size(), 50u);
 
-  // Every healthy device of the maker answers the search protocol and its family page.
+  // Every healthy device of the maker answers the search protocol; its "/config.txt"
+  // wants its own login over HTTP and HTTPS (self-signed, hence -k).
   UdpClient client;
-  int answered = 0, pages = 0;
+  int answered = 0, pages = 0, securePages = 0, refused = 0;
   json onvifDevice;
   for (const json& device : listing["devices"]) {
     if (!device["faults"].empty()) continue;
@@ -96,29 +98,45 @@ TEST(Program, ServesAGeneratedNetworkThatIndependentClientsCanUse) {
     if (device["kind"] != "maker") continue;
     const std::string ip = device["ip"];
     answered += client.Ask(ip, 9760, SearchDatagram(), 1000).has_value();
-    if (device["family"] == "VekModel" && device["http"] == true) {
-      const HttpResult page = Curl("-u '" + device["user"].get<std::string>() + ":" +
-                                   device["password"].get<std::string>() + "' -d app=get http://" + ip + ":" +
-                                   std::to_string(device["http_port"].get<int>()) + "/system/network.php");
-      pages += page.status == 200;
+    const std::string login = "-u '" + device["user"].get<std::string>() + ":" +
+                              device["password"].get<std::string>() + "' ";
+    if (device["http"] == true) {
+      const std::string base = "http://" + ip + ":" + std::to_string(device["http_port"].get<int>());
+      const HttpResult page = Curl(login + base + "/config.txt");
+      if (page.status == 200 && page.body.find("model=" + device["model"].get<std::string>()) != std::string::npos)
+        ++pages;
+      refused += Curl("-u 'admin:not-the-password' " + base + "/config.txt").status == 401;
+      if (device["family"] == "VekModel")
+        EXPECT_EQ(Curl(login + "-d app=get " + base + "/system/network.php").status, 200);
+    }
+    if (device["https"] == true) {
+      const HttpResult page =
+          Curl("-k " + login + "https://" + ip + ":" + std::to_string(device["https_port"].get<int>()) + "/config.txt");
+      securePages += page.status == 200;
     }
   }
   EXPECT_GT(answered, 20);
-  EXPECT_GT(pages, 0);
+  EXPECT_GT(pages, 10);
+  EXPECT_EQ(refused, pages);
+  EXPECT_GT(securePages, 0);
   const json stats = json::parse(Curl(control + "/stats").body, nullptr, false);
   EXPECT_EQ(stats["counters"]["search"], answered);
 
-  // And an ONVIF camera of another maker answers the npm client.
+  // And an ONVIF camera of another maker answers the npm client with its login only.
   ASSERT_FALSE(onvifDevice.is_null());
-  if (RunCommand("test -f '" + std::string(ORVANE_BINARY_DIR) + "/node_onvif/node_modules/onvif/package.json'")
-          .exitCode == 0) {
-    const CommandResult read = RunCommand(
-        "NODE_PATH='" + std::string(ORVANE_BINARY_DIR) + "/node_onvif/node_modules' node '" +
-        ORVANE_DEVSIM_TEST_DIR + "/onvif_client.js' " + onvifDevice["ip"].get<std::string>() + " " +
-        std::to_string(onvifDevice["http_port"].get<int>()) + " '" + onvifDevice["user"].get<std::string>() +
-        "' '" + onvifDevice["password"].get<std::string>() + "'");
-    EXPECT_NE(read.output.find("\"model\":\"" + onvifDevice["model"].get<std::string>() + "\""), std::string::npos)
-        << read.output;
+  if (const std::string problem = PrepareNodeClient(); !problem.empty()) {
+    std::cout << problem << "\n";
+  } else {
+    const std::string ip = onvifDevice["ip"];
+    const int port = onvifDevice["http_port"];
+    const json seen = ReadWithNodeClient(ip, port, onvifDevice["user"], onvifDevice["password"]);
+    EXPECT_FALSE(seen.contains("error")) << seen.dump();
+    EXPECT_EQ(seen["info"]["model"], onvifDevice["model"]) << seen.dump();
+    EXPECT_EQ(seen["hostname"], onvifDevice["name"]) << seen.dump();
+    EXPECT_TRUE(seen.contains("hwAddress") && seen.contains("protocols")) << seen.dump();
+    const json wrong = ReadWithNodeClient(ip, port, onvifDevice["user"], "not-the-password");
+    EXPECT_TRUE(wrong.contains("error")) << wrong.dump();
+    EXPECT_FALSE(wrong.contains("info")) << wrong.dump();
   }
   EXPECT_EQ(program.Terminate(), 0);
 }

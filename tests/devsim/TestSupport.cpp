@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <mutex>
 #include <sys/wait.h>
 
 namespace orvane::devsim::test {
@@ -119,6 +121,41 @@ CommandResult RunCommand(const std::string& command) {
   const int status = pclose(pipe);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+std::string PrepareNodeClient() {
+  static std::once_flag once;
+  static std::string problem;
+  std::call_once(once, [] {
+    if (RunCommand("node --version").exitCode != 0) {
+      problem = "node is not installed";
+      return;
+    }
+    const std::string folder = std::string(ORVANE_BINARY_DIR) + "/node_onvif";
+    if (std::filesystem::exists(folder + "/node_modules/onvif/package.json")) return;
+    std::filesystem::create_directories(folder);
+    // Several test processes may get here at once; flock lets one of them install. An
+    // unreachable registry gives up within a few minutes instead of npm's long retries.
+    const CommandResult install = RunCommand(
+        "cd '" + folder + "' && flock .install-lock sh -c '[ -f node_modules/onvif/package.json ] || "
+        "timeout 240 npm install --no-audit --no-fund --loglevel=error --fetch-retries=1 --fetch-timeout=30000 "
+        "onvif@0.8.3'");
+    if (install.exitCode != 0)
+      problem = "skipped: npm cannot install the onvif package (registry unreachable?): " + install.output;
+  });
+  return problem;
+}
+
+nlohmann::json ReadWithNodeClient(const std::string& host, int port, const std::string& user,
+                                  const std::string& password) {
+  const std::string command = "NODE_PATH='" + std::string(ORVANE_BINARY_DIR) + "/node_onvif/node_modules' node '" +
+                              ORVANE_DEVSIM_TEST_DIR + "/onvif_client.js' " + host + " " + std::to_string(port) +
+                              " '" + user + "' '" + password + "'";
+  const CommandResult run = RunCommand(command);
+  const std::size_t line = run.output.rfind("\n{");
+  const nlohmann::json result =
+      nlohmann::json::parse(run.output.substr(line == std::string::npos ? 0 : line + 1), nullptr, false);
+  return result.is_discarded() ? nlohmann::json{{"error", run.output}} : result;
 }
 
 bool HaveCurl() { return RunCommand("curl --version").exitCode == 0; }

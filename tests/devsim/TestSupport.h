@@ -72,6 +72,15 @@ struct CommandResult {
 };
 CommandResult RunCommand(const std::string& command);
 
+// The npm "onvif" package (the independent client of the ONVIF side), installed once
+// into the build folder; empty when ready, else why it cannot be used (no node, no
+// registry), for a skip message.
+std::string PrepareNodeClient();
+// What onvif_client.js read from a device: "info", "hwAddress", "hostname",
+// "protocols", or "error".
+nlohmann::json ReadWithNodeClient(const std::string& host, int port, const std::string& user,
+                                  const std::string& password);
+
 // A search request and the `info` attributes of a search reply.
 std::string SearchDatagram(const std::string& seq = "1");
 std::optional<nlohmann::json> InfoOf(const std::string& reply);
