@@ -142,15 +142,22 @@ TEST_F(QuickSetupOnDevices, ChangesThePasswordAndTimeOfEveryDeviceThatTakesTheLo
     settings.setTime = true;
     settings.timeServer = "ntp.example.org";
     settings.timeZone = "America/New_York";
+    const char* macs[] = {"02:A7:F1:12:02:01", "02:A7:F1:12:02:02", "02:A7:F1:12:02:03", "02:A7:F1:12:02:04"};
+    ASSERT_EQ(handoff_test::CheckedStatus(*simulator_, macs[0], "admin", "qilto"), DeviceStatus::Connected);
     const auto results = Run(settings, {0, 1, 2, 3});
     ASSERT_EQ(results.size(), 4u);
-    const char* macs[] = {"02:A7:F1:12:02:01", "02:A7:F1:12:02:02", "02:A7:F1:12:02:03", "02:A7:F1:12:02:04"};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(results.at(i).state, DeviceJobState::Succeeded) << i << ": " << results.at(i).text;
         const devsim::DeviceSettings now = handoff_test::SettingsOf(*simulator_, macs[i]);
         EXPECT_EQ(now.password, "N3w pass&word") << i;
         EXPECT_EQ(now.timeServer, "ntp.example.org") << i;
         EXPECT_EQ(now.timeZone, "America/New_York") << i;
+        // The background checker now needs the new login.
+        EXPECT_EQ(handoff_test::CheckedStatus(*simulator_, macs[i], "admin", devices_[i].password),
+                  DeviceStatus::NeedLogin)
+            << i;
+        EXPECT_EQ(handoff_test::CheckedStatus(*simulator_, macs[i], "admin", "N3w pass&word"), DeviceStatus::Connected)
+            << i;
     }
     EXPECT_EQ(results.at(3).state, DeviceJobState::Failed);
     EXPECT_NE(results.at(3).text.find("refused the login"), std::string::npos) << results.at(3).text;
@@ -174,6 +181,21 @@ TEST_F(QuickSetupOnDevices, FixedAddressingMovesEachDeviceToItsOwnAddress)
     EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:02:02").ip, Ip(block_, 101));
     EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:02:02").netmask, "255.255.255.0");
     EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:02:02").gateway, Ip(block_, 254));
+}
+
+TEST_F(QuickSetupOnDevices, DhcpAddressingSwitchesEveryDeviceAndKeepsItsLogin)
+{
+    QuickSetupSettings settings;
+    settings.addressing = Addressing::Dhcp;
+    const auto results = Run(settings, {0, 1, 2});
+    const char* macs[] = {"02:A7:F1:12:02:01", "02:A7:F1:12:02:02", "02:A7:F1:12:02:03"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(results.at(i).state, DeviceJobState::Succeeded) << i << ": " << results.at(i).text;
+        EXPECT_NE(results.at(i).text.find("DHCP"), std::string::npos) << results.at(i).text;
+        const devsim::DeviceSettings now = handoff_test::SettingsOf(*simulator_, macs[i]);
+        EXPECT_TRUE(now.dhcp) << i;
+        EXPECT_EQ(now.password, devices_[i].password) << i;
+    }
 }
 
 TEST_F(QuickSetupOnDevices, AnAddressTheDeviceCannotTakeFailsThatDeviceAlone)

@@ -93,8 +93,12 @@ TEST_F(BatchWindows, QuickSetupGivesEveryDeviceTheNewPasswordAndRetriesTheFailed
     EXPECT_EQ(progress, (std::vector<int>{100, 100, 100, 10})) << "the failed row keeps where it stopped";
     EXPECT_TRUE(failedRow.contains("refused the login")) << failedRow.toStdString();
     EXPECT_EQ(retried.toStdString(), "3 of 4 devices done, 1 failed.") << "the retry ran the failed device alone";
-    for (const char* mac : {"02:A7:F1:12:06:01", "02:A7:F1:12:06:02", "02:A7:F1:12:06:03"})
+    for (const char* mac : {"02:A7:F1:12:06:01", "02:A7:F1:12:06:02", "02:A7:F1:12:06:03"}) {
         EXPECT_EQ(handoff_test::SettingsOf(*simulator_, mac).password, "Fresh#2024") << mac;
+        // The background checker now needs the new login.
+        EXPECT_EQ(handoff_test::CheckedStatus(*simulator_, mac, "admin", "qilto"), DeviceStatus::NeedLogin) << mac;
+        EXPECT_EQ(handoff_test::CheckedStatus(*simulator_, mac, "admin", "Fresh#2024"), DeviceStatus::Connected) << mac;
+    }
     EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:06:04").password, "elsewise");
     EXPECT_EQ(simulator_->Device("02:A7:F1:12:06:04")->counters.web, 2u) << "one try and one retry";
 }

@@ -1,5 +1,8 @@
 #include "SimulatedDevices.h"
 
+#include "checking/DeviceChecker.h"
+#include "core/DeviceInfoDB.h"
+
 #include <gtest/gtest.h>
 
 namespace orvane::handoff_test {
@@ -83,6 +86,49 @@ std::string FirmwareOf(const devsim::Simulator& simulator, const std::string& ma
     const auto status = simulator.Device(mac);
     EXPECT_TRUE(status) << mac;
     return status ? status->spec.firmware : std::string();
+}
+
+DeviceCommonInfo RecordOf(const devsim::Simulator& simulator, const std::string& mac, const std::string& user,
+                          const std::string& password)
+{
+    const auto status = simulator.Device(mac);
+    EXPECT_TRUE(status) << mac;
+    DeviceCommonInfo record;
+    if (!status)
+        return record;
+    const devsim::DeviceSettings& now = status->settings;
+    record.SetMAC(mac);
+    record.ModelName = status->spec.model;
+    record.CustomerModelName = status->spec.model;
+    record.ModelType = status->spec.family;
+    record.HostName = now.hostName;
+    record.FirmwareVersion = status->spec.firmware;
+    record.Addresses = {now.ip, now.wirelessIp, now.zeroConfIp};
+    record.ActiveIPIndex = DeviceCommonInfo::IP;
+    record.HTTPPort = now.httpPort;
+    record.HTTPSPort = now.httpsPort;
+    record.VideoPort = now.videoPort;
+    record.HTTPSupport = (now.http ? 1u : 0u) | (now.https ? 2u : 0u);
+    record.UserName = user;
+    record.Password = password;
+    record.CheckStatus = DeviceStatus::Connected;
+    return record;
+}
+
+DeviceStatus CheckedStatus(const devsim::Simulator& simulator, const std::string& mac, const std::string& user,
+                           const std::string& password)
+{
+    DeviceCommonInfo record = RecordOf(simulator, mac, user, password);
+    record.CheckStatus = DeviceStatus::NotChecked;
+    DeviceInfoDB database;
+    EXPECT_TRUE(database.AddDevice(record));
+    DeviceCheckerOptions options;
+    options.modelListPath = ORVANE_SOURCE_DIR "/data/ModelList.xml";
+    DeviceChecker checker(&database, nullptr, options);
+    checker.RunCheck(record, database.SearchGeneration.load());
+    DeviceCommonInfo checked;
+    EXPECT_TRUE(database.FindDevice(record, checked));
+    return checked.CheckStatus;
 }
 
 }  // namespace orvane::handoff_test

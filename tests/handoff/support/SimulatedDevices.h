@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeviceCommonInfo.h"
 #include "devsim/DeviceSpec.h"
 #include "devsim/Simulator.h"
 
@@ -36,5 +37,16 @@ std::unique_ptr<devsim::Simulator> StartOnFreeBlock(int firstBlock,
 // The device's settings now (by MAC).
 devsim::DeviceSettings SettingsOf(const devsim::Simulator& simulator, const std::string& mac);
 std::string FirmwareOf(const devsim::Simulator& simulator, const std::string& mac);
+
+// The record the application would hold for the maker's device `mac` as it is now
+// (current address and ports), checked as connected with the login `user`/`password`.
+DeviceCommonInfo RecordOf(const devsim::Simulator& simulator, const std::string& mac, const std::string& user,
+                          const std::string& password);
+
+// What the application's background checker makes of the maker's device `mac` as it
+// is now (its current address and ports) when it holds the login `user`/`password`:
+// one real check of a record in a database of its own.
+DeviceStatus CheckedStatus(const devsim::Simulator& simulator, const std::string& mac, const std::string& user,
+                           const std::string& password);
 
 }  // namespace orvane::handoff_test
