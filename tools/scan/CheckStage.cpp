@@ -37,6 +37,13 @@ bool CheckStage::Run(DeviceInfoDB& database, ScanCommand& command, std::ostream&
     m_store.AddDevices(devices);  // the store keeps lists only for devices it knows
     database.Attach(&m_store);
 
+    ArrivalClock writes;
+    database.Attach(&writes);
+    ScanTimings& timings = command.Timings();
+    timings.checked = true;
+    timings.checkStarted = UnixMillisecondsNow();
+    const double cpuAtStart = ProcessCpuSeconds();
+
     DeviceCheckerOptions options;
     options.modelListPath = command.Options().modelList;
     options.roundPause = std::chrono::hours(1);  // one round is all a scan needs
@@ -49,9 +56,23 @@ bool CheckStage::Run(DeviceInfoDB& database, ScanCommand& command, std::ostream&
         if (checker.ChecksFinished() < devices.size())
             err << "orvane-scan: " << devices.size() - checker.ChecksFinished() << " of " << devices.size()
                 << " checks did not finish within " << m_seconds << " s\n";
+        timings.checksFinished = checker.ChecksFinished();
         checker.StopChecking();
     }
+    timings.checkCpuSeconds = ProcessCpuSeconds() - cpuAtStart;
+    database.Detach(&writes);
     database.Detach(&m_store);
+    timings.lastCheckStored = writes.LastUpdated();
+    DeviceList checked;
+    database.CopyAll(checked);
+    for (const DeviceCommonInfo& record : checked) {
+        switch (record.CheckStatus) {
+        case DeviceStatus::Connected: ++timings.connected; break;
+        case DeviceStatus::NeedLogin: ++timings.needLogin; break;
+        case DeviceStatus::ConnectionFailed: ++timings.connectionFailed; break;
+        default: ++timings.notChecked; break;
+        }
+    }
 
     command.AddColumn({"Status", [](const DeviceCommonInfo& record) { return std::string(StatusText(record.CheckStatus)); }});
     command.AddColumn({"ActiveIP", [](const DeviceCommonInfo& record) { return record.ActiveIP(); }});

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "DeviceTableWriter.h"
+#include "ScanTimings.h"
 
 namespace CLI {
 class App;
@@ -33,6 +34,8 @@ struct ScanOptions {
     int seconds = 10;
     std::string modelList;         // empty: "ModelList.xml" in the working folder
     std::string format = "table";
+    std::string timingsPath;  // empty: no timings file
+    int unicastRate = 0;      // 0: the configured rate
 };
 
 // Exit statuses.
@@ -50,6 +53,8 @@ public:
     // Adds a column to the output; a stage may call it while it runs.
     void AddColumn(ExtraColumn column);
     ScanOptions& Options() { return m_options; }
+    // Filled as the scan runs; a stage adds its own readings.
+    ScanTimings& Timings() { return m_timings; }
 
     int Run(std::ostream& out, std::ostream& err);
 
@@ -57,6 +62,7 @@ private:
     ScanOptions m_options;
     std::vector<Stage> m_stages;
     std::vector<ExtraColumn> m_columns;
+    ScanTimings m_timings;
 };
 
 }  // namespace orvane::scan

@@ -1,0 +1,72 @@
+#include "ScanTimings.h"
+
+#include <nlohmann/json.hpp>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <ostream>
+
+#include "core/DeviceInfoDB.h"
+
+namespace orvane::scan {
+
+double UnixMillisecondsNow()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration<double, std::milli>(now).count();
+}
+
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long PeakResidentKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void ArrivalClock::Update(int code, const DeviceList& devices)
+{
+    const double now = UnixMillisecondsNow();
+    if (code == WM_DEVICES_ADDED) {
+        m_added += devices.size();
+        m_lastAdded = now;
+    } else if (code == WM_DEVICES_UPDATED) {
+        m_updated += devices.size();
+        m_lastUpdated = now;
+    }
+}
+
+void WriteTimings(const ScanTimings& t, std::ostream& out)
+{
+    nlohmann::json json = {
+        {"search_started_unix_ms", t.searchStarted},
+        {"search_ended_unix_ms", t.searchEnded},
+        {"search_cpu_seconds", t.searchCpuSeconds},
+        {"devices_added", t.devicesAdded},
+        {"last_device_added_unix_ms", t.lastDeviceAdded},
+        {"peak_rss_kb", PeakResidentKilobytes()},
+    };
+    if (t.checked) {
+        json["check"] = {
+            {"started_unix_ms", t.checkStarted},
+            {"last_stored_unix_ms", t.lastCheckStored},
+            {"finished", t.checksFinished},
+            {"cpu_seconds", t.checkCpuSeconds},
+            {"connected", t.connected},
+            {"need_login", t.needLogin},
+            {"connection_failed", t.connectionFailed},
+            {"not_checked", t.notChecked},
+        };
+    }
+    out << json.dump(2) << "\n";
+}
+
+}  // namespace orvane::scan

@@ -1,0 +1,60 @@
+#pragma once
+
+// When the devices arrived, for performance runs (orvane-scan --timings FILE): the
+// clock readings a script compares with the simulator's own record of its replies.
+//
+// Times are Unix milliseconds with a fraction, the clock the simulator reports in.
+//
+// Threads: ArrivalClock::Update runs on whichever thread changed the database; the
+// readings are atomics. Everything else belongs to the scan's thread.
+
+#include <atomic>
+#include <cstdint>
+#include <iosfwd>
+
+#include "core/IObserver.h"
+
+namespace orvane::scan {
+
+double UnixMillisecondsNow();
+// CPU time of the whole process so far, user and system.
+double ProcessCpuSeconds();
+// Peak resident size of the process so far.
+long PeakResidentKilobytes();
+
+// Notes the time of every added and every updated device record.
+class ArrivalClock final : public IObserver {
+public:
+    void Update(int code, const DeviceList& devices) override;
+
+    std::uint64_t Added() const { return m_added.load(); }
+    std::uint64_t Updated() const { return m_updated.load(); }
+    double LastAdded() const { return m_lastAdded.load(); }
+    double LastUpdated() const { return m_lastUpdated.load(); }
+
+private:
+    std::atomic<std::uint64_t> m_added{0};
+    std::atomic<std::uint64_t> m_updated{0};
+    std::atomic<double> m_lastAdded{0};
+    std::atomic<double> m_lastUpdated{0};
+};
+
+struct ScanTimings {
+    double searchStarted = 0;  // the first search request's start
+    double searchEnded = 0;    // the search time over and every reply parsed
+    double searchCpuSeconds = 0;
+    std::uint64_t devicesAdded = 0;
+    double lastDeviceAdded = 0;
+
+    bool checked = false;
+    double checkStarted = 0;
+    double lastCheckStored = 0;  // the last record the checker wrote back
+    std::uint64_t checksFinished = 0;
+    double checkCpuSeconds = 0;
+    std::uint64_t connected = 0, needLogin = 0, connectionFailed = 0, notChecked = 0;
+};
+
+// One JSON object (with the process's peak resident size added).
+void WriteTimings(const ScanTimings& timings, std::ostream& out);
+
+}  // namespace orvane::scan
