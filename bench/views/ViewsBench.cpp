@@ -3,6 +3,7 @@
 // models scale linearly.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <string>
 
 #include "core/DeviceInfoDB.h"
@@ -157,6 +158,59 @@ void BM_DatabaseToViews(benchmark::State& state) {
     SetPerDevice(state, count);
 }
 BENCHMARK(BM_DatabaseToViews)->Arg(1000)->Arg(10000)->ArgName("devices")->Unit(benchmark::kMillisecond);
+
+long ResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+// Memory of the core with state.range(0) devices: the database, the configuration
+// store (a configuration list for every device), the grid and the tree, filled
+// through the views' queues as discovery fills them. Reports the process's resident
+// size (the benchmark program itself is a few MB) and the growth per device.
+void BM_ResidentWithDevices(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        const long before = ResidentKilobytes();
+        {
+            DeviceInfoDB db;
+            MorvexDeviceSpec store;
+            DeviceMessageQueue gridQueue;
+            DeviceMessageQueue treeQueue;
+            DeviceViewObserver gridObserver(gridQueue, nullptr);
+            DeviceViewObserver treeObserver(treeQueue, nullptr);
+            db.Attach(&store);
+            db.Attach(&gridObserver);
+            db.Attach(&treeObserver);
+            MemoryReportGrid grid;
+            DeviceListModel list(grid, &store);
+            DeviceTreeModel tree;
+            const DeviceList devices = MakeDevices(count);
+            for (std::size_t i = 0; i < devices.size(); ++i) {
+                db.AddDevice(devices[i]);
+                store.SetDeviceConfig(devices[i].MAC,
+                                      "total_ch=1\ntotal_strm=2\nch1_strm1_codec=H264\nch1_strm1_res=1920x1080\n"
+                                      "ch1_strm2_codec=H264\nch1_strm2_res=640x360\nhttp_port=80\nrtsp_port=554\n"
+                                      "options=ONVIF\n");
+                if (i % 64 == 63 || i + 1 == devices.size()) {
+                    for (const auto& message : gridQueue.TakeAll()) list.OnDeviceMessage(message.code, &message.devices);
+                    for (const auto& message : treeQueue.TakeAll()) tree.OnDeviceMessage(message.code, &message.devices);
+                }
+            }
+            const long after = ResidentKilobytes();
+            state.counters["rss_MB"] = static_cast<double>(after) / 1024.0;
+            state.counters["growth_per_device_kB"] = static_cast<double>(after - before) / count;
+            db.Detach(&gridObserver);
+            db.Detach(&treeObserver);
+            db.Detach(&store);
+            benchmark::DoNotOptimize(grid.RowCount());
+        }
+    }
+}
+BENCHMARK(BM_ResidentWithDevices)->Arg(10000)->ArgName("devices")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvane
