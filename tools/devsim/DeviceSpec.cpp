@@ -63,7 +63,11 @@ constexpr FaultName kFaultNames[] = {
     {FaultKind::Slow, "slow"},             {FaultKind::Reset, "reset"},
     {FaultKind::MalformedXml, "malformed_xml"}, {FaultKind::MalformedHttp, "malformed_http"},
     {FaultKind::Http500, "http_500"},      {FaultKind::WrongPorts, "wrong_ports"},
-    {FaultKind::Offline, "offline"},
+    {FaultKind::Offline, "offline"},       {FaultKind::Trickle, "trickle"},
+    {FaultKind::EndlessBody, "endless_body"}, {FaultKind::EndlessHeader, "endless_header"},
+    {FaultKind::OddHeaders, "odd_headers"}, {FaultKind::BadLength, "bad_length"},
+    {FaultKind::ChunkOverflow, "chunk_overflow"}, {FaultKind::TlsStall, "tls_stall"},
+    {FaultKind::Flood, "flood"},
 };
 
 struct ServiceName {
@@ -212,6 +216,8 @@ std::optional<Fault> FaultFromJson(const json& object, std::string& error) {
   read.Number("port_offset", fault.portOffset, -65535, 65535);
   read.Number("start_ms", fault.startMs, 0, 86400000);
   read.Number("duration_ms", fault.durationMs, 0, 86400000);
+  read.Number("interval_ms", fault.intervalMs, 1, 600000);
+  read.Number("count", fault.count, 1, 100000);
   if (!read.Ok()) return std::nullopt;
   return fault;
 }
@@ -235,6 +241,8 @@ json FaultToJson(const Fault& fault) {
       out["start_ms"] = fault.startMs;
       out["duration_ms"] = fault.durationMs;
       break;
+    case FaultKind::Trickle: out["interval_ms"] = fault.intervalMs; break;
+    case FaultKind::Flood: out["count"] = fault.count; break;
     default: break;
   }
   return out;

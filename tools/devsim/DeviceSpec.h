@@ -43,6 +43,14 @@ enum class FaultKind {
   Http500,        // every HTTP request gets 500
   WrongPorts,     // announces its ports shifted by port_offset
   Offline,        // offline from start_ms for duration_ms after the simulator starts
+  Trickle,        // HTTP: the right answer, one byte every interval_ms
+  EndlessBody,    // HTTP: 200 without a length, then a body that never ends
+  EndlessHeader,  // HTTP: a status line, then one header line that never ends
+  OddHeaders,     // HTTP: 200 with odd header lines (absurd lengths, no colon, NUL, 8 KiB), then the body
+  BadLength,      // HTTP: announces a longer body than it sends, then keeps the connection open
+  ChunkOverflow,  // HTTP: a chunked body whose chunk size overflows any counter
+  TlsStall,       // HTTPS: accepts the connection and never answers the TLS handshake
+  Flood,          // search and WS-Discovery: every answer goes out `count` times (duplicates and variants)
 };
 
 // The device addresses a fault can be limited to.
@@ -60,6 +68,8 @@ struct Fault {
   int portOffset = 1000;   // WrongPorts
   int startMs = 0;         // Offline
   int durationMs = 10000;  // Offline; 0 = for the whole run
+  int intervalMs = 1000;   // Trickle
+  int count = 1000;        // Flood
   // Only traffic that reaches the device on these of its addresses (a wired link that
   // is down while the wireless one works, say). Offline ignores it.
   unsigned addresses = kAddressAll;

@@ -6,6 +6,7 @@
 #include <asio/write.hpp>
 
 #include <array>
+#include <chrono>
 #include <exception>
 #include <type_traits>
 #include <unordered_map>
@@ -49,6 +50,12 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
 
   void Start() {
     state_->sessions.emplace(this, this->weak_from_this());
+    if (info_.stallTls) {
+      // Read the client's handshake bytes and never answer them.
+      hanging_ = true;
+      ArmTimer(state_->limits.hangLimitMs, [](Session& self) { self.Finish(false); });
+      return DrainRaw();
+    }
     if constexpr (kTls) {
       ArmTimer(state_->limits.idleTimeoutMs, [](Session& self) { self.Finish(true); });
       stream_.async_handshake(asio::ssl::stream_base::server,
@@ -83,6 +90,20 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   void DisarmTimer() {
     ++timerGeneration_;
     timer_.cancel();
+  }
+
+  tcp::socket& RawSocket() {
+    if constexpr (kTls) return stream_.next_layer();
+    else return stream_;
+  }
+
+  void DrainRaw() {
+    RawSocket().async_read_some(
+        asio::buffer(chunk_), [self = this->shared_from_this()](const asio::error_code& error, std::size_t) {
+          if (self->closed_) return;
+          if (error) return self->Finish(false);
+          self->DrainRaw();
+        });
   }
 
   void Read() {
@@ -143,6 +164,11 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   void Execute(HttpReply& reply, bool keepAlive) {
     switch (reply.kind) {
       case HttpReply::Kind::Respond:
+        if (reply.trickleMs > 0) {
+          auto bytes = std::make_shared<std::string>(reply.response.Serialize(false));
+          return StartStream([bytes](std::size_t n) { return n < bytes->size() ? bytes->substr(n, 1) : std::string(); },
+                             reply.trickleMs, false);
+        }
         return Write(reply.response.Serialize(keepAlive), keepAlive ? Next::Continue : Next::Close,
                      std::move(reply.after));
       case HttpReply::Kind::Hang:
@@ -156,7 +182,37 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
         return Write(std::string(kGarbage, sizeof kGarbage - 1), Next::Close, nullptr);
       }
       case HttpReply::Kind::CloseSilently: return Finish(false);
+      case HttpReply::Kind::Stream:
+        if (!reply.stream) return Finish(false);
+        return StartStream(std::move(reply.stream), 0, reply.hangAfterStream);
     }
+  }
+
+  // Writes the pieces `next` gives, `gapMs` apart, for at most the hang limit.
+  void StartStream(std::function<std::string(std::size_t)> next, int gapMs, bool hangAfter) {
+    streamNext_ = std::move(next);
+    streamGapMs_ = gapMs;
+    streamHangAfter_ = hangAfter;
+    streamEnd_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(state_->limits.hangLimitMs);
+    WritePiece(0);
+  }
+
+  void WritePiece(std::size_t n) {
+    std::string piece = std::chrono::steady_clock::now() < streamEnd_ ? streamNext_(n) : std::string();
+    if (piece.empty()) {
+      if (!streamHangAfter_) return Finish(false);
+      hanging_ = true;
+      ArmTimer(state_->limits.hangLimitMs, [](Session& self) { self.Finish(false); });
+      return Read();
+    }
+    outgoing_ = std::move(piece);
+    asio::async_write(stream_, asio::buffer(outgoing_),
+                      [self = this->shared_from_this(), n](const asio::error_code& error, std::size_t) {
+                        if (self->closed_) return;
+                        if (error) return self->Finish(true);
+                        if (self->streamGapMs_ <= 0) return self->WritePiece(n + 1);
+                        self->ArmTimer(self->streamGapMs_, [n](Session& session) { session.WritePiece(n + 1); });
+                      });
   }
 
   void Write(std::string data, Next next, std::function<void()> after) {
@@ -201,6 +257,10 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   std::string outgoing_;
   std::array<char, 8192> chunk_{};
   HttpRequestParser parser_;
+  std::function<std::string(std::size_t)> streamNext_;
+  int streamGapMs_ = 0;
+  bool streamHangAfter_ = false;
+  std::chrono::steady_clock::time_point streamEnd_;
   bool continueSent_ = false;
   bool hanging_ = false;
   bool closed_ = false;

@@ -21,6 +21,7 @@ struct ConnectionInfo {
   std::uint32_t localAddress = 0;
   std::uint16_t localPort = 0;
   bool tls = false;
+  bool stallTls = false;  // never answer the TLS handshake (a device fault)
 };
 
 struct HttpReply {
@@ -30,12 +31,19 @@ struct HttpReply {
     Reset,          // reset the connection (RST)
     Garbage,        // send bytes that are not HTTP, then close
     CloseSilently,  // close without answering
+    Stream,         // send what `stream` gives, piece by piece, until it gives ""
   };
   Kind kind = Kind::Respond;
   HttpResponse response;
   int delayMs = 0;
   bool close = false;           // close after this response even if the client keeps alive
   std::function<void()> after;  // runs on the io thread once the response is written
+  // Respond: send the response one byte at a time, this many ms apart (a device fault).
+  int trickleMs = 0;
+  // Stream: piece number n (from 0); "" ends the stream. Pieces are written as fast as
+  // the client reads them; the stream ends after the hang limit whatever it gives.
+  std::function<std::string(std::size_t)> stream;
+  bool hangAfterStream = false;  // after the last piece keep the connection open (else close)
 };
 
 using HttpHandler = std::function<HttpReply(const HttpRequest&, const ConnectionInfo&)>;

@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -53,6 +54,10 @@ struct FaultEffect {
   bool silent = false, hang = false, reset = false, garbage = false, http500 = false, malformedXml = false;
   int delayMs = 0;
   int portLie = 0;
+  int trickleMs = 0;
+  int floodCount = 0;
+  bool endlessBody = false, endlessHeader = false, oddHeaders = false, badLength = false, chunkOverflow = false,
+       tlsStall = false;
 };
 
 struct RecentCommand {
@@ -457,6 +462,14 @@ class Simulator::Impl {
         case FaultKind::Http500: effect.http500 = true; break;
         case FaultKind::WrongPorts: effect.portLie += fault.portOffset; break;
         case FaultKind::Offline: break;
+        case FaultKind::Trickle: effect.trickleMs = fault.intervalMs; break;
+        case FaultKind::EndlessBody: effect.endlessBody = true; break;
+        case FaultKind::EndlessHeader: effect.endlessHeader = true; break;
+        case FaultKind::OddHeaders: effect.oddHeaders = true; break;
+        case FaultKind::BadLength: effect.badLength = true; break;
+        case FaultKind::ChunkOverflow: effect.chunkOverflow = true; break;
+        case FaultKind::TlsStall: effect.tlsStall = true; break;
+        case FaultKind::Flood: effect.floodCount = std::max(effect.floodCount, fault.count); break;
       }
     }
     return effect;
@@ -656,6 +669,10 @@ class Simulator::Impl {
       if (request->cmd == "search") {
         std::string reply = BuildSearchReply(request->seq, InfoFor(*device, effect.portLie));
         if (effect.malformedXml) reply.resize(reply.size() / 2);
+        // A flooding device says the same thing over and over.
+        for (int copy = 1; copy < effect.floodCount; ++copy)
+          Send(id, from, options_.searchPort, datagram.source, datagram.sourcePort, reply, effect.delayMs,
+               ReplyKind::Search);
         Send(id, from, options_.searchPort, datagram.source, datagram.sourcePort, std::move(reply),
              effect.delayMs + (group ? Random(options_.searchDelayMs) : 0), ReplyKind::Search);
       } else if (command) {
@@ -756,6 +773,17 @@ class Simulator::Impl {
       info.messageNumber = ++device->wsdMessageNumber;
       std::string reply = BuildProbeMatches(info);
       if (effect.malformedXml) reply.resize(reply.size() / 2);
+      // A flooding device: duplicates of the answer, answers with a new message number,
+      // and answers whose service addresses moved (another port every time).
+      for (int copy = 1; copy < effect.floodCount; ++copy) {
+        ProbeMatchInfo variant = info;
+        variant.messageNumber = ++device->wsdMessageNumber;
+        if (copy % 3 == 2)
+          for (std::string& xaddr : variant.xaddrs)
+            xaddr = ServiceAddress(false, host, 20000 + copy % 40000);
+        Send(device->spec.Id(), from, options_.wsdPort, datagram.source, datagram.sourcePort,
+             copy % 3 == 0 ? reply : BuildProbeMatches(variant), 0, ReplyKind::Wsd);
+      }
       const int bound = device->spec.replyDelayMs.value_or(options_.replyDelayMs);
       Send(device->spec.Id(), from, options_.wsdPort, datagram.source, datagram.sourcePort, std::move(reply),
            Random(bound) + effect.delayMs, ReplyKind::Wsd);
@@ -784,6 +812,8 @@ class Simulator::Impl {
     const DeviceSettings& s = device->settings;
     if (s.http && local.port() == s.httpPort) return deviceSessions_->StartPlain(std::move(socket), info);
     info.tls = true;
+    info.stallTls = EffectFor(*device, kServiceWeb, address).tlsStall ||
+                    (device->spec.onvif && EffectFor(*device, kServiceOnvif, address).tlsStall);
     if (s.https && local.port() == s.httpsPort) return deviceSessions_->StartTls(std::move(socket), info);
     ResetSocket(socket);
   }
@@ -830,6 +860,35 @@ class Simulator::Impl {
     return reply;
   }
 
+  // Replies that break HTTP's framing, for the faults that ask for one (kind Respond when none does).
+  static HttpReply BrokenHttp(const FaultEffect& effect) {
+    HttpReply reply;
+    std::string head;
+    std::function<std::string(std::size_t)> more = [](std::size_t) { return std::string(); };
+    if (effect.endlessBody) {
+      head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+      more = [](std::size_t) { return std::string(64 * 1024, 'x'); };
+    } else if (effect.endlessHeader) {
+      head = "HTTP/1.1 200 OK\r\nX-Filler: ";
+      more = [](std::size_t) { return std::string(64 * 1024, 'a'); };
+    } else if (effect.oddHeaders) {
+      head = "HTTP/1.1 200 OK\r\nno colon on this line\r\n: empty name\r\nContent-Length: 99999999999999999999\r\n"
+             "Content-Length: -5\r\nX-Nul: a" + std::string(1, '\0') + "b\r\nX-Long: " + std::string(8192, 'L') +
+             "\r\n\r\n\n\r\nres=ok\n";
+    } else if (effect.badLength) {
+      head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\nres=ok\n";
+      reply.hangAfterStream = true;
+    } else if (effect.chunkOverflow) {
+      head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFF0\r\nres=ok\r\n"
+             "FFFFFFFFFFFFFFFFFFFFFFFF\r\nres=ok\r\n0\r\n\r\n";
+    } else {
+      return reply;
+    }
+    reply.kind = HttpReply::Kind::Stream;
+    reply.stream = [head, more](std::size_t n) { return n == 0 ? head : more(n); };
+    return reply;
+  }
+
   HttpReply OnHttp(const HttpRequest& request, const ConnectionInfo& info) {
     HttpReply reply;
     const auto found = devices_.find(info.deviceId);
@@ -858,6 +917,11 @@ class Simulator::Impl {
       reply.kind = HttpReply::Kind::Garbage;
       return reply;
     }
+    if (HttpReply broken = BrokenHttp(effect); broken.kind == HttpReply::Kind::Stream) {
+      broken.delayMs = effect.delayMs;
+      return broken;
+    }
+    reply.trickleMs = effect.trickleMs;
     if (effect.http500) {
       reply.response.status = 500;
       reply.response.SetHeader("Content-Type", "text/plain");
