@@ -27,6 +27,9 @@ constexpr const char* kMethodNames[] = {"GET", "POST", "PUT", "DELETE"};
 constexpr std::size_t kCredentialArea = 260;
 constexpr std::size_t kMaxHostHeader = 259;
 constexpr std::size_t kReceiveScratch = 8196;
+// A reply that keeps arriving, each piece within the time-out, but never ends (a device
+// trickling bytes) fails once it has taken this many time-outs in all.
+constexpr std::uint64_t kReplyTimeouts = 10;
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -268,6 +271,8 @@ bool CHTTPRequest::Send(const char* bytes, std::uint32_t length) {
 bool CHTTPRequest::Receive() {
     std::array<char, kReceiveScratch> scratch;
     ByteBuffer plaintext(kReceiveScratch);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::uint64_t{m_timeoutMs} * kReplyTimeouts);
     for (;;) {
         ssize_t n;
         do {
@@ -297,6 +302,7 @@ bool CHTTPRequest::Receive() {
         const HttpReplyParser::Result result = m_parser.Parse();
         if (result == HttpReplyParser::Result::TooLarge) return Fail(HttpError::TooLarge);
         if (result == HttpReplyParser::Result::Complete || sessionClosed) return true;
+        if (m_timeoutMs != 0 && std::chrono::steady_clock::now() > deadline) return Fail(HttpError::ReceiveTimeout);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }

@@ -46,7 +46,8 @@ enum class HttpError {
     Tls,              // the TLS handshake failed (certificate rejected included)
     Send,
     Receive,
-    ReceiveTimeout,   // nothing arrived within the time-out while the reply was incomplete
+    ReceiveTimeout,   // nothing arrived within the time-out while the reply was incomplete, or the
+                      // whole reply took more than ten time-outs
     TooLarge,         // the reply's header block or body exceeded HttpReplyParser::kMaxPartSize
     Aborted,          // AbortConnection() was called
 };
