@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QProgressBar>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -71,8 +73,16 @@ TEST_F(EmergencyUpgrade, UploadsToTheRecoveryLoaderAndSaysWhenTheDeviceIsBack)
               "choose: Choose a valid firmware file first.");
     EXPECT_TRUE(handoff_test::TextOf(&dialog, "fileInfo").contains("cannot be opened"));
 
+    std::vector<int> progress;
+    QObject::connect(dialog.findChild<QProgressBar*>("progress"), &QProgressBar::valueChanged,
+                     [&progress](int value) { progress.push_back(value); });
     const QString outcome = Upload(dialog, 8080, false, "6284", path_);
     EXPECT_EQ(outcome.toStdString(), "done: Upgraded from 1.0.0 to 9.0.1.");
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << "progress never goes back";
+    EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](int value) { return value > 0 && value < 100; }))
+        << "the window shows the steps on the way";
+    EXPECT_EQ(progress.back(), 100);
     EXPECT_EQ(handoff_test::FirmwareOf(*simulator_, "02:A7:F1:12:08:01"), "9.0.1");
     EXPECT_TRUE(handoff_test::TextOf(&dialog, "fileInfo").contains("Version 9.0.1 for TorModel devices"));
 }
