@@ -1,6 +1,7 @@
 #include "views/GroupExport.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,38 @@ TEST_F(GroupExportTest, OneGroupOnlyOrNothing) {
     for (const DeviceTreeNode* other : {tree_.AllDevicesNode(), tree_.OnvifNode(), first_->Child(0)}) {
         EXPECT_EQ(BuildGroupExport(tree_, other), kBom + kDeclaration + "<Groups></Groups>");
     }
+}
+
+TEST(GroupExport, TextsXmlCannotHoldBecomeQuestionMarks) {
+    // A device names itself; whatever it sends, the file must stay readable.
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Hall\x01" "Cam\x1b[31m", "Hall?Cam?[31m"},
+        {"tab\tline\ncr\r", "tab\tline\ncr\r"},
+        {"Cam\xC3\xA9ra \xE2\x82\xAC \xF0\x9F\x93\xB7", "Cam\xC3\xA9ra \xE2\x82\xAC \xF0\x9F\x93\xB7"},
+        {"latin1 caf\xE9!", "latin1 caf?!"},
+        {"cut \xE2\x82", "cut ??"},
+        {"overlong \xC0\xAF surrogate \xED\xA0\x80 big \xF4\x90\x80\x80", "overlong ?? surrogate ??? big ????"},
+        {"nonchar \xEF\xBF\xBE", "nonchar ???"},
+        {"<&\">", "&lt;&amp;&quot;&gt;"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EscapeXml(c.in), c.out) << c.in;
+
+    DeviceTreeModel tree;
+    DeviceCommonInfo device = test::Device("00:11:22:33:44:55", "VX\x07");
+    device.HostName = "evil\x0c\xFE\xFF";
+    const DeviceList devices{device};
+    tree.OnDevicesAdded(&devices);
+    const DeviceTreeNode* group = tree.AddGroup();
+    tree.RenameGroup(group, "Group\x02\xFF");
+    tree.DropDevices(devices, group);
+    const std::string file = BuildGroupExport(tree, tree.GroupRoot());
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(file.c_str())) << file;
+    EXPECT_STREQ(document.select_node("/Groups/Group").node().attribute("Name").value(), "Group??");
+    EXPECT_STREQ(document.select_node("//HostName").node().child_value(), "evil???");
 }
 
 TEST(GroupExport, OneEmptyNewGroup) {
