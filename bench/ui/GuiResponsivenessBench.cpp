@@ -1,0 +1,146 @@
+// The GUI thread while thousands of devices arrive: the grid and the tree are fed by
+// the database's observers, as the frame wires them, while a worker thread adds the
+// devices the way discovery does (spread over state.range(1) ms; 0: as fast as it
+// can). A zero-interval timer runs on every turn of the event loop; the longest time
+// between two of its runs is the longest the window could not react.
+//
+//   build/bin/orvane_ui_bench          (Qt's offscreen platform unless QT_QPA_PLATFORM is set)
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "core/DeviceInfoDB.h"
+#include "core/MorvexDeviceSpec.h"
+#include "ui/CChildView.h"
+#include "ui/DeviceTreeView.h"
+
+namespace orvane {
+namespace {
+
+DeviceList MakeDevices(int count)
+{
+    DeviceList devices;
+    for (int i = 0; i < count; ++i) {
+        DeviceCommonInfo d;
+        char mac[32];
+        std::snprintf(mac, sizeof mac, "02:A7:F1:%02X:%02X:%02X", (i >> 16) & 0xFF, (i >> 8) & 0xFF, i & 0xFF);
+        d.SetMAC(mac);
+        d.ModelName = "CM-" + std::to_string(i % 50);
+        d.CustomerModelName = d.ModelName;
+        d.ModelType = "TorModel";
+        d.CameraType = (i % 3 == 0) ? "Dome" : "Box";
+        d.HostName = "camera-" + std::to_string(i);
+        d.Addresses[DeviceCommonInfo::IP] =
+            "10." + std::to_string(i / 65536) + "." + std::to_string((i / 256) % 256) + "." + std::to_string(i % 256);
+        d.ActiveIPIndex = 0;
+        d.ONVIFSupport = (i % 10 == 0) ? 1 : 0;
+        devices.push_back(d);
+    }
+    return devices;
+}
+
+// range(0) devices over range(1) ms; range(2): 1 when every device is then updated once
+// (the checker's first round), right after arriving.
+void BM_GuiWhileDevicesArrive(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const auto spread = std::chrono::milliseconds(state.range(1));
+    const bool thenUpdate = state.range(2) != 0;
+    const DeviceList devices = MakeDevices(count);
+    for (auto _ : state) {
+        DeviceInfoDB db;
+        MorvexDeviceSpec store;
+        CChildView grid;
+        DeviceTreeView tree;
+        if (!grid.Create(0, &store) || !tree.Create(0)) {
+            state.SkipWithError("the grid or the tree could not be made");
+            return;
+        }
+        grid.resize(1200, 800);
+        tree.resize(300, 800);
+        grid.show();
+        tree.show();
+        db.Attach(&store);
+        db.Attach(&grid.Observer());
+        db.Attach(&tree.Observer());
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = clock.nsecsElapsed();
+        qint64 longest = 0;
+        long turns = 0;
+        QTimer beat;
+        beat.setInterval(0);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+            ++turns;
+        });
+
+        std::atomic<bool> fed{false};
+        const auto started = std::chrono::steady_clock::now();
+        std::thread feeder([&] {
+            for (int i = 0; i < count; ++i) {
+                db.AddDevice(devices[static_cast<std::size_t>(i)]);
+                if (spread.count() > 0)
+                    std::this_thread::sleep_until(started + spread * (i + 1) / count);
+            }
+            if (thenUpdate) {
+                for (DeviceCommonInfo device : devices) {
+                    device.CheckStatus = DeviceStatus::Connected;
+                    db.UpdateDevice(device);
+                }
+            }
+            fed = true;
+        });
+        QEventLoop loop;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (fed && static_cast<int>(grid.Model().RecordCount()) == count) loop.quit();
+        });
+        beat.start();
+        watch.start();
+        loop.exec();
+        beat.stop();
+        feeder.join();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        state.counters["longest_gap_ms"] = static_cast<double>(longest) / 1e6;
+        state.counters["loop_turns"] = static_cast<double>(turns);
+        state.counters["rows"] = static_cast<double>(grid.Model().RecordCount());
+        db.Detach(&grid.Observer());
+        db.Detach(&tree.Observer());
+        db.Detach(&store);
+    }
+}
+BENCHMARK(BM_GuiWhileDevicesArrive)
+    ->ArgsProduct({{5000}, {0, 200, 1000}, {0, 1}})
+    ->ArgNames({"devices", "spread_ms", "then_update"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace orvane
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
