@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -21,6 +22,7 @@
 
 #include "core/DeviceInfoDB.h"
 #include "core/MorvexDeviceSpec.h"
+#include "views/DeviceMessageQueue.h"
 #include "ui/CChildView.h"
 #include "ui/DeviceTreeView.h"
 
@@ -49,13 +51,38 @@ DeviceList MakeDevices(int count)
     return devices;
 }
 
+// Drains a view's queue in slices of kSlice devices, one slice per turn of the event
+// loop, into the view's model: what the windows' drain would do with TakeUpTo.
+constexpr std::size_t kSlice = 250;
+
+class SlicedDrain {
+public:
+    SlicedDrain(QObject* context, std::function<void(const DeviceMessage&)> apply)
+        : context_(context), apply_(std::move(apply)), observer_(queue_, [this] { Post(); }) {}
+    IObserver& Observer() { return observer_; }
+
+private:
+    void Post() { QMetaObject::invokeMethod(context_, [this] { Drain(); }, Qt::QueuedConnection); }
+    void Drain() {
+        for (const DeviceMessage& message : queue_.TakeUpTo(kSlice)) apply_(message);
+        if (!queue_.Empty()) Post();
+    }
+
+    QObject* context_;
+    std::function<void(const DeviceMessage&)> apply_;
+    DeviceMessageQueue queue_;
+    DeviceViewObserver observer_;
+};
+
 // range(0) devices over range(1) ms; range(2): 1 when every device is then updated once
-// (the checker's first round), right after arriving.
+// (the checker's first round), right after arriving; range(3): 1 when the views are fed
+// in slices (SlicedDrain) instead of through their own observers (one drain per batch).
 void BM_GuiWhileDevicesArrive(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const auto spread = std::chrono::milliseconds(state.range(1));
     const bool thenUpdate = state.range(2) != 0;
+    const bool sliced = state.range(3) != 0;
     const DeviceList devices = MakeDevices(count);
     for (auto _ : state) {
         DeviceInfoDB db;
@@ -70,9 +97,13 @@ void BM_GuiWhileDevicesArrive(benchmark::State& state)
         tree.resize(300, 800);
         grid.show();
         tree.show();
+        SlicedDrain gridDrain(&grid, [&](const DeviceMessage& m) { grid.Model().OnDeviceMessage(m.code, &m.devices); });
+        SlicedDrain treeDrain(&tree, [&](const DeviceMessage& m) { tree.Model().OnDeviceMessage(m.code, &m.devices); });
+        IObserver& gridObserver = sliced ? gridDrain.Observer() : grid.Observer();
+        IObserver& treeObserver = sliced ? treeDrain.Observer() : tree.Observer();
         db.Attach(&store);
-        db.Attach(&grid.Observer());
-        db.Attach(&tree.Observer());
+        db.Attach(&gridObserver);
+        db.Attach(&treeObserver);
 
         QElapsedTimer clock;
         clock.start();
@@ -119,14 +150,14 @@ void BM_GuiWhileDevicesArrive(benchmark::State& state)
         state.counters["longest_gap_ms"] = static_cast<double>(longest) / 1e6;
         state.counters["loop_turns"] = static_cast<double>(turns);
         state.counters["rows"] = static_cast<double>(grid.Model().RecordCount());
-        db.Detach(&grid.Observer());
-        db.Detach(&tree.Observer());
+        db.Detach(&gridObserver);
+        db.Detach(&treeObserver);
         db.Detach(&store);
     }
 }
 BENCHMARK(BM_GuiWhileDevicesArrive)
-    ->ArgsProduct({{5000}, {0, 200, 1000}, {0, 1}})
-    ->ArgNames({"devices", "spread_ms", "then_update"})
+    ->ArgsProduct({{5000}, {0, 200, 1000}, {0, 1}, {0, 1}})
+    ->ArgNames({"devices", "spread_ms", "then_update", "sliced"})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,5 +1,8 @@
 #include "views/DeviceMessageQueue.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/DeviceInfoDB.h"
 
 namespace orvane {
@@ -19,6 +22,27 @@ std::vector<DeviceMessage> DeviceMessageQueue::TakeAll() {
     std::lock_guard<std::mutex> guard(lock_);
     std::vector<DeviceMessage> taken;
     taken.swap(messages_);
+    return taken;
+}
+
+std::vector<DeviceMessage> DeviceMessageQueue::TakeUpTo(std::size_t maxDevices) {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::vector<DeviceMessage> taken;
+    std::size_t room = std::max<std::size_t>(maxDevices, 1);
+    std::size_t whole = 0;
+    for (; whole < messages_.size() && messages_[whole].devices.size() <= room; ++whole)
+        room -= messages_[whole].devices.size();
+    taken.assign(std::make_move_iterator(messages_.begin()),
+                 std::make_move_iterator(messages_.begin() + static_cast<std::ptrdiff_t>(whole)));
+    messages_.erase(messages_.begin(), messages_.begin() + static_cast<std::ptrdiff_t>(whole));
+    if (room > 0 && !messages_.empty()) {
+        DeviceList& rest = messages_.front().devices;
+        DeviceMessage part{messages_.front().code, {}};
+        part.devices.assign(std::make_move_iterator(rest.begin()),
+                            std::make_move_iterator(rest.begin() + static_cast<std::ptrdiff_t>(room)));
+        rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(room));
+        taken.push_back(std::move(part));
+    }
     return taken;
 }
 

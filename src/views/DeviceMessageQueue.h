@@ -30,6 +30,11 @@ public:
     bool Push(int code, const DeviceList& devices);
     // Everything queued so far, oldest first.
     std::vector<DeviceMessage> TakeAll();
+    // The oldest messages, naming at most `maxDevices` devices in all (a message is
+    // split when needed, its devices kept in order); at least one device when any is
+    // queued. A view that drains in slices like this stays responsive while thousands
+    // of devices arrive at once, and drains again while !Empty().
+    std::vector<DeviceMessage> TakeUpTo(std::size_t maxDevices);
     bool Empty() const;
 
 private:

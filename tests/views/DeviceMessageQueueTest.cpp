@@ -39,6 +39,33 @@ TEST(DeviceMessageQueue, MergesRunsOfOneKindAndKeepsTheOrder) {
     EXPECT_EQ(wakes, 2);  // the next change after a drain wakes again
 }
 
+TEST(DeviceMessageQueue, TakesSlicesInOrderSplittingALongMessage) {
+    DeviceMessageQueue queue;
+    queue.Push(2024, {test::Device("01"), test::Device("02")});
+    queue.Push(2025, {test::Device("01"), test::Device("02"), test::Device("03"), test::Device("04")});
+    queue.Push(2024, {test::Device("05")});
+
+    auto slice = queue.TakeUpTo(3);  // the first message whole, one device of the second
+    ASSERT_EQ(slice.size(), 2u);
+    EXPECT_EQ(slice[0].code, 2024);
+    EXPECT_EQ(slice[0].devices.size(), 2u);
+    EXPECT_EQ(slice[1].code, 2025);
+    ASSERT_EQ(slice[1].devices.size(), 1u);
+    EXPECT_EQ(slice[1].devices[0].MAC, "01");
+
+    slice = queue.TakeUpTo(0);  // never nothing while something waits
+    ASSERT_EQ(slice.size(), 1u);
+    EXPECT_EQ(slice[0].devices[0].MAC, "02");
+
+    slice = queue.TakeUpTo(100);
+    ASSERT_EQ(slice.size(), 2u);
+    ASSERT_EQ(slice[0].devices.size(), 2u);
+    EXPECT_EQ(slice[0].devices[1].MAC, "04");
+    EXPECT_EQ(slice[1].code, 2024);
+    EXPECT_TRUE(queue.Empty());
+    EXPECT_TRUE(queue.TakeUpTo(10).empty());
+}
+
 // The whole road from the database to both views, with notifications from
 // several threads at once.
 TEST(DeviceMessageQueue, CarriesDatabaseChangesToTheViews) {
