@@ -130,6 +130,11 @@ bool EmergencyUpgradeCommand(const DeviceList& selected, const std::string& prog
 {
     if (selected.size() != 1 || shell == nullptr)
         return false;
+    // The address comes from the device: only a dotted IPv4 address is passed on, so
+    // no device text can become an option of the program (its toolkit reads options
+    // such as "-stylesheet=..." before the program sees its argument).
+    if (!CheckedIpv4(selected.front().Address(DeviceCommonInfo::IP)))
+        return false;
     shell->StartProgram(EmergencyUpgradeLaunch(selected.front(), programFolder));
     return true;
 }

@@ -227,6 +227,12 @@ TEST_F(GridCommandsTest, SelectionRulesOfUpgradeQuickViewWebPageAndEmergencyUpgr
     ASSERT_EQ(shell.programs.size(), 1u);
     EXPECT_EQ(shell.programs[0].arguments, std::vector<std::string>{"10.0.0.2"});
     EXPECT_TRUE(prompts.messages.empty());
+
+    // A device whose address is not an IPv4 address starts nothing (it could be an option).
+    DeviceCommonInfo odd = devices[1];
+    odd.Addresses[DeviceCommonInfo::IP] = "-stylesheet=/tmp/x.qss";
+    commands.RunGridCommand(cmd::kEmergencyUpgrade, {odd}, false);
+    EXPECT_EQ(shell.programs.size(), 1u);
 }
 
 TEST_F(GridCommandsTest, LogInStoresTheSameLoginIntoEverySelectedDevice)
