@@ -224,6 +224,22 @@ TEST(CHTTPRequestTest, ReceiveTimeoutFailsWithinBound) {
     }
 }
 
+TEST(CHTTPRequestTest, ReplyThatTricklesForeverFailsAfterTenTimeouts) {
+    // Every byte arrives well within the time-out, but the reply never ends.
+    ScriptedServer server([](ServerConnection& c) {
+        c.ReadRequest();
+        if (!c.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n")) return;
+        while (c.Send("x")) std::this_thread::sleep_for(100ms);
+    });
+    CHTTPRequest request;
+    const auto start = Clock::now();
+    EXPECT_FALSE(request.SendRequest("/", nullptr, "127.0.0.1", server.Port(), 0, 0, nullptr, nullptr, false, 500));
+    const double elapsed = SecondsSince(start);
+    EXPECT_EQ(request.LastError(), HttpError::ReceiveTimeout);
+    EXPECT_GE(elapsed, 4.5);
+    EXPECT_LT(elapsed, 20.0);
+}
+
 TEST(CHTTPRequestTest, RefusedConnectionFails) {
     std::uint16_t port;
     {
