@@ -106,8 +106,9 @@ TEST(Program, ServesAGeneratedNetworkThatIndependentClientsCanUse) {
       if (page.status == 200 && page.body.find("model=" + device["model"].get<std::string>()) != std::string::npos)
         ++pages;
       refused += Curl("-u 'admin:not-the-password' " + base + "/config.txt").status == 401;
-      if (device["family"] == "VekModel")
+      if (device["family"] == "VekModel") {
         EXPECT_EQ(Curl(login + "-d app=get " + base + "/system/network.php").status, 200);
+      }
     }
     if (device["https"] == true) {
       const HttpResult page =
@@ -122,6 +123,32 @@ TEST(Program, ServesAGeneratedNetworkThatIndependentClientsCanUse) {
   const json stats = json::parse(Curl(control + "/stats").body, nullptr, false);
   EXPECT_EQ(stats["counters"]["search"], answered);
 
+  // Commands over the search protocol show in the control channel: a new address moves
+  // the device, a restart takes it offline for a while.
+  json moved;
+  for (const json& device : listing["devices"])
+    if (device["kind"] == "maker" && device["faults"].empty()) {
+      moved = device;
+      break;
+    }
+  ASSERT_FALSE(moved.is_null());
+  const std::string mac = moved["mac"], oldIp = moved["ip"], newIp = "127.203.200.1";
+  const std::string path = control + "/devices/" + mac;
+  ASSERT_TRUE(client.Ask(oldIp, 9760,
+                         "<request version=\"1\" seq=\"7\" cmd=\"assign_ip\" mac=\"" + mac + "\" ip=\"" + oldIp +
+                             "\" new_ip=\"" + newIp + "\"/>",
+                         1000));
+  json seen = json::parse(Curl(path).body, nullptr, false);
+  EXPECT_EQ(seen["ip"], newIp);
+  EXPECT_EQ(seen["moves"], 1);
+  ASSERT_TRUE(client.Ask(newIp, 9760,
+                         "<request version=\"1\" seq=\"8\" cmd=\"maintenance\" code=\"1006\" mac=\"" + mac +
+                             "\" ip=\"" + newIp + "\"/>",
+                         1000));
+  seen = json::parse(Curl(path).body, nullptr, false);
+  EXPECT_EQ(seen["state"], "restarting");
+  EXPECT_EQ(seen["reboots"], 1);
+
   // And an ONVIF camera of another maker answers the npm client with its login only.
   ASSERT_FALSE(onvifDevice.is_null());
   if (const std::string problem = PrepareNodeClient(); !problem.empty()) {
@@ -129,11 +156,11 @@ TEST(Program, ServesAGeneratedNetworkThatIndependentClientsCanUse) {
   } else {
     const std::string ip = onvifDevice["ip"];
     const int port = onvifDevice["http_port"];
-    const json seen = ReadWithNodeClient(ip, port, onvifDevice["user"], onvifDevice["password"]);
-    EXPECT_FALSE(seen.contains("error")) << seen.dump();
-    EXPECT_EQ(seen["info"]["model"], onvifDevice["model"]) << seen.dump();
-    EXPECT_EQ(seen["hostname"], onvifDevice["name"]) << seen.dump();
-    EXPECT_TRUE(seen.contains("hwAddress") && seen.contains("protocols")) << seen.dump();
+    const json read = ReadWithNodeClient(ip, port, onvifDevice["user"], onvifDevice["password"]);
+    EXPECT_FALSE(read.contains("error")) << read.dump();
+    EXPECT_EQ(read["info"]["model"], onvifDevice["model"]) << read.dump();
+    EXPECT_EQ(read["hostname"], onvifDevice["name"]) << read.dump();
+    EXPECT_TRUE(read.contains("hwAddress") && read.contains("protocols")) << read.dump();
     const json wrong = ReadWithNodeClient(ip, port, onvifDevice["user"], "not-the-password");
     EXPECT_TRUE(wrong.contains("error")) << wrong.dump();
     EXPECT_FALSE(wrong.contains("info")) << wrong.dump();
