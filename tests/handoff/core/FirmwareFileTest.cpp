@@ -1,5 +1,6 @@
 #include "batch/FirmwareFile.h"
 
+#include "SimulatedDevices.h"
 #include "devsim/FirmwareImage.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ TEST(FirmwareFile, BuildRefusesWhatTheHeaderCannotHold)
 
 TEST(FirmwareFile, LoadsFromDiskAndNamesAMissingFile)
 {
-    const std::string path = testing::TempDir() + "handoff-firmware.bin";
+    const std::string path = handoff_test::TempPath("handoff-firmware.bin");
     {
         std::ofstream out(path, std::ios::binary);
         out << FirmwareFile::Build("TorModel", "7.1", "image");

@@ -105,7 +105,7 @@ TEST_F(BatchWindows, QuickSetupGivesEveryDeviceTheNewPasswordAndRetriesTheFailed
 
 TEST_F(BatchWindows, FirmwareUpgradeChangesTheVersionOfEveryFittingDevice)
 {
-    const std::string path = testing::TempDir() + "handoff-window-firmware.bin";
+    const std::string path = handoff_test::TempPath("handoff-window-firmware.bin");
     {
         std::ofstream out(path, std::ios::binary);
         out << FirmwareFile::Build("VekModel", "4.2.0", std::string(100 * 1024, 'v'));

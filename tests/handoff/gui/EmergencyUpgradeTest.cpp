@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -32,7 +33,7 @@ protected:
                                           {{"http", false}, {"https", true}, {"https_port", 8443}}),
             };
         }, block_);
-        path_ = testing::TempDir() + "handoff-recovery.bin";
+        path_ = handoff_test::TempPath("handoff-recovery.bin");
         std::ofstream out(path_, std::ios::binary);
         out << FirmwareFile::Build("TorModel", "9.0.1", std::string(32 * 1024, 't'));
     }
@@ -47,8 +48,11 @@ protected:
         handoff_test::SetText(&dialog, "user", "admin");
         handoff_test::SetText(&dialog, "password", password);
         handoff_test::SetText(&dialog, "firmwarePath", QString::fromStdString(path));
-        handoff_test::Click(&dialog, "uploadButton");
-        handoff_test::WaitUntil([&] { return dialog.property("state").toString() != "uploading"; }, 60s);
+        EXPECT_TRUE(handoff_test::Click(&dialog, "uploadButton"));
+        // The outcome shows first; the window takes input again once the run has ended.
+        auto* upload = dialog.findChild<QPushButton*>("uploadButton");
+        handoff_test::WaitUntil(
+            [&] { return dialog.property("state").toString() != "uploading" && upload->isEnabled(); }, 60s);
         return dialog.property("state").toString() + ": " + handoff_test::TextOf(&dialog, "stateLabel");
     }
 

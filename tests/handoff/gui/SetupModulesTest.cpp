@@ -160,7 +160,7 @@ TEST_F(SetupModules, TheRecorderModuleFindsTheSchemeAndReportsThroughTheCallback
 
 TEST(SetupModuleLoading, MissingModulesLeaveInertLoadersThatOpenNothing)
 {
-    const std::filesystem::path empty = std::filesystem::path(testing::TempDir()) / "handoff-no-modules";
+    const std::filesystem::path empty = std::filesystem::path(handoff_test::TempPath("handoff-no-modules"));
     std::filesystem::create_directories(empty);
     for (std::int32_t type : {setup_abi::kTorModelType, setup_abi::kVekModelType, setup_abi::kLunModelType,
                               setup_abi::kOnvifType}) {
@@ -171,6 +171,7 @@ TEST(SetupModuleLoading, MissingModulesLeaveInertLoadersThatOpenNothing)
     }
     CMorvexNVRSetupLoader nvr(empty.string());
     EXPECT_FALSE(nvr.Open("127.0.0.1", 80, "admin", "x"));
+    std::filesystem::remove_all(empty);
 }
 
 TEST(SetupModuleLoading, AModuleRefusesUnknownSessionsAndAbsentDevicesWithoutAWindow)

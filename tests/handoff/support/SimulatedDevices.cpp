@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace orvane::handoff_test {
 
 std::string Ip(int block, int host)
@@ -72,6 +74,11 @@ std::unique_ptr<devsim::Simulator> StartOnFreeBlock(int firstBlock,
     }
     ADD_FAILURE() << "no free block of 127.212.x.y: " << error;
     return std::make_unique<devsim::Simulator>(options);
+}
+
+std::string TempPath(const std::string& name)
+{
+    return testing::TempDir() + "orvane-" + std::to_string(getpid()) + "-" + name;
 }
 
 devsim::DeviceSettings SettingsOf(const devsim::Simulator& simulator, const std::string& mac)

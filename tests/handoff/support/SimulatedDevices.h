@@ -34,6 +34,10 @@ std::unique_ptr<devsim::Simulator> StartOnFreeBlock(int firstBlock,
                                                     const std::function<std::vector<devsim::DeviceSpec>(int)>& make,
                                                     int& block, int restartMs = 300);
 
+// A path for a test's own file in the temporary folder, unique to this process, so
+// test processes running side by side never share (or remove) each other's files.
+std::string TempPath(const std::string& name);
+
 // The device's settings now (by MAC).
 devsim::DeviceSettings SettingsOf(const devsim::Simulator& simulator, const std::string& mac);
 std::string FirmwareOf(const devsim::Simulator& simulator, const std::string& mac);
