@@ -82,6 +82,8 @@ protected:
                 handoff_test::MakerDevice("02:A7:F1:12:04:01", "VekModel", Ip(block, 1),
                                           {{"model", "VKS-2104"}, {"camera_type", "Server"}, {"rtsp_port", 1554}}),
                 handoff_test::OnvifDevice("0A:4B:10:12:04:02", Ip(block, 2), {{"onvif_auth", "any"}}),
+                handoff_test::MakerDevice("02:A7:F1:12:04:03", "LunModel", Ip(block, 3),
+                                          {{"http", false}, {"https", true}, {"https_port", 8443}}),
             };
         }, block_);
     }
@@ -120,6 +122,25 @@ TEST_F(QuickViewOnDevices, ReadsAMakerDeviceAndFetchesEachChannelsPicture)
     QuickViewReader refused;
     EXPECT_FALSE(refused.ReadMaker("http://" + Ip(block_, 1) + ":8080/config.txt", "admin", "nope", kModelList, info, error));
     EXPECT_EQ(error, "The device refused the login.");
+}
+
+// A device that speaks only HTTPS is given an https:// address; its pictures come the
+// same way.
+TEST_F(QuickViewOnDevices, ReadsAMakerDeviceOverHttps)
+{
+    QuickViewReader reader;
+    QuickViewInfo info;
+    std::string error;
+    ASSERT_TRUE(reader.ReadMaker("https://" + Ip(block_, 3) + ":8443/config.txt", "admin", "qilto", kModelList, info,
+                                 error))
+        << error;
+    ASSERT_FALSE(info.channels.empty());
+    EXPECT_EQ(info.channels[0].pictureUrl.rfind("https://" + Ip(block_, 3) + ":8443/", 0), 0u)
+        << info.channels[0].pictureUrl;
+    PictureFetcher fetcher(info.channels[0].pictureUrl, "admin", "qilto");
+    std::string bytes;
+    EXPECT_TRUE(fetcher.Fetch(bytes, error)) << error;
+    EXPECT_TRUE(IsPng(bytes));
 }
 
 TEST_F(QuickViewOnDevices, ReadsAnOnvifDevicesProfilesAndItsSnapshot)
