@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
+#include <QRadioButton>
 
 #include <cstdio>
 #include <fstream>
@@ -101,6 +102,51 @@ TEST_F(BatchWindows, QuickSetupGivesEveryDeviceTheNewPasswordAndRetriesTheFailed
     }
     EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:06:04").password, "elsewise");
     EXPECT_EQ(simulator_->Device("02:A7:F1:12:06:04")->counters.web, 2u) << "one try and one retry";
+}
+
+// Time and consecutive fixed addresses from the window; a second run from the same
+// window reaches each device at its new address.
+TEST_F(BatchWindows, QuickSetupSetsTimeAndFixedAddressesAndALaterRunFollowsTheDevices)
+{
+    devices_.resize(3);
+    QString first;
+    QString firstRow;
+    QString second;
+    handoff_test::WhenModal([&](QDialog* dialog) {
+        dialog->findChild<QGroupBox*>("timeGroup")->setChecked(true);
+        handoff_test::SetText(dialog, "timeServer", "ntp.site.example");
+        handoff_test::SetText(dialog, "timeZone", "Europe/Vienna");
+        dialog->findChild<QRadioButton*>("addressingFixed")->setChecked(true);
+        handoff_test::SetText(dialog, "firstAddress", QString::fromStdString(Ip(block_, 101)));
+        handoff_test::SetText(dialog, "netmask", "255.255.255.0");
+        handoff_test::SetText(dialog, "gateway", QString::fromStdString(Ip(block_, 254)));
+        handoff_test::Click(dialog, "startButton");
+        first = WaitForRun(dialog);
+        firstRow = dynamic_cast<CBatchDlg*>(dialog)->Table().ResultText(1);
+
+        dialog->findChild<QGroupBox*>("timeGroup")->setChecked(false);
+        dialog->findChild<QRadioButton*>("addressingKeep")->setChecked(true);
+        dialog->findChild<QGroupBox*>("passwordGroup")->setChecked(true);
+        handoff_test::SetText(dialog, "newPassword", "after-move");
+        handoff_test::SetText(dialog, "confirmPassword", "after-move");
+        handoff_test::Click(dialog, "startButton");
+        second = WaitForRun(dialog);
+        handoff_test::Click(dialog, "closeButton");
+    });
+    BatchoraAPI(FastOptions()).DoQuickSetup(devices_);
+
+    EXPECT_EQ(first.toStdString(), "3 of 3 devices done.");
+    EXPECT_TRUE(firstRow.contains(QString::fromStdString(Ip(block_, 102)))) << firstRow.toStdString();
+    EXPECT_EQ(second.toStdString(), "3 of 3 devices done.");
+    const char* macs[] = {"02:A7:F1:12:06:01", "02:A7:F1:12:06:02", "02:A7:F1:12:06:03"};
+    for (int i = 0; i < 3; ++i) {
+        const devsim::DeviceSettings now = handoff_test::SettingsOf(*simulator_, macs[i]);
+        EXPECT_EQ(now.ip, Ip(block_, 101 + i)) << macs[i];
+        EXPECT_EQ(now.gateway, Ip(block_, 254)) << macs[i];
+        EXPECT_EQ(now.timeServer, "ntp.site.example") << macs[i];
+        EXPECT_EQ(now.timeZone, "Europe/Vienna") << macs[i];
+        EXPECT_EQ(now.password, "after-move") << macs[i];
+    }
 }
 
 TEST_F(BatchWindows, FirmwareUpgradeChangesTheVersionOfEveryFittingDevice)
