@@ -151,7 +151,13 @@ struct DeviceFinder::BusyToken {
     explicit BusyToken(std::shared_ptr<State> state) : state(std::move(state)) { ++this->state->busy; }
     ~BusyToken()
     {
-        --state->busy;
+        {
+            // Under the queue's lock: the worker tests `busy` under it before it sleeps,
+            // so a worker freed between that test and the sleep cannot go unnoticed
+            // (which would leave the queue waiting for the next poll, 100 ms).
+            std::lock_guard guard(state->queueLock);
+            --state->busy;
+        }
         state->queueChanged.notify_all();
     }
     BusyToken(const BusyToken&) = delete;
