@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "DeviceTableWriter.h"
@@ -85,9 +86,19 @@ TEST(ScanProgram, FindsSimulatedDevicesThroughBothProtocols)
         test::OtherMakerDevice("0A:4B:10:68:01:03", test::Loopback(68, 1, 3)),
     };
     auto simulator = test::StartSimulator(devices);
-    const Result result = RunScan("--targets 127.68.1.0/24 --seconds 3 --format json --model-list " +
-                                  std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml");
+    const std::string timingsPath = std::string(ORVANE_BINARY_DIR) + "/scan-test-timings.json";
+    std::remove(timingsPath.c_str());
+    const Result result = RunScan("--targets 127.68.1.0/24 --seconds 3 --format json --timings " + timingsPath +
+                                  " --model-list " + std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml");
     ASSERT_EQ(result.status, 0);
+    // The timings say when the three devices arrived, within the search.
+    std::ifstream timingsFile(timingsPath);
+    const auto timings = nlohmann::json::parse(timingsFile, nullptr, false);
+    ASSERT_TRUE(timings.is_object());
+    EXPECT_EQ(timings["devices_added"], 3);
+    EXPECT_GT(timings["last_device_added_unix_ms"].get<double>(), timings["search_started_unix_ms"].get<double>());
+    EXPECT_LE(timings["last_device_added_unix_ms"].get<double>(), timings["search_ended_unix_ms"].get<double>());
+    EXPECT_FALSE(timings.contains("check"));
     const auto parsed = nlohmann::json::parse(result.output, nullptr, false);
     ASSERT_TRUE(parsed.is_array()) << result.output;
     std::map<std::string, nlohmann::json> byMac;
