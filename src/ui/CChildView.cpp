@@ -83,7 +83,10 @@ bool CChildView::Create(std::uintptr_t searchHandle, const MorvexDeviceSpec* sto
 
 void CChildView::DrainDeviceMessages() {
     if (!model_) return;  // kept until the grid exists
-    for (DeviceMessage& message : queue_.TakeAll()) model_->OnDeviceMessage(message.code, &message.devices);
+    // A slice per event-loop turn: thousands of devices arriving at once must not
+    // hold the window still; what is left is drained on the next turn.
+    for (DeviceMessage& message : queue_.TakeUpTo(kDrainSlice)) model_->OnDeviceMessage(message.code, &message.devices);
+    if (!queue_.Empty()) QMetaObject::invokeMethod(this, &CChildView::DrainDeviceMessages, Qt::QueuedConnection);
 }
 
 std::unique_ptr<QMenu> CChildView::ContextMenuForSelection() {

@@ -133,7 +133,10 @@ bool DeviceTreeView::Create(std::uintptr_t searchHandle) {
 }
 
 void DeviceTreeView::DrainDeviceMessages() {
-    for (DeviceMessage& message : queue_.TakeAll()) model_.OnDeviceMessage(message.code, &message.devices);
+    // A slice per event-loop turn: thousands of devices arriving at once must not
+    // hold the window still; what is left is drained on the next turn.
+    for (DeviceMessage& message : queue_.TakeUpTo(kDrainSlice)) model_.OnDeviceMessage(message.code, &message.devices);
+    if (!queue_.Empty()) QMetaObject::invokeMethod(this, &DeviceTreeView::DrainDeviceMessages, Qt::QueuedConnection);
 }
 
 void DeviceTreeView::OnUserSelection() {

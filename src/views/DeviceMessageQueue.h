@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -15,6 +16,11 @@ struct DeviceMessage {
     int code = 0;
     DeviceList devices;
 };
+
+// How many devices a window takes from its queue per event-loop turn: small enough
+// that a burst of thousands never stalls the window for long, large enough that one
+// turn's grid populate and tree sort serve many devices.
+inline constexpr std::size_t kDrainSlice = 250;
 
 // Carries database changes from the threads that make them to the user-interface
 // thread. Consecutive changes of the same kind are merged into one message, so a
