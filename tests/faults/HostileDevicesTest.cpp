@@ -187,13 +187,18 @@ TEST(HostileDevices, HealthyDevicesAreFoundAndCheckedFaultyOnesGetTheirStatus)
     // Exit with probes of hanging and trickling devices still running.
     const auto exitTook = app.Exit();
     EXPECT_LT(exitTook, 20s);
-    // Replies are capped at 16 MiB each and a handful run at once; sanitizer builds
-    // keep freed memory in quarantine for a while, hence the wide bound.
+    // Replies are capped at 16 MiB each and a handful run at once (about 65 MiB of growth
+    // in a normal build); sanitizer builds keep freed memory in quarantine for a while.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr std::int64_t kMemoryBoundMiB = 1024;
+#else
+    constexpr std::int64_t kMemoryBoundMiB = 256;
+#endif
     const std::int64_t grownMiB = (faults::PeakResidentKiB() - residentBefore) / 1024;
     std::printf("settled after %d s, exit took %d ms, peak resident memory grew by %d MiB\n",
                 static_cast<int>(settledAfter.count()), static_cast<int>(exitTook.count()),
                 static_cast<int>(grownMiB));
-    EXPECT_LT(grownMiB, 1024);
+    EXPECT_LT(grownMiB, kMemoryBoundMiB);
 }
 
 }  // namespace
