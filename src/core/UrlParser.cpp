@@ -1,5 +1,11 @@
 #include "core/UrlParser.h"
 
+#if defined(_WIN32)
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#endif
+
 #include "core/DeviceCommonInfo.h"
 
 namespace orvane {
@@ -124,6 +130,17 @@ std::string DeviceCommonInfo::ServiceURIForActiveIP() const
         return ONVIFServiceURI;
     return BuildServiceUrl(parsed.isHttps, active, parsed.isBracketedHost, parsed.port,
                            parsed.path, parsed.query);
+}
+
+bool IsNumericHostAddress(std::string_view host)
+{
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    if (host.empty() || host.size() > 64)
+        return false;
+    const std::string text(host);
+    unsigned char address[16];
+    return inet_pton(AF_INET, text.c_str(), address) == 1 || inet_pton(AF_INET6, text.c_str(), address) == 1;
 }
 
 }  // namespace orvane

@@ -29,6 +29,11 @@ struct ParsedUrl {
 // does a port that does not fit 16 bits.
 bool ParseUrl(std::string_view url, ParsedUrl& out);
 
+// True for a numeric host: a dotted IPv4 address or an IPv6 literal (with or without
+// brackets). Addresses a device announces must be numeric: a name would send Orvane,
+// with the device's login, to whatever host the name resolves to.
+bool IsNumericHostAddress(std::string_view host);
+
 // The same with separate outputs; isHttps and isBracketedHost are 0 or 1.
 int ParseUrl(std::string_view url, std::string& host, std::uint16_t& port, std::string& path,
              std::string& query, int& isHttps, int& isBracketedHost);

@@ -3,6 +3,7 @@
 #include "core/CXML.h"
 #include "core/DeviceCommonInfo.h"
 #include "core/ModelCatalog.h"
+#include "core/UrlParser.h"
 #include "discovery/DiscoverySettings.h"
 #include "discovery/IDiscoveryContext.h"
 
@@ -46,8 +47,13 @@ std::optional<DeviceInfoReading> ReadDeviceInfoReply(std::string_view text)
     reading.httpPort = numberOf("http_port");
     reading.httpsPort = numberOf("https_port");
     reading.ssl = numberOf("ssl");
-    if (reading.ip.empty())
+    // Only numeric addresses: a name would be resolved and sent the device's login.
+    if (!IsNumericHostAddress(reading.ip))
         return std::nullopt;
+    if (!reading.linkLocalIp.empty() && !IsNumericHostAddress(reading.linkLocalIp))
+        reading.linkLocalIp.clear();
+    if (!reading.wirelessIp.empty() && !IsNumericHostAddress(reading.wirelessIp))
+        reading.wirelessIp.clear();
     return reading;
 }
 

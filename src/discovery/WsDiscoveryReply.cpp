@@ -77,7 +77,7 @@ std::optional<WsDiscoveryReading> ReadWsDiscoveryReply(std::string_view text)
         return std::nullopt;
     reading.serviceAddress = FirstEntry(xaddrs.Text());
     ParsedUrl url;
-    if (reading.serviceAddress.empty() || !ParseUrl(reading.serviceAddress, url) || url.host.empty())
+    if (reading.serviceAddress.empty() || !ParseUrl(reading.serviceAddress, url) || !IsNumericHostAddress(url.host))
         return std::nullopt;
     reading.host = url.host;
     return reading;

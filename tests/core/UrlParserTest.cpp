@@ -105,5 +105,14 @@ TEST(ServiceURIForActiveIP, NoActiveAddressGivesEmptyHost)
     EXPECT_EQ(r.ServiceURIForActiveIP(), "http:///onvif/device_service");
 }
 
+TEST(NumericHostAddress, DottedIPv4AndIPv6LiteralsOnly)
+{
+    for (const char* host : {"192.168.0.20", "127.0.0.1", "0.0.0.0", "fe80::1", "[fd8f:ff1b::e3]", "::ffff:10.0.0.1"})
+        EXPECT_TRUE(IsNumericHostAddress(host)) << host;
+    for (const char* host : {"", "camera.local", "localhost", "192.168.0", "192.168.0.256", "192.168.0.1 ",
+                             "0x7f.0.0.1", "[camera]", "[]", "fe80::1%eth0"})
+        EXPECT_FALSE(IsNumericHostAddress(host)) << host;
+}
+
 }  // namespace
 }  // namespace orvane

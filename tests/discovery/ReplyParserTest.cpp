@@ -355,6 +355,44 @@ TEST_F(WsDiscoveryParser, DevicesThatCannotBeAskedAreDropped)
     EXPECT_TRUE(Devices().empty());
 }
 
+// A device names its own addresses; a host name there would be resolved and sent the
+// device's login, so only numeric addresses are taken.
+TEST_F(InfoReplyParser, OnlyNumericAddressesAreTaken)
+{
+    for (const char* ip : {"camera.example.com", "localhost", "127.62.9", "127.62.9.1.", " 127.62.9.1"}) {
+        Attributes camera = Camera(ip, "02:A7:F1:00:09:01");
+        EXPECT_FALSE(ParseDeviceInfoReply(finder->Context(), InfoReply(camera), 1)) << ip;
+    }
+    EXPECT_TRUE(Devices().empty());
+
+    Attributes camera = Camera("127.62.9.2", "02:A7:F1:00:09:02");
+    camera["wireless_ip"] = "wifi.example.com";
+    camera["linklocal_ip"] = "fe80::2";
+    ASSERT_TRUE(ParseDeviceInfoReply(finder->Context(), InfoReply(camera), 1));
+    const auto record = DeviceWithMac("02:A7:F1:00:09:02");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Address(DeviceCommonInfo::WirelessIP), "");
+    EXPECT_EQ(record->Address(DeviceCommonInfo::ZeroConfIP), "fe80::2");
+}
+
+TEST_F(WsDiscoveryParser, OnlyNumericServiceHostsAreTaken)
+{
+    EXPECT_FALSE(ParseWsDiscoveryReply(
+        finder->Context(),
+        ProbeMatches(devsim::EndpointWithHardwareAddress("02A7F1000903"), {"http://camera.example.com/onvif/device_service"}),
+        1));
+    EXPECT_TRUE(Devices().empty());
+    EXPECT_TRUE(asked.empty());
+
+    ASSERT_TRUE(ParseWsDiscoveryReply(
+        finder->Context(),
+        ProbeMatches(devsim::EndpointWithHardwareAddress("02A7F1000904"), {"http://[fd8f::4]:8080/onvif/device_service"}),
+        1));
+    const auto record = DeviceWithMac("02:A7:F1:00:09:04");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Address(DeviceCommonInfo::IP), "fd8f::4");
+}
+
 TEST_F(WsDiscoveryParser, DeviceHeardThroughBothProtocolsIsOneRecord)
 {
     Attributes camera = Camera("127.62.8.1", "02:A7:F1:00:08:01");
