@@ -31,9 +31,11 @@
 #include "ui/CChildView.h"
 #include "ui/CToolIPFilterWnd.h"
 #include "ui/CToolSearchFilterWnd.h"
+#include "ui/DeviceListExport.h"
 #include "ui/DeviceTreeView.h"
 #include "ui/IDiscoveryService.h"
 #include "ui/QtPlatformShell.h"
+#include "ui/ReportCtrl.h"
 #include "ui/ResponsiveCommandServices.h"
 #include "views/CommandIds.h"
 #include "views/FrameController.h"
@@ -201,6 +203,9 @@ void CMainFrame::BuildMenus() {
     bar->setObjectName(QStringLiteral("Menu Bar"));
 
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    QAction* exportList = file->addAction(QStringLiteral("&Export Device List..."));
+    exportList->setObjectName(QStringLiteral("commandExportDeviceList"));
+    connect(exportList, &QAction::triggered, this, &CMainFrame::ExportDeviceList);
     file->addAction(AddCommand(cmd::kUpdateModelList, QStringLiteral("Update ModelList")));
     file->addSeparator();
     exitAction_ = file->addAction(QStringLiteral("E&xit"));
@@ -444,6 +449,13 @@ bool CMainFrame::ApplySavedPlacement() {
 }
 
 // --- commands ---
+
+bool CMainFrame::ExportDeviceList() {
+    const LastCheckLookup lastCheck = [this](const DeviceCommonInfo& device) {
+        return discovery_ ? discovery_->LastCheckTime(device) : std::nullopt;
+    };
+    return orvane::ExportDeviceList(this, listView_->Grid(), lastCheck, options_.reportFilePrompt);
+}
 
 bool CMainFrame::OnCommand(int commandId) {
     if (listView_->OnCommand(commandId)) return true;

@@ -77,6 +77,8 @@ struct MainFrameOptions {
     // The tree's group name and export file questions; empty: plain Qt dialogs.
     DeviceTreeView::GroupNamePrompt groupNamePrompt;
     DeviceTreeView::ExportFilePrompt exportFilePrompt;
+    // File > "Export Device List...": where the site report goes; empty: a save dialog.
+    std::function<bool(QWidget* parent, std::string& path)> reportFilePrompt;
 };
 
 class CMainFrame final : public QMainWindow, private IFrameMessages {
@@ -98,6 +100,8 @@ public:
     bool ApplySavedPlacement();
     // File > Exit: the close sequence, then the window closes.
     void Exit();
+    // File > "Export Device List...": the grid's rows as a site report; true when written.
+    bool ExportDeviceList();
 
     // Offers a command to the grid first, then handles the frame's own.
     bool OnCommand(int commandId);

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+
+#include "report/SiteReport.h"
 
 namespace orvane {
 
@@ -24,6 +27,8 @@ public:
     virtual bool StopSearch(const Drain& drain) = 0;
     virtual void StartChecking() = 0;
     virtual bool StopChecking(const Drain& drain) = 0;
+    // When the checker last finished a check of the device; none when it never did.
+    virtual std::optional<CheckTime> LastCheckTime(const DeviceCommonInfo& /*device*/) const { return std::nullopt; }
 };
 
 }  // namespace orvane

@@ -33,7 +33,7 @@ DeviceCommonInfo Record()
 
 TEST(DeviceTableWriter, EveryFieldButThePassword)
 {
-    for (OutputFormat format : {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Json}) {
+    for (OutputFormat format : {OutputFormat::Table, OutputFormat::RecordCsv, OutputFormat::Json}) {
         std::ostringstream out;
         WriteDevices({Record()}, format, out);
         EXPECT_EQ(out.str().find("secret"), std::string::npos);
@@ -43,7 +43,7 @@ TEST(DeviceTableWriter, EveryFieldButThePassword)
         EXPECT_EQ(ColumnNames().size(), ColumnValues(Record()).size());
     }
     std::ostringstream csv;
-    WriteDevices({Record()}, OutputFormat::Csv, csv);
+    WriteDevices({Record()}, OutputFormat::RecordCsv, csv);
     EXPECT_NE(csv.str().find(",\"Gate \"\"A\"\", north?[31m\","), std::string::npos) << csv.str();
 
     std::ostringstream json;
@@ -116,12 +116,49 @@ TEST(ScanProgram, FindsSimulatedDevicesThroughBothProtocols)
     EXPECT_EQ(makerOnly.output.find("0A:4B:10:68:01:03"), std::string::npos);
 }
 
+TEST(ScanProgram, WritesTheSiteReportOfCheckedDevices)
+{
+    std::vector<devsim::DeviceSpec> devices{
+        test::MakerDevice("02:A7:F1:68:02:01", test::Loopback(68, 2, 1)),
+        test::MakerDevice("02:A7:F1:68:02:02", test::Loopback(68, 2, 2)),
+    };
+    auto simulator = test::StartSimulator(devices);
+    const std::string path = std::string(ORVANE_BINARY_DIR) + "/scan-test-report.xlsx";
+    std::remove(path.c_str());
+    const Result result = RunScan("--protocol maker --targets 127.68.2.0/24 --seconds 2 --check --format xlsx --output " +
+                                  path + " --model-list " + std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml");
+    ASSERT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "");  // the report went to the file
+
+    FILE* pipe = popen((std::string(ORVANE_REPORT_READER) + " " + path).c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string text;
+    std::array<char, 4096> buffer{};
+    std::size_t count = 0;
+    while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        text.append(buffer.data(), count);
+    ASSERT_EQ(pclose(pipe), 0);
+    const auto report = nlohmann::json::parse(text, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << text;
+    const auto& rows = report["rows"];
+    ASSERT_EQ(rows.size(), 3u) << text;
+    EXPECT_EQ(rows[0][0], "Status");
+    EXPECT_EQ(rows[0][8], "Last Check");
+    for (std::size_t row = 1; row < rows.size(); ++row) {
+        EXPECT_NE(rows[row][0], "Not Checked") << rows[row].dump();
+        EXPECT_NE(rows[row][8], "") << rows[row].dump();
+    }
+}
+
 TEST(ScanProgram, RefusesTargetsThatDoNotParse)
 {
     for (const char* targets : {"127.0.0.0/8", "not-an-address", "239.255.255.250"})
         EXPECT_EQ(RunScan(std::string("--seconds 1 --targets ") + targets).status, 2) << targets;
     EXPECT_EQ(RunScan("--seconds 1 --targets 127.68.9.1 --format xml").status, 2);
     EXPECT_EQ(RunScan("--seconds 0 --targets 127.68.9.1").status, 2);
+    // A workbook needs a file; only the site report goes to one.
+    EXPECT_EQ(RunScan("--seconds 1 --targets 127.68.9.1 --format xlsx").status, 2);
+    EXPECT_EQ(RunScan("--seconds 1 --targets 127.68.9.1 --format table --output /dev/null").status, 2);
 }
 
 }  // namespace

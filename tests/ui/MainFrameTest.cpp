@@ -14,6 +14,9 @@
 #include <QToolBar>
 #include <QWidgetAction>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -75,7 +78,8 @@ TEST_F(MainFrameTest, WindowBuildsWithItsLayout) {
 
     QMenuBar* bar = frame.menuBar();
     EXPECT_EQ(ActionTexts(bar->actions()), QStringList({"&File", "&View", "&Help"}));
-    EXPECT_EQ(ActionTexts(MenuTitled(bar, "&File")->actions()), QStringList({"Update ModelList", "|", "E&xit"}));
+    EXPECT_EQ(ActionTexts(MenuTitled(bar, "&File")->actions()),
+              QStringList({"&Export Device List...", "Update ModelList", "|", "E&xit"}));
     QMenu* view = MenuTitled(bar, "&View");
     EXPECT_EQ(ActionTexts(view->actions()), QStringList({"Toolbars", "&Status Bar", "Model Name Grouping"}));
     EXPECT_EQ(ActionTexts(view->actions().front()->menu()->actions()), QStringList({"&Toolbar", "&Customize..."}));
@@ -209,6 +213,54 @@ TEST_F(MainFrameTest, TheIPRangeWindowAndTheTreeReFilterTheGridThroughTheControl
     frame.Action(cmd::kModelNameGrouping)->trigger();
     EXPECT_TRUE(frame.Action(cmd::kModelNameGrouping)->isChecked());
     EXPECT_TRUE(frame.ListView().Grid().IsGroupRow(0));
+}
+
+TEST_F(MainFrameTest, ExportDeviceListWritesTheGridsRowsAsTheyShow) {
+    std::string asked;
+    auto options = Options();
+    const std::filesystem::path report = folder.Path() / "site.csv";
+    options.reportFilePrompt = [&](QWidget*, std::string& path) {
+        asked = path;
+        path = report.string();
+        return true;
+    };
+    CMainFrame frame(std::move(options));
+    ASSERT_TRUE(frame.Create());
+    frame.show();
+    ProcessEvents();
+    discovery->lastCheck = std::chrono::system_clock::now();
+    for (int i = 0; i < 6; ++i) frame.Database().AddDevice(MakeDevice(i, i % 2 == 0 ? "CM-B" : "CM-A"));
+    ASSERT_TRUE(WaitUntil([&] { return frame.ListView().Model().RecordCount() == 6; }));
+
+    // Only what the grid shows, in the order it shows it: the IP range keeps the
+    // third to fifth device, grouping by model name puts CM-A's first.
+    frame.IPFilterWnd()->FromField()->SetText("10.0.0.3");
+    frame.IPFilterWnd()->ToField()->SetText("10.0.0.5");
+    frame.IPFilterWnd()->EnableBox()->click();
+    frame.Action(cmd::kModelNameGrouping)->trigger();
+    std::vector<std::string> shown;
+    for (int row = 0; row < frame.ListView().Grid().RowCount(); ++row)
+        if (const ReportDeviceRecord* record = frame.ListView().Grid().RecordOfRow(row))
+            shown.push_back(record->Device().Addresses[DeviceCommonInfo::IP]);
+    ASSERT_EQ(shown.size(), 3u);
+
+    QAction* exportList = frame.findChild<QAction*>(QStringLiteral("commandExportDeviceList"));
+    ASSERT_NE(exportList, nullptr);
+    exportList->trigger();
+    EXPECT_TRUE(asked.ends_with(".xlsx")) << asked;  // a workbook is suggested
+
+    std::ifstream file(report);
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(file, line)) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].rfind("\xEF\xBB\xBFStatus,Model Name,Name,MAC Address,IP Address,", 0), 0u) << lines[0];
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_NE(lines[i + 1].find("," + shown[i] + ","), std::string::npos) << lines[i + 1];
+        EXPECT_EQ(std::count(lines[i + 1].begin(), lines[i + 1].end(), ','), 8) << lines[i + 1];
+        EXPECT_FALSE(lines[i + 1].ends_with(",\r")) << "no time of the last check: " << lines[i + 1];
+    }
+    EXPECT_NE(lines[1].find(",CM-A,"), std::string::npos) << lines[1];
 }
 
 // Answers the commands' questions from the test.

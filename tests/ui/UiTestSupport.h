@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,10 @@ public:
     bool StopSearch(const Drain& drain) override;
     void StartChecking() override { ++checkerStarts; }
     bool StopChecking(const Drain& drain) override;
+    std::optional<CheckTime> LastCheckTime(const DeviceCommonInfo&) const override { return lastCheck; }
 
     std::vector<std::uint32_t> starts;
+    std::optional<CheckTime> lastCheck;  // every device's
     int stops = 0;
     int checkerStarts = 0;
     int checkerStops = 0;

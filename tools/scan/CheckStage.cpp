@@ -12,6 +12,9 @@
 
 namespace orvane::scan {
 
+CheckStage::CheckStage() = default;
+CheckStage::~CheckStage() = default;
+
 void CheckStage::AddOptions(CLI::App& app)
 {
     app.add_flag("--check", m_enabled,
@@ -48,7 +51,8 @@ bool CheckStage::Run(DeviceInfoDB& database, ScanCommand& command, std::ostream&
     options.modelListPath = command.Options().modelList;
     options.roundPause = std::chrono::hours(1);  // one round is all a scan needs
     {
-        DeviceChecker checker(&database, &m_store, options);
+        m_checker = std::make_unique<DeviceChecker>(&database, &m_store, options);
+        DeviceChecker& checker = *m_checker;
         checker.StartChecking();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_seconds);
         while (checker.ChecksFinished() < devices.size() && std::chrono::steady_clock::now() < deadline)
@@ -58,6 +62,7 @@ bool CheckStage::Run(DeviceInfoDB& database, ScanCommand& command, std::ostream&
                 << " checks did not finish within " << m_seconds << " s\n";
         timings.checksFinished = checker.ChecksFinished();
         checker.StopChecking();
+        command.SetLastCheckLookup([this](const DeviceCommonInfo& record) { return m_checker->LastCheckTime(record); });
     }
     timings.checkCpuSeconds = ProcessCpuSeconds() - cpuAtStart;
     database.Detach(&writes);

@@ -8,6 +8,7 @@
 // Threads: one thread; the checker works on its own threads meanwhile.
 
 #include <iosfwd>
+#include <memory>
 
 #include "core/MorvexDeviceSpec.h"
 
@@ -16,6 +17,7 @@ class App;
 }
 
 namespace orvane {
+class DeviceChecker;
 class DeviceInfoDB;
 }
 
@@ -25,6 +27,8 @@ class ScanCommand;
 
 class CheckStage {
 public:
+    CheckStage();
+    ~CheckStage();
     // Adds --check and --check-seconds.
     void AddOptions(CLI::App& app);
     // Registers the stage with `command`, which then adds the columns as it runs; this
@@ -37,6 +41,8 @@ private:
     bool m_enabled = false;
     int m_seconds = 120;
     MorvexDeviceSpec m_store;  // read by the output's "Config" column
+    // Stopped once its round is over; kept for the times of its checks.
+    std::unique_ptr<DeviceChecker> m_checker;
 };
 
 }  // namespace orvane::scan

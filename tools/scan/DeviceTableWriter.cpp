@@ -55,10 +55,14 @@ std::optional<OutputFormat> OutputFormatFromName(std::string_view name)
 {
     if (name == "table")
         return OutputFormat::Table;
-    if (name == "csv")
-        return OutputFormat::Csv;
+    if (name == "record-csv")
+        return OutputFormat::RecordCsv;
     if (name == "json")
         return OutputFormat::Json;
+    if (name == "csv")
+        return OutputFormat::ReportCsv;
+    if (name == "xlsx")
+        return OutputFormat::ReportXlsx;
     return std::nullopt;
 }
 
@@ -140,7 +144,7 @@ void WriteDevices(const DeviceList& devices, OutputFormat format, std::ostream& 
         out << list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         return;
     }
-    if (format == OutputFormat::Csv) {
+    if (format == OutputFormat::RecordCsv) {
         for (std::size_t i = 0; i < names.size(); ++i)
             out << (i ? "," : "") << names[i];
         out << "\r\n";

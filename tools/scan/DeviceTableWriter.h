@@ -1,7 +1,8 @@
 #pragma once
 
 // Prints device records as a table, CSV or JSON: every field of the record except the
-// password, which stays in memory only.
+// password, which stays in memory only. (The site report, "csv" and "xlsx", is the
+// report library's; ScanCommand writes it.)
 //
 // Threads: pure functions of their arguments.
 
@@ -16,7 +17,9 @@
 
 namespace orvane::scan {
 
-enum class OutputFormat { Table, Csv, Json };
+// RecordCsv: every field of the record ("record-csv"); ReportCsv and ReportXlsx: the
+// site report ("csv", "xlsx").
+enum class OutputFormat { Table, RecordCsv, Json, ReportCsv, ReportXlsx };
 
 std::optional<OutputFormat> OutputFormatFromName(std::string_view name);
 
@@ -32,8 +35,8 @@ struct ExtraColumn {
     std::function<std::string(const DeviceCommonInfo&)> value;
 };
 
-// Texts from devices may hold anything: the table and CSV replace control characters
-// (which could steer a terminal) by "?"; JSON escapes them.
+// Table, RecordCsv or Json. Texts from devices may hold anything: the table and CSV
+// replace control characters (which could steer a terminal) by "?"; JSON escapes them.
 void WriteDevices(const DeviceList& devices, OutputFormat format, std::ostream& out,
                   const std::vector<ExtraColumn>& extra = {});
 

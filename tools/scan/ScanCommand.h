@@ -16,6 +16,7 @@
 
 #include "DeviceTableWriter.h"
 #include "ScanTimings.h"
+#include "report/SiteReport.h"
 
 namespace CLI {
 class App;
@@ -34,6 +35,7 @@ struct ScanOptions {
     int seconds = 10;
     std::string modelList;         // empty: "ModelList.xml" in the working folder
     std::string format = "table";
+    std::string outputPath;   // empty: standard output (the workbook needs a file)
     std::string timingsPath;  // empty: no timings file
     int unicastRate = 0;      // 0: the configured rate
 };
@@ -53,6 +55,8 @@ public:
     // Adds a column to the output; a stage may call it while it runs.
     void AddColumn(ExtraColumn column);
     ScanOptions& Options() { return m_options; }
+    // The site report's "Last Check" column; a stage that checks the devices sets it.
+    void SetLastCheckLookup(LastCheckLookup lookup) { m_lastCheck = std::move(lookup); }
     // Filled as the scan runs; a stage adds its own readings.
     ScanTimings& Timings() { return m_timings; }
 
@@ -62,6 +66,7 @@ private:
     ScanOptions m_options;
     std::vector<Stage> m_stages;
     std::vector<ExtraColumn> m_columns;
+    LastCheckLookup m_lastCheck;
     ScanTimings m_timings;
 };
 

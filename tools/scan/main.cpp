@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <string>
 
 #include "CheckStage.h"
 #include "ScanCommand.h"
@@ -10,6 +11,7 @@
 int main(int argc, char** argv)
 {
     CLI::App app{"orvane-scan: finds devices through the maker's search protocol and WS-Discovery"};
+    app.set_version_flag("--version", std::string("orvane-scan ") + ORVANE_VERSION);
     orvane::scan::ScanCommand command;
     command.AddOptions(app);
     orvane::scan::CheckStage check;

@@ -1,0 +1,107 @@
+#include "report/SiteReport.h"
+
+#include <ctime>
+
+#include "views/ReportColumns.h"
+#include "views/ReportDeviceRecord.h"
+
+namespace orvane {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// The length of the valid UTF-8 sequence starting `text`, or 0 when it is not one
+// (overlong forms, surrogates and values past U+10FFFF included).
+std::size_t Utf8SequenceLength(std::string_view text)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+}  // namespace
+
+std::string CleanCellText(std::string_view text)
+{
+    std::string clean;
+    clean.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t length = Utf8SequenceLength(text);
+        if (length == 0) {
+            clean += kReplacement;
+            text.remove_prefix(1);
+            continue;
+        }
+        const unsigned char first = static_cast<unsigned char>(text[0]);
+        if (length == 1 && (first < 0x20 || first == 0x7F))
+            clean += '?';
+        else
+            clean.append(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    return clean;
+}
+
+std::string FormatCheckTime(CheckTime time)
+{
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr)
+        return {};
+    char text[32];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(text, length);
+}
+
+SiteReportTable BuildSiteReport(const DeviceList& devices, const LastCheckLookup& lastCheck)
+{
+    // The grid's columns in its order; its status column shows only an image, so the
+    // report gives the status as text.
+    SiteReportTable table;
+    table.header.emplace_back("Status");
+    for (const ReportColumn& column : kReportColumns)
+        if (column.itemIndex != column::kBlank && column.itemIndex != column::kStatus)
+            table.header.emplace_back(column.caption);
+    table.header.emplace_back("Last Check");
+
+    for (const DeviceCommonInfo& device : devices) {
+        std::vector<std::string> row;
+        row.reserve(table.header.size());
+        std::string_view status = StatusText(device.CheckStatus);
+        while (!status.empty() && status.front() == ' ')
+            status.remove_prefix(1);
+        row.emplace_back(status);
+        const ReportDeviceRecord record(device, {});
+        for (const ReportColumn& column : kReportColumns)
+            if (column.itemIndex != column::kBlank && column.itemIndex != column::kStatus)
+                row.push_back(CleanCellText(record.Text(column.itemIndex)));
+        const std::optional<CheckTime> checked = lastCheck ? lastCheck(device) : std::nullopt;
+        row.push_back(checked ? FormatCheckTime(*checked) : std::string());
+        table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+}  // namespace orvane
