@@ -5,9 +5,10 @@
 # - every device shows in the grid and is checked; the picture of the window is saved;
 # - a second start while the first runs ends at once without a window;
 # - File > Exit writes the 16-byte "config" file and the process ends with status 0.
-# Usage: app_smoke.sh ORVANE DEVSIM SOURCE_DIR
+# Usage: app_smoke.sh ORVANE DEVSIM SHIPPED_MODEL_LIST
+# (the build's programs and data/ModelList.xml, or an installed package's paths).
 set -euo pipefail
-orvane="$1"; devsim="$2"; source_dir="$3"
+orvane="$1"; devsim="$2"; shipped_list="$3"
 
 work="$(mktemp -d)"
 sim=""
@@ -62,7 +63,7 @@ for _ in $(seq 1 300); do
   kill -0 "$first" 2>/dev/null || { cat "$work/orvane.log" >&2; fail "orvane ended during start-up"; }
   sleep 0.1
 done
-cmp -s "$work/data/Orvane/ModelList.xml" "$source_dir/data/ModelList.xml" || fail "the model list was not seeded"
+cmp -s "$work/data/Orvane/ModelList.xml" "$shipped_list" || fail "the model list was not seeded"
 sleep 1
 second_status=0
 timeout 30 "$orvane" > "$work/second.log" 2>&1 || second_status=$?

@@ -13,6 +13,9 @@
 #include <iostream>
 #include <unistd.h>
 
+#ifndef ORVANE_VERSION
+#define ORVANE_VERSION ""
+#endif
 #ifndef ORVANE_DEVSIM_MODEL_LIST
 #define ORVANE_DEVSIM_MODEL_LIST "data/ModelList.xml"
 #endif
@@ -32,11 +35,23 @@ bool WriteFileAtomically(const std::string& path, const std::string& text) {
   return !error;
 }
 
+// The model list: the source tree's when run from a build, else the installed one
+// (share/orvane beside the program's bin folder).
+std::string DefaultModelList() {
+  std::error_code error;
+  if (std::filesystem::exists(ORVANE_DEVSIM_MODEL_LIST, error)) return ORVANE_DEVSIM_MODEL_LIST;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return ORVANE_DEVSIM_MODEL_LIST;
+  const std::filesystem::path installed = program.parent_path().parent_path() / "share" / "orvane" / "ModelList.xml";
+  return std::filesystem::exists(installed, error) ? installed.string() : std::string(ORVANE_DEVSIM_MODEL_LIST);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"orvane-devsim: a simulated network of cameras on loopback addresses"};
-  std::string scenarioPath, modelListPath = ORVANE_DEVSIM_MODEL_LIST, readyFile, dumpPath, baseText = "127.10.0.0";
+  app.set_version_flag("--version", std::string("orvane-devsim ") + ORVANE_VERSION);
+  std::string scenarioPath, modelListPath = DefaultModelList(), readyFile, dumpPath, baseText = "127.10.0.0";
   std::string bindText = "auto";
   int count = 0, controlPort = -1, lowPortShift = 0;
   std::uint32_t seed = 1;
