@@ -56,8 +56,9 @@ DeviceList SiteDevices()
     return devices;
 }
 
-const std::vector<std::string> kHeader{"Status",     "Model Name",          "Name",          "MAC Address", "IP Address",
-                                       "Wireless IP Address", "Zero Conf. IP", "Version",     "Last Check"};
+const std::vector<std::string> kHeader{"Status",        "Model Name", "Name",
+                                       "MAC Address",   "IP Address", "Wireless IP Address",
+                                       "Zero Conf. IP", "Version",    "Last Check"};
 
 CheckTime At(std::time_t seconds)
 {
@@ -161,7 +162,8 @@ TEST(CsvReport, CellsAreQuotedAndFormulasNeutralised)
         EXPECT_EQ(CsvCell(c.in), c.out) << c.in;
 
     const std::string csv = SiteReportCsv({{"A", "B"}, {{"1", "x,y"}}});
-    EXPECT_EQ(csv, "\xEF\xBB\xBF" "A,B\r\n1,\"x,y\"\r\n");
+    EXPECT_EQ(csv, "\xEF\xBB\xBF"
+                   "A,B\r\n1,\"x,y\"\r\n");
 }
 
 TEST_F(UtcTime, CsvReadsBackWithEveryRowAndColumn)
@@ -217,7 +219,9 @@ TEST_F(UtcTime, WorkbookReadsBackWithFrozenHeaderAndWidths)
 TEST_F(UtcTime, AFailedWriteLeavesTheOldReportAndNoTemporaryFile)
 {
     const fs::path path = folder / "site.csv";
-    { std::ofstream(path) << "old report"; }
+    {
+        std::ofstream(path) << "old report";
+    }
     const SiteReportTable table = BuildSiteReport(SiteDevices(), {});
     std::string error;
 
@@ -229,7 +233,9 @@ TEST_F(UtcTime, AFailedWriteLeavesTheOldReportAndNoTemporaryFile)
     // the half-way file beside it is gone again.
     const fs::path book = folder / "site.xlsx";
     fs::create_directories(book);
-    { std::ofstream(book / "keep") << "kept"; }
+    {
+        std::ofstream(book / "keep") << "kept";
+    }
     error.clear();
     EXPECT_FALSE(WriteSiteReport(table, ReportFormat::Xlsx, book.string(), error));
     EXPECT_FALSE(error.empty());
