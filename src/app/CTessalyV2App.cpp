@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include "app/ScreenshotTour.h"
 #include "batch/HandOffLibraries.h"
 #include "commands/RemoteSetup.h"
 #include "core/AppFolders.h"
@@ -142,6 +143,12 @@ void CTessalyV2App::StartScreenshotIfAsked() {
     // then exits through File > Exit. With ORVANE_SCREENSHOT_ALL_DEVICES=1 it first
     // does what a user would to see every kind of device: picks "All Device" and
     // refreshes once the first search has found something.
+    // ORVANE_SCREENSHOT_TOUR=<folder>: the user's guide's pictures (see ScreenshotTour).
+    if (const QString tour = qEnvironmentVariable("ORVANE_SCREENSHOT_TOUR"); !tour.isEmpty()) {
+        const int devices = std::max(1, qEnvironmentVariableIntValue("ORVANE_SCREENSHOT_DEVICES"));
+        (new ScreenshotTour(*frame_, tour))->Start(devices, 120);
+        return;
+    }
     const QString path = qEnvironmentVariable("ORVANE_SCREENSHOT");
     if (path.isEmpty()) return;
     const int wanted = std::max(1, qEnvironmentVariableIntValue("ORVANE_SCREENSHOT_DEVICES"));
