@@ -39,6 +39,10 @@ if(TARGET orvane)
   endforeach()
 endif()
 install(FILES "${ORVANE_SOURCE_DIR}/data/ModelList.xml" DESTINATION ${ORVANE_DATA_DIR} COMPONENT orvane)
+# The user's guide with its pictures.
+install(FILES "${ORVANE_SOURCE_DIR}/docs/user-guide.md" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvane COMPONENT orvane)
+install(DIRECTORY "${ORVANE_SOURCE_DIR}/docs/guide" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvane COMPONENT orvane
+        FILES_MATCHING PATTERN "*.png")
 if(TARGET orvane-scan)
   install(TARGETS orvane-scan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT orvane)
 endif()
