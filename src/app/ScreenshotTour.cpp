@@ -207,6 +207,16 @@ void ScreenshotTour::AddSteps()
                       },
                       {}});
 
+    // Site settings, where the window has them (a menu item named "Settings...").
+    QAction* settings = nullptr;
+    for (QAction* menu : frame_.menuBar()->actions())
+        if (menu->menu() != nullptr)
+            for (QAction* item : menu->menu()->actions())
+                if (item->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("Settings")))
+                    settings = item;
+    if (settings != nullptr)
+        steps_.push_back({QStringLiteral("settings"), Kind::Dialog, 0, [settings] { settings->trigger(); }, {}});
+
     // Addresses: one device, a range over several, DHCP.
     steps_.push_back({QStringLiteral("assign-ip-one"),
                       Kind::Dialog,
