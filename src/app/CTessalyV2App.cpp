@@ -13,13 +13,20 @@
 #include <QTimer>
 
 #include "app/ScreenshotTour.h"
+#include "batch/BatchoraAPI.h"
 #include "batch/HandOffLibraries.h"
 #include "commands/RemoteSetup.h"
 #include "core/AppFolders.h"
+#include "core/ModelCatalog.h"
+#include "core/ModelListVersion.h"
 #include "core/Settings.h"
+#include "core/SettingsFile.h"
+#include "core/SiteLogins.h"
 #include "crash/DumpFolder.h"
 #include "crash/MiniDumper.h"
+#include "commands/DeviceCtrler.h"
 #include "dialogs/CAboutDlg.h"
+#include "dialogs/CSettingsDlg.h"
 #include "dialogs/CUpdateModelList.h"
 #include "dialogs/CommandPrompts.h"
 #include "dialogs/FileDialogs.h"
@@ -27,7 +34,9 @@
 #include "ui/CChildView.h"
 #include "ui/CMainFrame.h"
 #include "ui/CToolSearchFilterWnd.h"
+#include "secrets/KeychainCredentialStore.h"
 #include "ui/DiscoveryService.h"
+#include "ui/LoginBook.h"
 #include "ui/SingleInstance.h"
 #include "ui/WorkingFolder.h"
 #include "views/CommandIds.h"
@@ -57,16 +66,30 @@ bool CTessalyV2App::InitInstance() {
         options.workingFolder = folder;
     }
     LoadSettings();
-
-    RegisterModelListUpdateDefaults(Settings::Global());
     InstallCrashDumper();
 
-    options.makeHandOffLibraries = &MakeHandOffLibraries;
+    // Passwords go to the system's secret store, or stay in memory when there is none.
+    auto keychain = std::make_unique<KeychainCredentialStore>();
+    if (!keychain->Persistent())
+        std::fprintf(stderr, "orvane: no secret store (%s); passwords are kept only while Orvane runs\n",
+                     keychain->Problem().toLocal8Bit().constData());
+    secrets_ = std::move(keychain);
+    logins_ = std::make_unique<LoginBook>(Settings::Global(), *secrets_);
+
+    options.makeHandOffLibraries = [this]() -> std::unique_ptr<IHandOffLibraries> {
+        BatchoraOptions batch;
+        batch.quickSetup.loginChanged = [this](const SetupDeviceInfo& device) { KeepQuickSetupLogin(device); };
+        return std::make_unique<HandOffLibraries>(batch);
+    };
+    options.settings = [this](QWidget* parent) { ShowSettings(parent); };
+    options.startSearchKind = StartKindFromText(Settings::Global().Get(settings_keys::DiscoveryStartKinds));
     options.makePrompts = [](QWidget* parent) -> std::unique_ptr<ICommandPrompts> {
         return std::make_unique<CommandPrompts>(parent);
     };
     options.updateModelList = [](QWidget* parent) {
-        CUpdateModelList dialog(parent);
+        ModelListUpdateOptions update;
+        update.server = Settings::Global().Get(settings_keys::ModelListUpdateServer);
+        CUpdateModelList dialog(parent, update);
         dialog.exec();
     };
     options.about = [](QWidget* parent) {
@@ -85,8 +108,10 @@ bool CTessalyV2App::InitInstance() {
         path = PathToUtf8(*chosen);
         return true;
     };
-    options.makeDiscovery = [](DeviceInfoDB& database, MorvexDeviceSpec& store) -> std::unique_ptr<IDiscoveryService> {
-        return std::make_unique<DiscoveryService>(database, store);
+    LoginBook* book = logins_.get();
+    options.makeDiscovery = [book](DeviceInfoDB& database, MorvexDeviceSpec& store) -> std::unique_ptr<IDiscoveryService> {
+        return std::make_unique<DiscoveryService>(database, store, DeviceFinderOptions{}, DeviceCheckerOptions{},
+                                                  [book] { return book->CheckerLoginsForSearch(); });
     };
     frame_ = std::make_unique<CMainFrame>(std::move(options));
     if (!frame_->Create()) {
@@ -108,6 +133,9 @@ bool CTessalyV2App::InitInstance() {
 
 int CTessalyV2App::ExitInstance() {
     frame_.reset();
+    // After the frame: the checker told the book of logins until it stopped.
+    logins_.reset();
+    secrets_.reset();
     // The dumper lives as long as the frame.
     dumper_.reset();
     instance_.reset();
@@ -126,14 +154,48 @@ void CTessalyV2App::InstallCrashDumper() {
 
 void CTessalyV2App::LoadSettings() {
     // The core's settings (device login default, discovery targets...) as the user
-    // stored them; the application never writes them back.
-    QSettings stored(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(CMainFrame::kSettingsRoot),
-                     QString::fromLatin1(CMainFrame::kTitle));
-    stored.beginGroup(QStringLiteral("Settings"));
+    // stored them in the settings file (docs/settings.md), which orvane-scan reads too.
+    settingsFile_ = DefaultSettingsFile();
     Settings::ValueMap values;
-    for (const QString& key : stored.allKeys()) values[key.toStdString()] = stored.value(key).toString().toStdString();
-    stored.endGroup();
+    std::error_code error;
+    if (!settingsFile_.empty() && std::filesystem::exists(settingsFile_, error)) {
+        if (!ReadSettingsFile(settingsFile_, values))
+            std::fprintf(stderr, "orvane: cannot read %s; the defaults apply\n", PathToUtf8(settingsFile_).c_str());
+    } else {
+        // Earlier versions kept them in the platform's settings store; they are taken
+        // over from there until the Settings dialog first writes the file.
+        QSettings stored(QSettings::NativeFormat, QSettings::UserScope,
+                         QString::fromLatin1(CMainFrame::kSettingsRoot), QString::fromLatin1(CMainFrame::kTitle));
+        stored.beginGroup(QStringLiteral("Settings"));
+        for (const QString& key : stored.allKeys())
+            values[key.toStdString()] = stored.value(key).toString().toStdString();
+        stored.endGroup();
+    }
     if (!values.empty()) Settings::Global().LoadValues(values);
+}
+
+void CTessalyV2App::ShowSettings(QWidget* parent) {
+    Settings& settings = Settings::Global();
+    SiteSettingsForm form = ReadSiteSettings(settings);
+    form.logins = logins_->SiteLogins();
+    CSettingsDlg::Context context;
+    context.secretsPersistent = logins_->Persistent();
+    context.modelList = ReadModelListStamp(std::filesystem::path(ModelCatalog::kFileName));
+    context.factory = FactorySiteLogin(settings);
+    CSettingsDlg dialog(std::move(form), std::move(context), parent);
+    if (dialog.exec() != QDialog::Accepted) return;
+    WriteSiteSettings(dialog.Form(), settings);
+    const bool secretsStored = logins_->SetSiteLogins(dialog.Form().logins);
+    const bool fileWritten = WriteSettingsFile(settingsFile_, settings.StoredValues());
+    if (!secretsStored || !fileWritten) {
+        ShowMessageBox(parent, !fileWritten ? "The settings could not be saved to " + PathToUtf8(settingsFile_) +
+                                                  "; they apply until Orvane ends."
+                                            : "The passwords could not be stored; they apply until Orvane ends.");
+    }
+}
+
+void CTessalyV2App::KeepQuickSetupLogin(const SetupDeviceInfo& device) {
+    if (frame_) logins_->KeepLogin(frame_->Ctrler(), device.mac, Credential{device.user, device.password});
 }
 
 void CTessalyV2App::StartScreenshotIfAsked() {

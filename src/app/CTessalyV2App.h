@@ -5,13 +5,19 @@
 //
 // Threads: user-interface thread only.
 
+#include <filesystem>
 #include <memory>
+
+class QWidget;
 
 namespace orvane {
 
 class CMainFrame;
+class ICredentialStore;
+class LoginBook;
 class MiniDumper;
 class SingleInstance;
+struct SetupDeviceInfo;
 
 class CTessalyV2App {
 public:
@@ -29,12 +35,19 @@ public:
 
 private:
     void LoadSettings();
+    // File > Settings...: the dialog, then what it changed is stored.
+    void ShowSettings(QWidget* parent);
+    // Quick Setup gave a device a new password: its record and the remembered login follow.
+    void KeepQuickSetupLogin(const SetupDeviceInfo& device);
     void StartScreenshotIfAsked();
     void InstallCrashDumper();
 
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<MiniDumper> dumper_;
+    std::unique_ptr<ICredentialStore> secrets_;
+    std::unique_ptr<LoginBook> logins_;
     std::unique_ptr<CMainFrame> frame_;
+    std::filesystem::path settingsFile_;
 };
 
 }  // namespace orvane

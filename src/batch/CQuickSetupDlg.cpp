@@ -148,8 +148,11 @@ void CQuickSetupDlg::SetFormEnabled(bool enabled)
 void CQuickSetupDlg::OnDeviceSucceeded(std::size_t index)
 {
     // A later run must reach the device with its new login at its new address.
-    if (index < m_devices.size())
-        m_devices[index] = AfterQuickSetup(m_devices[index], m_running, index);
+    if (index >= m_devices.size())
+        return;
+    m_devices[index] = AfterQuickSetup(m_devices[index], m_running, index);
+    if (m_running.changePassword && m_options.loginChanged)
+        m_options.loginChanged(m_devices[index]);
 }
 
 }  // namespace orvane

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "batch/DeviceBatch.h"
@@ -35,6 +36,9 @@ struct QuickSetupOptions {
     // How long the device is given to answer with its new login or address.
     std::chrono::milliseconds confirmFor{std::chrono::seconds(15)};
     std::chrono::milliseconds confirmInterval{std::chrono::seconds(1)};
+    // Called on the user-interface thread for each device that took a new password,
+    // with its entry as it is now, so the application keeps the new login.
+    std::function<void(const SetupDeviceInfo& device)> loginChanged;
 };
 
 // Why the settings cannot be given to `deviceCount` devices; empty when they can.

@@ -8,9 +8,13 @@
 //   IP only; a 200 page holding "res=e" means the login was refused;
 // - setup-code (VekNModel): GET "/setup.php" with the setup code, and "/setup.cgi"
 //   when that page answers another status, to IP, then ZeroConfIP, 7 s each.
-// A device that answered (200 or 401) is then asked for "/config.txt", whose
-// key=value lines go to the configuration store. The probe writes back CheckStatus
-// and ActiveIPIndex. Between steps it ends without writing once the checker stops.
+// A device that refuses the first login offered (401, "res=e") is offered the next
+// ones (CandidatesFor) at the address that answered; the setup-code family takes no
+// login. A device that answered (200 or 401) is then asked for "/config.txt", with the
+// login it accepted, whose key=value lines go to the configuration store. The probe
+// writes back CheckStatus and ActiveIPIndex, and the login when the device took
+// another one than the record's. Between steps it ends without writing once the
+// checker stops.
 
 #include "checking/DeviceChecker.h"
 
@@ -34,10 +38,12 @@ constexpr std::string_view kConfigPath = "/config.txt";
 // One request of the probe to one of the record's addresses.
 class WebClient {
 public:
-    WebClient(CHTTPRequest& request, const DeviceCommonInfo& record, std::uint16_t port, bool tls)
-        : m_request(request), m_record(record), m_port(port), m_tls(tls)
+    WebClient(CHTTPRequest& request, const DeviceCommonInfo& record, Credential login, std::uint16_t port, bool tls)
+        : m_request(request), m_record(record), m_login(std::move(login)), m_port(port), m_tls(tls)
     {
     }
+
+    void SetLogin(Credential login) { m_login = std::move(login); }
 
     // True when a reply was read; its status and body are then in the request.
     bool Send(std::int32_t addressIndex, std::string_view path, int method, std::string_view body,
@@ -48,8 +54,8 @@ public:
         if (host.empty() || m_port == 0)
             return false;
         return m_request.SendRequest(path, body.empty() ? nullptr : body.data(), host, m_port,
-                                     static_cast<std::uint32_t>(body.size()), method, m_record.UserName.c_str(),
-                                     m_record.Password.c_str(), m_tls, timeoutMs);
+                                     static_cast<std::uint32_t>(body.size()), method, m_login.userName.c_str(),
+                                     m_login.password.c_str(), m_tls, timeoutMs);
     }
 
     // The check result of one request.
@@ -65,6 +71,7 @@ public:
 private:
     CHTTPRequest& m_request;
     const DeviceCommonInfo& m_record;
+    Credential m_login;
     std::uint16_t m_port;
     bool m_tls;
 };
@@ -94,9 +101,13 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
     if (kind == WebProbeKind::None)
         return;
 
-    WebClient client(*request, record, port, tls);
+    // The setup-code family is asked with its code, not a login.
+    const CredentialList candidates =
+        kind == WebProbeKind::SetupCode ? CredentialList{{record.UserName, record.Password}} : CandidatesFor(record);
+    WebClient client(*request, record, candidates.front(), port, tls);
     DeviceStatus result = DeviceStatus::ConnectionFailed;
     std::int32_t activeIndex = DeviceCommonInfo::IP;
+    std::size_t tried = 1;  // candidates offered so far
 
     switch (kind) {
     case WebProbeKind::SystemNetwork:
@@ -111,19 +122,36 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
                 break;
             }
         }
+        // The other logins, at the address that refused the first.
+        while (result == DeviceStatus::NeedLogin && tried < candidates.size()) {
+            if (StopRequested())
+                return;
+            client.SetLogin(candidates[tried++]);
+            const DeviceStatus answer =
+                client.Ask(activeIndex, kSystemNetworkPath, CHTTPRequest::kPost, kSystemNetworkBody, timeoutMs);
+            if (answer == DeviceStatus::ConnectionFailed)
+                break;  // gone meanwhile: it stays as it answered last
+            result = answer;
+        }
         break;
 
     case WebProbeKind::AdminNetwork: {
-        if (StopRequested())
-            return;
         // This page checks the login carried in its query; a refused login is an
         // ordinary page whose pairs say "res=e".
-        if (client.Send(DeviceCommonInfo::IP, AdminNetworkPath(record.UserName, record.Password),
-                        CHTTPRequest::kGet, {}, timeoutMs)) {
+        for (tried = 0; tried < candidates.size();) {
+            if (StopRequested())
+                return;
+            const Credential& login = candidates[tried++];
+            client.SetLogin(login);
+            if (!client.Send(DeviceCommonInfo::IP, AdminNetworkPath(login.userName, login.password),
+                             CHTTPRequest::kGet, {}, timeoutMs)
+                || request->StatusCode() != 200)
+                break;
             KeyValueList pairs;
             pairs.Parse(request->BodyView(), '&');
-            if (request->StatusCode() == 200)
-                result = pairs.Get("res") == "e" ? DeviceStatus::NeedLogin : DeviceStatus::Connected;
+            result = pairs.Get("res") == "e" ? DeviceStatus::NeedLogin : DeviceStatus::Connected;
+            if (result == DeviceStatus::Connected)
+                break;
         }
         break;
     }
@@ -166,10 +194,20 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
             m_configurationStore->SetDeviceConfig(record.MAC, request->BodyView());
     }
 
+    const Credential used = candidates[tried - 1];
+    const bool newLogin = result == DeviceStatus::Connected && !(used == Credential{record.UserName, record.Password});
     WriteBack(record, generation, [&](DeviceCommonInfo& fresh) {
         fresh.CheckStatus = result;
         fresh.ActiveIPIndex = activeIndex;
+        // A login the user entered while the probe ran is theirs to keep.
+        if (newLogin && fresh.UserName == record.UserName && fresh.Password == record.Password) {
+            fresh.SetUserName(used.userName);
+            fresh.SetPassword(used.password);
+        }
     });
+    if (kind != WebProbeKind::SetupCode && result != DeviceStatus::ConnectionFailed)
+        NoteLoginOutcome(record, CredentialList(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(tried)),
+                         result == DeviceStatus::Connected ? std::optional<Credential>(used) : std::nullopt);
 }
 
 }  // namespace orvane

@@ -1,5 +1,7 @@
 #include "commands/HandOffCommands.h"
 
+#include <algorithm>
+
 #include "commands/DeviceCtrler.h"
 #include "commands/ICommandPrompts.h"
 #include "commands/SharedModule.h"
@@ -35,6 +37,7 @@ std::vector<SetupDeviceInfo> BuildSetupDeviceInfos(const DeviceList& devices)
         info.user = device.UserName;
         info.password = device.Password;
         info.secure = web && web->useTls;
+        info.mac = device.MAC;
         infos.push_back(std::move(info));
     }
     return infos;
@@ -139,6 +142,32 @@ bool EmergencyUpgradeCommand(const DeviceList& selected, const std::string& prog
     return true;
 }
 
+LoginRequest DescribeLogin(const DeviceList& selected)
+{
+    LoginRequest request;
+    if (selected.size() == 1) {
+        const DeviceCommonInfo& device = selected.front();
+        std::string address = device.ActiveIP();
+        if (address.empty())
+            address = device.Address(DeviceCommonInfo::IP);
+        request.subject = device.ModelName.empty() ? std::string("the device") : device.ModelName;
+        if (!address.empty())
+            request.subject += " at " + address;
+        if (!device.MAC.empty())
+            request.subject += " (" + device.MAC + ")";
+        if (device.CheckStatus == DeviceStatus::NeedLogin)
+            request.refusal = "The device refused the login of user \"" + device.UserName + "\".";
+        return request;
+    }
+    request.subject = std::to_string(selected.size()) + " devices";
+    const auto refused = std::count_if(selected.begin(), selected.end(), [](const DeviceCommonInfo& device) {
+        return device.CheckStatus == DeviceStatus::NeedLogin;
+    });
+    if (refused > 0)
+        request.refusal = std::to_string(refused) + " of them refused their login.";
+    return request;
+}
+
 int LogInCommand(const DeviceList& selected, DeviceCtrler& ctrler, ICommandPrompts& prompts)
 {
     if (selected.empty())
@@ -149,7 +178,7 @@ int LogInCommand(const DeviceList& selected, DeviceCtrler& ctrler, ICommandPromp
         user = selected.front().UserName;
         password = selected.front().Password;
     }
-    if (!prompts.ShowLoginDialog(user, password))
+    if (!prompts.ShowLoginDialog(user, password, DescribeLogin(selected)))
         return 0;
     int stored = 0;
     for (const DeviceCommonInfo& device : selected)

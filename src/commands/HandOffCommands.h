@@ -23,6 +23,7 @@ namespace orvane {
 
 class DeviceCtrler;
 class ICommandPrompts;
+struct LoginRequest;
 
 // One device of the list handed to the multiple-device setup library.
 struct SetupDeviceInfo {
@@ -33,6 +34,7 @@ struct SetupDeviceInfo {
     std::string user;
     std::string password;
     bool secure = false;    // true only when the device serves HTTPS and not HTTP
+    std::string mac;        // MAC: whose login a quick setup changed
 
     bool operator==(const SetupDeviceInfo&) const = default;
 };
@@ -126,5 +128,7 @@ bool EmergencyUpgradeCommand(const DeviceList& selected, const std::string& prog
 // "Log In": the dialog starts empty, or with the login of the one selected device;
 // on OK every selected device gets the entered login. Returns the number stored.
 int LogInCommand(const DeviceList& selected, DeviceCtrler& ctrler, ICommandPrompts& prompts);
+// What the "Account" dialog says about `selected` (see LoginRequest).
+LoginRequest DescribeLogin(const DeviceList& selected);
 
 }  // namespace orvane

@@ -11,6 +11,15 @@ namespace orvane {
 
 class AssignIPDialogModel;
 
+// What the "Account" dialog tells the user about the devices it logs in to.
+struct LoginRequest {
+    // "VKS-2104 at 10.0.0.7 (02:A7:F1:00:00:01)" for one device, "3 devices" for more.
+    std::string subject;
+    // Why a login is asked for: empty, or "The device refused the login of user
+    // "admin"." (or how many of the devices refused theirs).
+    std::string refusal;
+};
+
 // Buttons of the maintenance confirmation.
 inline constexpr int kButtonYes = 6;
 inline constexpr int kButtonNo = 7;
@@ -29,10 +38,11 @@ public:
     // Returns kButtonYes or kButtonNo; closing it (Escape, close box) counts as No.
     virtual int ConfirmMaintenance(const std::string& heading, const std::string& question) = 0;
 
-    // The "Account" dialog: fields "ID" and "Password" (masked) start with `user` and
+    // The "Account" dialog: names the device(s) and says whether they refused their
+    // login (`request`); fields "ID" and "Password" (masked) start with `user` and
     // `password`. On OK returns true with the entered texts in them; on Cancel false
     // and both are left as they were.
-    virtual bool ShowLoginDialog(std::string& user, std::string& password) = 0;
+    virtual bool ShowLoginDialog(std::string& user, std::string& password, const LoginRequest& request) = 0;
 
     // A plain message box with the application title and an OK button.
     virtual void ShowMessage(const std::string& text) = 0;

@@ -51,6 +51,19 @@ fs::path UserDataFolder()
 #endif
 }
 
+fs::path UserConfigFolder()
+{
+#if defined(_WIN32)
+    return UserDataFolder();
+#else
+    if (fs::path config = AbsoluteFromEnvironment("XDG_CONFIG_HOME"); !config.empty())
+        return config / kAppFolderName;
+    if (fs::path home = AbsoluteFromEnvironment("HOME"); !home.empty())
+        return home / ".config" / kAppFolderName;
+    return {};
+#endif
+}
+
 fs::path ExecutablePath()
 {
 #if defined(_WIN32)

@@ -8,6 +8,9 @@
 //   ("%APPDATA%\Orvane" on Windows). It is the application's working folder: the
 //   window-position file "config" and the installed model list "ModelList.xml" live
 //   here, and the model list update replaces that list.
+// - Per-user configuration folder: "$XDG_CONFIG_HOME/Orvane", or "~/.config/Orvane"
+//   ("%APPDATA%\Orvane" on Windows). The settings file "settings.conf" lives here; it
+//   never holds a password.
 // - Executable folder: where the running program file lies; the setup modules and
 //   the emergency upgrade program are installed beside it.
 //
@@ -25,6 +28,8 @@ inline constexpr const char* kAppFolderName = "Orvane";
 std::filesystem::path MachineDataFolder();
 // Empty when the environment gives no absolute folder to put it under.
 std::filesystem::path UserDataFolder();
+// Empty when the environment gives no absolute folder to put it under.
+std::filesystem::path UserConfigFolder();
 // Empty when the executable's path cannot be read.
 std::filesystem::path ExecutablePath();
 std::filesystem::path ExecutableFolder();

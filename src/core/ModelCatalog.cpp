@@ -72,6 +72,8 @@ void ModelCatalog::Parse(const CXML& xml)
 {
     // Document order matters: a camera copies its model type when it is read, so
     // the Class element has to come before the Cameras that refer to it.
+    m_version = TextAttribute(xml.GetRoot(), "version");
+    m_date = TextAttribute(xml.GetRoot(), "date");
     for (const XmlNode& section : xml.GetRoot().Children()) {
         const std::string name = section.BaseName();
         if (name == "Customer") {

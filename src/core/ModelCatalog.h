@@ -77,6 +77,10 @@ public:
     std::int32_t OnvifEnable() const { return m_onvifEnable; }
     const std::string& CustomerName() const { return m_customerName; }
     const std::string& FileName() const { return m_fileName; }
+    // The root element's "version" and "date" attributes (see ModelListVersion.h);
+    // empty when the list has none.
+    const std::string& Version() const { return m_version; }
+    const std::string& Date() const { return m_date; }
     const std::map<std::string, ModelTypeEntry>& ModelTypes() const { return m_modelTypes; }
     const std::map<std::string, std::string>& CameraTypeIds() const { return m_cameraTypeIds; }
     const std::map<std::string, CameraEntry, std::less<>>& Cameras() const { return m_cameras; }
@@ -90,6 +94,8 @@ private:
     std::int32_t m_onvifEnable = 0;
     std::string m_customerName;
     std::string m_fileName;
+    std::string m_version;
+    std::string m_date;
     std::map<std::string, ModelTypeEntry> m_modelTypes;
     std::map<std::string, std::string> m_cameraTypeIds;
     std::map<std::string, CameraEntry, std::less<>> m_cameras;  // by model name

@@ -17,7 +17,6 @@
 
 #include "core/CXML.h"
 #include "core/ModelCatalog.h"
-#include "core/Settings.h"
 #include "core/UrlParser.h"
 #include "core/AppFolders.h"
 #include "dialogs/CTextProgressCtrl.h"
@@ -60,11 +59,6 @@ void RunWithoutFreezing(Work&& work)
 }
 
 }  // namespace
-
-void RegisterModelListUpdateDefaults(Settings& settings)
-{
-    settings.RegisterDefault(settings_keys::ModelListUpdateServer, kModelListServerPlaceholder);
-}
 
 CUpdateModelList::CUpdateModelList(QWidget* parent, ModelListUpdateOptions options)
     : QDialog(parent), options_(std::move(options)), network_(new QRadioButton(QStringLiteral("Network"), this)),
@@ -153,9 +147,7 @@ void CUpdateModelList::Step(const char* text, int position)
 
 std::string CUpdateModelList::ServerAddress() const
 {
-    std::string server = options_.server.empty() ? Settings::Global().Get(settings_keys::ModelListUpdateServer)
-                                                 : options_.server;
-    return server.empty() ? std::string(kModelListServerPlaceholder) : server;
+    return QString::fromStdString(options_.server).trimmed().toStdString();
 }
 
 void CUpdateModelList::OnUpdate()
@@ -177,14 +169,13 @@ void CUpdateModelList::OnUpdate()
 
 void CUpdateModelList::RunNetworkUpdate()
 {
-    Step("Try connect to update server.", 10);
-
-    // The placeholder names no server: nothing to look up until the user sets one.
+    // Nothing to connect to until the user chooses a server: say what to do instead.
     std::string address = ServerAddress();
-    if (address == kModelListServerPlaceholder) {
-        Message(kCannotConnect);
+    if (address.empty()) {
+        Message(kNoUpdateServer);
         return;
     }
+    Step("Try connect to update server.", 10);
     // The address may lack the slash before its (empty) path.
     const auto schemeEnd = address.find("://");
     if (address.find('/', schemeEnd == std::string::npos ? 0 : schemeEnd + 3) == std::string::npos)

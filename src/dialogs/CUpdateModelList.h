@@ -12,9 +12,10 @@
 // replaces the installed file through a temporary file, so a failed update leaves
 // the old list as it was.
 //
-// The update server is the setting ModelListUpdateServer: "http://host[:port]" or
-// "https://host[:port]" (the server's certificate is then verified); a path in it
-// goes before "/liveupdate/ModelList/ModelList.xml".
+// The update server is the setting ModelListUpdateServer, which the caller passes in:
+// "http://host[:port]" or "https://host[:port]" (the server's certificate is then
+// verified); a path in it goes before "/liveupdate/ModelList/ModelList.xml". It is
+// empty until the user sets one; the network update then says so and changes nothing.
 //
 // Threads: user-interface thread only. The download runs on a helper thread while
 // the dialog keeps painting; user input waits until the update has ended.
@@ -35,24 +36,20 @@ class QRadioButton;
 namespace orvane {
 
 class CTextProgressCtrl;
-class Settings;
 
 namespace settings_keys {
 inline constexpr std::string_view ModelListUpdateServer = "ModelList/UpdateServer";
 }  // namespace settings_keys
 
-// Never resolves: the user sets the real server.
-inline constexpr const char* kModelListServerPlaceholder = "http://modellist-update.invalid";
+inline constexpr const char* kNoUpdateServer =
+    "No update server is set; choose one in Settings or update from a file.";
 inline constexpr const char* kModelListServerPath = "/liveupdate/ModelList/ModelList.xml";
 inline constexpr const char* kModelListRootElement = "MorvexModel";
-
-// Registers the update server's placeholder as the setting's default.
-void RegisterModelListUpdateDefaults(Settings& settings);
 
 struct ModelListUpdateOptions {
     // The per-user data folder; the update runs only where it exists. Empty: UserDataFolder().
     std::filesystem::path dataFolder;
-    // The update server's address. Empty: the setting (or the placeholder).
+    // The update server's address (the setting ModelListUpdateServer); empty: none is set.
     std::string server;
     std::chrono::milliseconds stepPause{1000};
     // Time-out of each network wait; 0: the HTTP client's default.

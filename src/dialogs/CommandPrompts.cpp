@@ -32,9 +32,10 @@ int CommandPrompts::ConfirmMaintenance(const std::string& heading, const std::st
     return orvane::ConfirmMaintenance(parent_, QString::fromStdString(heading), QString::fromStdString(question));
 }
 
-bool CommandPrompts::ShowLoginDialog(std::string& user, std::string& password)
+bool CommandPrompts::ShowLoginDialog(std::string& user, std::string& password, const LoginRequest& request)
 {
     LoginDialog window(user, password, parent_);
+    window.SetRequest(request.subject, request.refusal);
     if (window.exec() != QDialog::Accepted)
         return false;
     user = window.User();

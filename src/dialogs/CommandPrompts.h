@@ -27,7 +27,7 @@ public:
 
     bool ShowAssignIPDialog(AssignIPDialogModel& dialog) override;
     int ConfirmMaintenance(const std::string& heading, const std::string& question) override;
-    bool ShowLoginDialog(std::string& user, std::string& password) override;
+    bool ShowLoginDialog(std::string& user, std::string& password, const LoginRequest& request) override;
     void ShowMessage(const std::string& text) override;
 
 private:

@@ -1,8 +1,9 @@
 #pragma once
 
-// The "Account" dialog of the Log In command: the user name ("ID", field 1002) and
-// the password ("Password", field 1003, masked), with OK and Cancel. It starts with
-// the texts it is given and, after OK, answers what the user entered.
+// The "Account" dialog of the Log In command: which device it is for (or how many),
+// whether the device refused its login, the user name ("ID", field 1002) and the
+// password ("Password", field 1003, masked), with OK and Cancel. It starts with the
+// texts it is given and, after OK, answers what the user entered.
 //
 // Threads: user-interface thread only.
 
@@ -10,6 +11,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 
 namespace orvane {
@@ -26,6 +28,11 @@ public:
     const std::string& User() const { return user_; }
     const std::string& Password() const { return password_; }
 
+    // The device line and the refusal line; an empty text hides its line.
+    void SetRequest(const std::string& subject, const std::string& refusal);
+    QLabel* SubjectLabel() const { return subject_; }
+    QLabel* RefusalLabel() const { return refusal_; }
+
     QLineEdit* UserEdit() const { return userEdit_; }
     QLineEdit* PasswordEdit() const { return passwordEdit_; }
 
@@ -34,6 +41,8 @@ public:
 private:
     std::string user_;
     std::string password_;
+    QLabel* subject_;
+    QLabel* refusal_;
     QLineEdit* userEdit_;
     QLineEdit* passwordEdit_;
 };

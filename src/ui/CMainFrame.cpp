@@ -161,7 +161,10 @@ bool CMainFrame::Create() {
     BuildStatusBar();
     BuildMenus();
     BuildToolBar();
-    if (searchFilterWnd_->EntryCount() >= 2) searchFilterWnd_->SetCurrentSelection(CToolSearchFilterWnd::kIPDeviceOnly);
+    if (options_.startSearchKind >= 0 && options_.startSearchKind < searchFilterWnd_->EntryCount())
+        searchFilterWnd_->SetCurrentSelection(options_.startSearchKind);
+    else if (searchFilterWnd_->EntryCount() >= 2)
+        searchFilterWnd_->SetCurrentSelection(CToolSearchFilterWnd::kIPDeviceOnly);
     BuildTreePane();
     BuildDeviceCommands();
 
@@ -203,6 +206,13 @@ void CMainFrame::BuildMenus() {
     bar->setObjectName(QStringLiteral("Menu Bar"));
 
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    if (options_.settings) {
+        settingsAction_ = file->addAction(QStringLiteral("&Settings..."));
+        settingsAction_->setObjectName(QStringLiteral("commandSettings"));
+        settingsAction_->setShortcut(QKeySequence::Preferences);
+        settingsAction_->setMenuRole(QAction::PreferencesRole);
+        connect(settingsAction_, &QAction::triggered, this, [this] { options_.settings(this); });
+    }
     QAction* exportList = file->addAction(QStringLiteral("&Export Device List..."));
     exportList->setObjectName(QStringLiteral("commandExportDeviceList"));
     connect(exportList, &QAction::triggered, this, &CMainFrame::ExportDeviceList);

@@ -69,6 +69,10 @@ struct MainFrameOptions {
     // File > "Update ModelList" and Help > "&About Orvane...": empty: nothing / a plain box.
     std::function<void(QWidget* parent)> updateModelList;
     std::function<void(QWidget* parent)> about;
+    // File > "Settings...": empty: the menu has no such entry.
+    std::function<void(QWidget* parent)> settings;
+    // The search-kind entry the first search uses (0 all, 1 the maker's, 2 ONVIF).
+    int startSearchKind = 1;
     // The dialogs the device commands show over `parent`; empty: the commands that
     // ask the user something do nothing.
     std::function<std::unique_ptr<ICommandPrompts>(QWidget* parent)> makePrompts;
@@ -124,6 +128,7 @@ public:
     // The frame's commands' actions (menus and toolbar), by command id; null if none.
     QAction* Action(int commandId) const;
     QAction* ExitAction() const { return exitAction_; }
+    QAction* SettingsAction() const { return settingsAction_; }
     QToolBar* StandardBar() const { return toolBar_; }
     QDockWidget* TreePane() const { return treePane_; }
     QLabel* StatusText() const { return statusText_; }
@@ -190,6 +195,7 @@ private:
 
     std::map<int, QAction*> actions_;
     QAction* exitAction_ = nullptr;
+    QAction* settingsAction_ = nullptr;
     QAction* toolBarToggle_ = nullptr;
     QAction* statusBarToggle_ = nullptr;
     QToolBar* toolBar_ = nullptr;

@@ -1,10 +1,12 @@
 #include "ui/WorkingFolder.h"
 
+#include <optional>
 #include <system_error>
 
 #include <QCoreApplication>
 
 #include "core/AppFolders.h"
+#include "core/ModelListVersion.h"
 
 namespace orvane {
 
@@ -21,9 +23,15 @@ bool WorkingFolder::Prepare(const std::filesystem::path& folder,
     std::filesystem::create_directories(folder, error);
     if (!std::filesystem::is_directory(folder, error)) return false;
     const std::filesystem::path installed = folder / kModelListName;
-    if (std::filesystem::exists(installed, error)) return true;
+    const bool present = std::filesystem::exists(installed, error);
+    const std::optional<ModelListStamp> installedStamp =
+        present ? ReadModelListStamp(installed) : std::optional<ModelListStamp>{};
     for (const std::filesystem::path& candidate : shippedModelLists) {
         if (!std::filesystem::is_regular_file(candidate, error)) continue;
+        // The first shipped list that reads is the one this program brought.
+        const std::optional<ModelListStamp> shipped = ReadModelListStamp(candidate);
+        if (!shipped) continue;
+        if (!ShippedModelListReplaces(installedStamp, *shipped)) return true;
         // Copied under a temporary name and renamed, so a half-copied list is never
         // taken for the installed one.
         const std::filesystem::path partial = folder / (std::string(kModelListName) + ".partial");

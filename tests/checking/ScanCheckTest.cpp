@@ -5,8 +5,12 @@
 
 #include <sys/wait.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,7 +34,9 @@ struct Expected {
 
 std::string RunScan(const std::string& arguments, int& exitStatus)
 {
-    const std::string command = std::string(ORVANE_SCAN_BINARY) + " " + arguments + " 2>/dev/null";
+    // Arguments ending in "2>&1" keep the messages; otherwise they are dropped.
+    const bool withMessages = arguments.size() >= 4 && arguments.compare(arguments.size() - 4, 4, "2>&1") == 0;
+    const std::string command = std::string(ORVANE_SCAN_BINARY) + " " + arguments + (withMessages ? "" : " 2>/dev/null");
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -126,6 +132,55 @@ TEST(ScanCheck, PrintsStatusActiveAddressAndConfigurationOfEveryDevice)
         EXPECT_EQ(device["ActiveIP"], want.activeIp) << device.dump();
         EXPECT_EQ(device["Config"], want.config) << device.dump();
     }
+}
+
+TEST(ScanCheck, SiteLoginsComeFromAPrivateFileAndNoPasswordIsPrinted)
+{
+    constexpr int kLoginBlock = 45;
+    std::vector<DeviceSpec> devices;
+    for (int n = 1; n <= 3; ++n) {
+        DeviceSpec device = test::MakerDevice(test::Mac(kLoginBlock, n), "VekModel", Address(kLoginBlock, n));
+        device.model = "TRN-P2220";
+        device.search = true;
+        device.factory.password = n == 3 ? "Unlisted-pw" : "S1te-pw";
+        devices.push_back(device);
+    }
+    std::string error;
+    auto simulator = test::StartSimulator(devices, error);
+    ASSERT_NE(simulator, nullptr) << error;
+
+    char pattern[] = "/tmp/orvane-scan-logins-XXXXXX";
+    const std::string folder = ::mkdtemp(pattern);
+    const std::string settings = folder + "/settings.conf";
+    const std::string logins = folder + "/logins";
+    { std::ofstream(settings) << "# no settings\n"; }
+    { std::ofstream(logins) << "# site logins\nadmin:wrong:pw\n\nadmin:S1te-pw\r\n"; }
+    const std::string targets = "--targets " + Address(kLoginBlock, 0) + "/29";
+    const std::string base = "--settings " + settings + " " + targets +
+                             " --seconds 2 --check --format json --model-list " + test::ModelListPath();
+
+    // A file other users can read is refused before anything is searched.
+    ::chmod(logins.c_str(), 0644);
+    int exitStatus = -1;
+    std::string refused = RunScan(base + " --logins " + logins + " 2>&1", exitStatus);
+    EXPECT_EQ(exitStatus, 2);
+    EXPECT_NE(refused.find("chmod 600"), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("S1te-pw"), std::string::npos);
+
+    ::chmod(logins.c_str(), 0600);
+    const std::string output = RunScan(base + " --logins " + logins, exitStatus);
+    ASSERT_EQ(exitStatus, 0) << output;
+    EXPECT_EQ(output.find("S1te-pw"), std::string::npos);
+    EXPECT_EQ(output.find("wrong:pw"), std::string::npos);
+    const auto parsed = nlohmann::json::parse(output, nullptr, false);
+    ASSERT_TRUE(parsed.is_array()) << output;
+    std::map<std::string, std::string> status;
+    for (const auto& device : parsed)
+        status[device["MAC"].get<std::string>()] = device["Status"].get<std::string>();
+    EXPECT_EQ(status, (std::map<std::string, std::string>{{devices[0].mac, " Connected"},
+                                                           {devices[1].mac, " Connected"},
+                                                           {devices[2].mac, " Need Login"}}));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "core/ModelCatalog.h"
+#include "core/ModelListVersion.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "core/DeviceCommonInfo.h"
@@ -47,6 +49,9 @@ TEST(ModelCatalog, ShippedListLoads)
     EXPECT_EQ(catalog.CustomerName(), "Morvex");
     EXPECT_EQ(catalog.OnvifEnable(), 1);
     EXPECT_GE(catalog.Cameras().size(), 24u);
+    // The shipped list says which version it is, so start-up can tell it from the user's copy.
+    EXPECT_TRUE(CompareModelListVersions(catalog.Version(), "2.3.1.6").value_or(0) > 0) << catalog.Version();
+    EXPECT_FALSE(catalog.Date().empty());
 
     // Every camera type the tree sorts by, and every family, is represented; every
     // camera resolves to a known family.
@@ -196,6 +201,32 @@ TEST(ModelCatalog, LoadsOnceFromTheWorkingDirectory)
     EXPECT_FALSE(fresh.Load());
     fs::current_path(previous);
     fs::remove_all(dir);
+}
+
+TEST(ModelListVersion, ComparesDottedNumbersAndRefusesWhatIsNoVersion)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        std::optional<int> order;
+    };
+    for (const Case& c : {Case{"2.3.1.7", "2.3.1.6", 1}, Case{"2.3.1.6", "2.3.1.10", -1}, Case{"2.3", "2.3.0.0", 0},
+                          Case{"10", "9.9.9", 1}, Case{"", "1", std::nullopt}, Case{"2.x", "2", std::nullopt},
+                          Case{"2..3", "2", std::nullopt}, Case{"2.3.", "2", std::nullopt},
+                          Case{"1234567890", "1", std::nullopt}}) {
+        EXPECT_EQ(CompareModelListVersions(c.a, c.b), c.order) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(ModelListVersion, StampIsReadFromTheRootOnly)
+{
+    const auto stamp = ReadModelListStampFromText("<x:MorvexModel xmlns:x='u' version='2.4' date='2027-01-02'>"
+                                                  "<Class version='9'/></x:MorvexModel>");
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(stamp->version, "2.4");
+    EXPECT_EQ(stamp->date, "2027-01-02");
+    EXPECT_FALSE(ReadModelListStampFromText("<MorvexModel"));
+    EXPECT_EQ(ReadModelListStampFromText("<MorvexModel/>")->version, "");
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class RecordingPrompts final : public ICommandPrompts {
 public:
     bool ShowAssignIPDialog(AssignIPDialogModel&) override { return false; }
     int ConfirmMaintenance(const std::string&, const std::string&) override { return kButtonNo; }
-    bool ShowLoginDialog(std::string&, std::string&) override { return false; }
+    bool ShowLoginDialog(std::string&, std::string&, const LoginRequest&) override { return false; }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
 
     std::vector<std::string> messages;

@@ -66,7 +66,7 @@ TEST(LoginDialog, CancelThroughThePromptsLeavesTheTextsAlone)
         Edit(dialog, LoginDialog::kUserId)->setText(QStringLiteral("changed"));
         DialogButton(dialog, kIdCancel)->click();
     });
-    EXPECT_FALSE(prompts.ShowLoginDialog(user, password));
+    EXPECT_FALSE(prompts.ShowLoginDialog(user, password, {}));
     EXPECT_EQ(user, "admin");
     EXPECT_EQ(password, "secret");
 
@@ -75,7 +75,7 @@ TEST(LoginDialog, CancelThroughThePromptsLeavesTheTextsAlone)
         Edit(dialog, LoginDialog::kPasswordId)->setText(QString());
         DialogButton(dialog, kIdOk)->click();
     });
-    EXPECT_TRUE(prompts.ShowLoginDialog(user, password));
+    EXPECT_TRUE(prompts.ShowLoginDialog(user, password, {}));
     EXPECT_EQ(user, "viewer");
     EXPECT_EQ(password, "");
 }

@@ -21,7 +21,6 @@
 #include "QtTestApp.h"
 #include "ScriptedServer.h"
 #include "TestCertificate.h"
-#include "core/Settings.h"
 #include "dialogs/CTextProgressCtrl.h"
 
 namespace orvane {
@@ -358,17 +357,19 @@ TEST_F(UpdateModelList, NetworkStepsPauseASecondEach)
     EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(UpdateModelList, ServerAddressComesFromTheSettingsWithAPlaceholderDefault)
+TEST_F(UpdateModelList, WithNoServerSetTheNetworkUpdateSaysWhatToDoAndChangesNothing)
 {
-    Settings settings;
-    RegisterModelListUpdateDefaults(settings);
-    EXPECT_EQ(settings.Get(settings_keys::ModelListUpdateServer), kModelListServerPlaceholder);
-
-    // An unset server fails cleanly, without looking the placeholder up.
-    ModelListUpdateOptions options = Options();
-    CUpdateModelList dialog(nullptr, options);
-    dialog.OnUpdate();
-    EXPECT_EQ(messages_, std::vector<std::string>{"Can not connect to update server."});
+    for (const std::string& server : {std::string(), std::string("   ")}) {
+        messages_.clear();
+        CUpdateModelList dialog(nullptr, Options(server));
+        dialog.OnUpdate();
+        EXPECT_EQ(messages_, std::vector<std::string>{
+                                 "No update server is set; choose one in Settings or update from a file."});
+        EXPECT_EQ(dialog.Progress()->WindowText(), QString()) << "nothing was tried";
+        EXPECT_EQ(Installed(), kInstalledList);
+        EXPECT_TRUE(OnlyTheListIsLeft());
+        EXPECT_TRUE(dialog.UpdateButton()->isEnabled());
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "DeviceTableWriter.h"
+#include "LoginsFile.h"
 #include "support/SimulatedNetwork.h"
 
 namespace orvane::scan {
@@ -55,6 +56,22 @@ TEST(DeviceTableWriter, EveryFieldButThePassword)
     EXPECT_EQ(parsed[0]["HTTPSupport"], 3);
     EXPECT_EQ(parsed[0]["CheckStatus"], "NotChecked");
     EXPECT_FALSE(parsed[0].contains("Password"));
+}
+
+TEST(LoginsFile, OneUserAndPasswordALineInOrderAndNoTextInMessages)
+{
+    CredentialList logins;
+    std::string error;
+    ASSERT_TRUE(ParseLoginsText("# site\r\nadmin:one\r\n\n  \noperator:two:with:colons\nadmin:one\nviewer:\n",
+                                logins, error));
+    EXPECT_EQ(logins, (CredentialList{{"admin", "one"}, {"operator", "two:with:colons"}, {"viewer", ""}}));
+    for (const char* bad : {"admin:one\nSecretWithoutColon\n", ":nouser\n"}) {
+        EXPECT_FALSE(ParseLoginsText(bad, logins, error));
+        EXPECT_TRUE(logins.empty());
+        EXPECT_EQ(error.find("Secret"), std::string::npos) << error;
+        EXPECT_EQ(error.find("nouser"), std::string::npos) << error;
+        EXPECT_NE(error.find("line"), std::string::npos) << error;
+    }
 }
 
 struct Result {

@@ -268,7 +268,7 @@ class ScriptedPrompts final : public ICommandPrompts {
 public:
     bool ShowAssignIPDialog(AssignIPDialogModel&) override { return false; }
     int ConfirmMaintenance(const std::string&, const std::string&) override { return kButtonNo; }
-    bool ShowLoginDialog(std::string& user, std::string& password) override {
+    bool ShowLoginDialog(std::string& user, std::string& password, const LoginRequest&) override {
         shownWith = user + "/" + password;
         user = "operator";
         password = "s3cret";

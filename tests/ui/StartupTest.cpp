@@ -19,6 +19,11 @@ std::vector<unsigned char> Bytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+std::string Text(const std::filesystem::path& path) {
+    const std::vector<unsigned char> bytes = Bytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
 TEST(WindowPlacementFileTest, StoresBottomTopLeftRightLittleEndian) {
     TempFolder folder;
     const std::filesystem::path path = folder.Path() / "config";
@@ -54,19 +59,42 @@ TEST(SingleInstanceTest, ASecondCopyWakesTheFirstAndDoesNotRun) {
     EXPECT_TRUE(elsewhere.TryAcquire());
 }
 
-TEST(WorkingFolderTest, FirstStartSeedsTheModelListAndLaterStartsKeepIt) {
+TEST(WorkingFolderTest, FirstStartSeedsTheModelListAndANewerShippedListReplacesAnOlderCopy) {
     TempFolder folder;
     const std::filesystem::path shipped = folder.Path() / "shipped.xml";
-    std::ofstream(shipped) << "<ModelList/>";
+    const std::string shippedText = "<MorvexModel version='2.3.1.7' date='2026-12-13'/>";
+    std::ofstream(shipped) << shippedText;
     const std::filesystem::path work = folder.Path() / "data" / "Orvane";
 
     ASSERT_TRUE(WorkingFolder::Prepare(work, {folder.Path() / "absent.xml", shipped}));
-    EXPECT_EQ(Bytes(work / "ModelList.xml").size(), std::string("<ModelList/>").size());
+    EXPECT_EQ(Text(work / "ModelList.xml"), shippedText);
 
-    std::ofstream(work / "ModelList.xml", std::ios::trunc) << "<ModelList updated='1'/>";
-    ASSERT_TRUE(WorkingFolder::Prepare(work, {shipped}));
-    EXPECT_EQ(Bytes(work / "ModelList.xml").size(), std::string("<ModelList updated='1'/>").size())
-        << "an installed (updated) list is never overwritten";
+    struct Case {
+        const char* installed;
+        bool replaced;
+        const char* why;
+    };
+    for (const Case& c : {
+             Case{"<MorvexModel version='2.3.1.6'/>", true, "an older copy (an earlier program's) is replaced"},
+             Case{"<MorvexModel version='2.3.1'/>", true, "missing parts count as 0"},
+             Case{"<MorvexModel version='2.3.1.7' updated='1'/>", false, "the same version is kept"},
+             Case{"<MorvexModel version='2.4'/>", false, "a newer list the user installed is kept"},
+             Case{"<MorvexModel version='2.3.1.10'/>", false, "parts compare as numbers"},
+             Case{"<MorvexModel/>", false, "a list without a version came from the user and is kept"},
+             Case{"<MorvexModel version='2.3.1.6'", true, "a broken copy is replaced"},
+         }) {
+        std::ofstream(work / "ModelList.xml", std::ios::trunc) << c.installed;
+        ASSERT_TRUE(WorkingFolder::Prepare(work, {shipped}));
+        EXPECT_EQ(Text(work / "ModelList.xml"), c.replaced ? shippedText : std::string(c.installed)) << c.why;
+        EXPECT_FALSE(std::filesystem::exists(work / "ModelList.xml.partial"));
+    }
+
+    // A shipped candidate that does not read is passed over for the next one.
+    const std::filesystem::path broken = folder.Path() / "broken.xml";
+    std::ofstream(broken) << "<MorvexModel version='9'";
+    std::ofstream(work / "ModelList.xml", std::ios::trunc) << "<MorvexModel version='1'/>";
+    ASSERT_TRUE(WorkingFolder::Prepare(work, {broken, shipped}));
+    EXPECT_EQ(Text(work / "ModelList.xml"), shippedText);
 
     EXPECT_TRUE(WorkingFolder::Prepare(folder.Path() / "empty", {})) << "no list to ship is no failure";
     EXPECT_FALSE(WorkingFolder::Prepare({}, {shipped}));

@@ -53,6 +53,10 @@ bool CheckStage::Run(DeviceInfoDB& database, ScanCommand& command, std::ostream&
     {
         m_checker = std::make_unique<DeviceChecker>(&database, &m_store, options);
         DeviceChecker& checker = *m_checker;
+        CheckerLogins logins;
+        logins.site = command.SiteLogins();
+        logins.startingLogin = command.StartingLogin();
+        checker.SetLogins(std::move(logins));
         checker.StartChecking();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_seconds);
         while (checker.ChecksFinished() < devices.size() && std::chrono::steady_clock::now() < deadline)

@@ -16,6 +16,7 @@
 
 #include "DeviceTableWriter.h"
 #include "ScanTimings.h"
+#include "core/SiteLogins.h"
 #include "report/SiteReport.h"
 
 namespace CLI {
@@ -38,6 +39,8 @@ struct ScanOptions {
     std::string outputPath;   // empty: standard output (the workbook needs a file)
     std::string timingsPath;  // empty: no timings file
     int unicastRate = 0;      // 0: the configured rate
+    std::string settingsFile;  // empty: the user's settings file (docs/settings.md)
+    std::string loginsFile;    // empty: the site logins of the settings that need no secret
 };
 
 // Exit statuses.
@@ -59,6 +62,10 @@ public:
     void SetLastCheckLookup(LastCheckLookup lookup) { m_lastCheck = std::move(lookup); }
     // Filled as the scan runs; a stage adds its own readings.
     ScanTimings& Timings() { return m_timings; }
+    // The site logins checks offer devices, in order; known once Run has begun.
+    const CredentialList& SiteLogins() const { return m_siteLogins; }
+    // The login a new record starts with (the maker's login of the settings).
+    const Credential& StartingLogin() const { return m_startingLogin; }
 
     int Run(std::ostream& out, std::ostream& err);
 
@@ -68,6 +75,8 @@ private:
     std::vector<ExtraColumn> m_columns;
     LastCheckLookup m_lastCheck;
     ScanTimings m_timings;
+    CredentialList m_siteLogins;
+    Credential m_startingLogin;
 };
 
 }  // namespace orvane::scan

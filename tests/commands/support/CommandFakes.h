@@ -115,9 +115,10 @@ public:
         return confirmAnswer;
     }
 
-    bool ShowLoginDialog(std::string& user, std::string& password) override
+    bool ShowLoginDialog(std::string& user, std::string& password, const LoginRequest& request) override
     {
         loginShownWith.push_back({user, password});
+        loginRequests.push_back(request);
         if (!loginAnswer)
             return false;
         user = loginAnswer->first;
@@ -138,6 +139,7 @@ public:
     // Log In
     std::optional<std::pair<std::string, std::string>> loginAnswer;
     std::vector<std::pair<std::string, std::string>> loginShownWith;
+    std::vector<LoginRequest> loginRequests;
     // Message boxes
     std::vector<std::string> messages;
 };

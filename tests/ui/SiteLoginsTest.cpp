@@ -1,0 +1,213 @@
+// Site logins and remembered logins end to end: the window, its finder and checker
+// against simulated devices on loopback. A site login added in the Settings dialog
+// connects the devices that use it from the next search on; a login given by hand
+// and one Quick Setup set stay in force across a Refresh and a restart.
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+
+#include <fstream>
+
+#include "UiTestSupport.h"
+#include "commands/DeviceCtrler.h"
+#include "core/CredentialStore.h"
+#include "core/DeviceInfoDB.h"
+#include "core/Settings.h"
+#include "dialogs/CSettingsDlg.h"
+#include "ui/CMainFrame.h"
+#include "ui/DiscoveryService.h"
+#include "ui/LoginBook.h"
+#include "views/CommandIds.h"
+
+namespace orvane::test {
+namespace {
+
+#ifdef ORVANE_DEVSIM
+constexpr const char* kDevsim = ORVANE_DEVSIM;
+#else
+constexpr const char* kDevsim = "";
+#endif
+
+// Devices on addresses no other test of the suite uses: 1 and 2 with the site's
+// password, 3 with one the user types.
+std::string Mac(int n) { return "02:A7:F1:22:00:0" + std::to_string(n); }
+
+class SiteLoginsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::string(kDevsim).empty()) GTEST_SKIP() << "orvane-devsim is not built";
+        const std::filesystem::path scenario = folder.Path() / "site.json";
+        std::ofstream(scenario) << R"({"version": 1,
+            "defaults": {"model": "TRN-P2220", "http_port": 18081, "https": false},
+            "devices": [
+              {"mac": "02:A7:F1:22:00:01", "ip": "127.203.22.1", "password": "site-pw"},
+              {"mac": "02:A7:F1:22:00:02", "ip": "127.203.22.2", "password": "site-pw"},
+              {"mac": "02:A7:F1:22:00:03", "ip": "127.203.22.3", "password": "hand-pw"}]})";
+        const QString ready = QString::fromStdString((folder.Path() / "ready.json").string());
+        simulator.setProgram(QString::fromLatin1(kDevsim));
+        simulator.setArguments({"--scenario", QString::fromStdString(scenario.string()), "--control-port", "0",
+                                "--low-port-shift", "8000", "--reply-delay-ms", "0", "--search-delay-ms", "0",
+                                "--ready-file", ready, "--quiet"});
+        simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        simulator.start();
+        ASSERT_TRUE(simulator.waitForStarted(10000));
+        ASSERT_TRUE(WaitUntil([&] { return QFile(ready).size() > 0 || simulator.state() == QProcess::NotRunning; }, 60s));
+        ASSERT_EQ(simulator.state(), QProcess::Running) << "the simulator did not start";
+        QFile file(ready);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        controlPort = QJsonDocument::fromJson(file.readAll()).object().value("control_port").toInt();
+        qputenv("ORVANE_DISCOVERY_TARGETS", "127.203.22.1 127.203.22.2 127.203.22.3");
+    }
+    void TearDown() override {
+        qunsetenv("ORVANE_DISCOVERY_TARGETS");
+        if (simulator.state() != QProcess::NotRunning) {
+            simulator.terminate();
+            if (!simulator.waitForFinished(10000)) simulator.kill();
+        }
+    }
+
+    std::unique_ptr<CMainFrame> MakeFrame(LoginBook& book) {
+        const std::string modelList = std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml";
+        MainFrameOptions options;
+        options.workingFolder = folder.Path();
+        options.settingsFile = QString::fromStdString((folder.Path() / "bars.ini").string());
+        options.makeDiscovery = [&book, modelList](DeviceInfoDB& database,
+                                                  MorvexDeviceSpec& store) -> std::unique_ptr<IDiscoveryService> {
+            DeviceFinderOptions finder;
+            finder.modelListPath = modelList;
+            DeviceCheckerOptions checker;
+            checker.modelListPath = modelList;
+            checker.roundPause = std::chrono::milliseconds(300);
+            return std::make_unique<DiscoveryService>(database, store, finder, checker,
+                                                      [&book] { return book.CheckerLoginsForSearch(); });
+        };
+        // File > Settings: the user adds the site's login and presses OK.
+        options.settings = [this, &book](QWidget* parent) {
+            CSettingsDlg::Context context;
+            context.secretsPersistent = book.Persistent();
+            context.factory = FactorySiteLogin(settings);
+            context.promptLogin = [](QWidget*, const QString&, std::string& user, std::string& password) {
+                user = "admin";
+                password = "site-pw";
+                return true;
+            };
+            SiteSettingsForm form = ReadSiteSettings(settings);
+            form.logins = book.SiteLogins();
+            CSettingsDlg dialog(form, context, parent);
+            ASSERT_TRUE(dialog.AddLogin());
+            dialog.accept();
+            WriteSiteSettings(dialog.Form(), settings);
+            book.SetSiteLogins(dialog.Form().logins);
+        };
+        auto frame = std::make_unique<CMainFrame>(std::move(options));
+        EXPECT_TRUE(frame->Create());
+        frame->show();
+        return frame;
+    }
+
+    DeviceCommonInfo Stored(CMainFrame& frame, const std::string& mac) {
+        DeviceCommonInfo lookup;
+        lookup.SetMAC(mac);
+        DeviceCommonInfo stored;
+        frame.Database().FindDevice(lookup, stored);
+        return stored;
+    }
+    bool AllAre(CMainFrame& frame, const std::vector<std::pair<std::string, DeviceStatus>>& wanted) {
+        return WaitUntil(
+            [&] {
+                for (const auto& [mac, status] : wanted)
+                    if (Stored(frame, mac).CheckStatus != status) return false;
+                return true;
+            },
+            60s);
+    }
+    std::string Describe(CMainFrame& frame) {
+        std::string text;
+        for (int n = 1; n <= 3; ++n) {
+            const DeviceCommonInfo device = Stored(frame, Mac(n));
+            text += Mac(n) + " " + std::string(StatusText(device.CheckStatus)) + " " + device.UserName + "/" +
+                    device.Password + "; ";
+        }
+        return text;
+    }
+    // Changes a simulated device's password, as Quick Setup does.
+    bool SetDevicePassword(const std::string& mac, const std::string& password) {
+        QNetworkAccessManager network;
+        QString id = QString::fromStdString(mac).remove(':');
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/devices/%2").arg(controlPort).arg(id)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply* reply = network.sendCustomRequest(
+            request, "PATCH", QByteArray("{\"password\": \"") + QByteArray::fromStdString(password) + "\"}");
+        WaitUntil([&] { return reply->isFinished(); }, 10s);
+        const bool ok = reply->isFinished() && reply->error() == QNetworkReply::NoError;
+        delete reply;
+        return ok;
+    }
+
+    TempFolder folder;
+    QProcess simulator;
+    int controlPort = 0;
+    Settings settings;
+    MemoryCredentialStore secrets;
+};
+
+TEST_F(SiteLoginsTest, SiteAndRememberedLoginsKeepDevicesConnectedAcrossRefreshAndRestart) {
+    LoginBook book(settings, secrets);
+    {
+        std::unique_ptr<CMainFrame> frame = MakeFrame(book);
+        // Only the factory login is listed: nobody gets in.
+        ASSERT_TRUE(AllAre(*frame, {{Mac(1), DeviceStatus::NeedLogin}, {Mac(2), DeviceStatus::NeedLogin},
+                                    {Mac(3), DeviceStatus::NeedLogin}}))
+            << Describe(*frame);
+
+        // The site's login, added in Settings, applies from the next search.
+        ASSERT_NE(frame->SettingsAction(), nullptr);
+        frame->SettingsAction()->trigger();
+        ASSERT_EQ(book.SiteLogins().size(), 2u);
+        frame->OnCommand(cmd::kRefresh);
+        ASSERT_TRUE(AllAre(*frame, {{Mac(1), DeviceStatus::Connected}, {Mac(2), DeviceStatus::Connected},
+                                    {Mac(3), DeviceStatus::NeedLogin}}))
+            << Describe(*frame);
+        EXPECT_EQ(Stored(*frame, Mac(1)).Password, "site-pw");
+
+        // A login given by hand is remembered once the device takes it.
+        ASSERT_TRUE(frame->Ctrler().LoginDevice("admin", "hand-pw", Stored(*frame, Mac(3))));
+        ASSERT_TRUE(AllAre(*frame, {{Mac(3), DeviceStatus::Connected}})) << Describe(*frame);
+        EXPECT_EQ(book.Remembered(Mac(3)), (Credential{"admin", "hand-pw"}));
+
+        // Refresh forgets the records; the devices come back connected.
+        CMainFrame::PauseWithoutFreezing(std::chrono::milliseconds(1100));  // Refresh's guard against double clicks
+        frame->OnCommand(cmd::kRefresh);
+        ASSERT_TRUE(AllAre(*frame, {{Mac(1), DeviceStatus::Connected}, {Mac(2), DeviceStatus::Connected},
+                                    {Mac(3), DeviceStatus::Connected}}))
+            << Describe(*frame);
+
+        // Quick Setup gave device 1 a new password: the record and the memory follow.
+        ASSERT_TRUE(SetDevicePassword(Mac(1), "quick-pw"));
+        book.KeepLogin(frame->Ctrler(), Mac(1), {"admin", "quick-pw"});
+        EXPECT_EQ(Stored(*frame, Mac(1)).Password, "quick-pw");
+        ASSERT_TRUE(AllAre(*frame, {{Mac(1), DeviceStatus::Connected}})) << Describe(*frame);
+        frame->ExitAction()->trigger();
+    }
+    book.SaveRemembered();
+
+    // A restart: a new window with what the secret store and the settings kept.
+    LoginBook restarted(settings, secrets);
+    std::unique_ptr<CMainFrame> frame = MakeFrame(restarted);
+    ASSERT_TRUE(AllAre(*frame, {{Mac(1), DeviceStatus::Connected}, {Mac(2), DeviceStatus::Connected},
+                                {Mac(3), DeviceStatus::Connected}}))
+        << Describe(*frame);
+    EXPECT_EQ(Stored(*frame, Mac(1)).Password, "quick-pw");
+    EXPECT_EQ(Stored(*frame, Mac(3)).Password, "hand-pw");
+    frame->ExitAction()->trigger();
+}
+
+}  // namespace
+}  // namespace orvane::test
