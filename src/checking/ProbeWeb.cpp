@@ -207,7 +207,7 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
     });
     if (kind != WebProbeKind::SetupCode && result != DeviceStatus::ConnectionFailed)
         NoteLoginOutcome(record, CredentialList(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(tried)),
-                         result == DeviceStatus::Connected ? std::optional<Credential>(used) : std::nullopt);
+                         result == DeviceStatus::Connected ? std::optional<Credential>(used) : std::nullopt, record.MAC);
 }
 
 }  // namespace orvane

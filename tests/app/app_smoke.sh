@@ -52,6 +52,8 @@ chmod 700 "$work/run"
 export QT_QPA_PLATFORM=offscreen
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
 export ORVANE_DISCOVERY_TARGETS="127.230.0.0/29"
+# No secret store: the run must not write into the keyring of whoever runs the tests.
+unset DBUS_SESSION_BUS_ADDRESS
 
 ORVANE_SCREENSHOT="$work/window.png" ORVANE_SCREENSHOT_DEVICES=6 ORVANE_SCREENSHOT_TIMEOUT=150 \
   "$orvane" > "$work/orvane.log" 2>&1 &

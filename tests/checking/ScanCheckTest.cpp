@@ -140,7 +140,7 @@ TEST(ScanCheck, SiteLoginsComeFromAPrivateFileAndNoPasswordIsPrinted)
     std::vector<DeviceSpec> devices;
     for (int n = 1; n <= 3; ++n) {
         DeviceSpec device = test::MakerDevice(test::Mac(kLoginBlock, n), "VekModel", Address(kLoginBlock, n));
-        device.model = "TRN-P2220";
+        device.model = "VKS-1101";
         device.search = true;
         device.factory.password = n == 3 ? "Unlisted-pw" : "S1te-pw";
         devices.push_back(device);

@@ -171,6 +171,7 @@ TEST_F(SiteLoginsTest, SiteAndRememberedLoginsKeepDevicesConnectedAcrossRefreshA
         ASSERT_NE(frame->SettingsAction(), nullptr);
         frame->SettingsAction()->trigger();
         ASSERT_EQ(book.SiteLogins().size(), 2u);
+        CMainFrame::PauseWithoutFreezing(std::chrono::milliseconds(1100));  // Refresh's guard against double clicks
         frame->OnCommand(cmd::kRefresh);
         ASSERT_TRUE(AllAre(*frame, {{Mac(1), DeviceStatus::Connected}, {Mac(2), DeviceStatus::Connected},
                                     {Mac(3), DeviceStatus::NeedLogin}}))
