@@ -79,6 +79,15 @@ ProgramLaunch EmergencyUpgradeLaunch(const DeviceCommonInfo& device, const std::
     ProgramLaunch launch;
     launch.program = JoinPath(folder, ProgramFileName(kEmergencyUpgradeProgram));
     launch.arguments = {device.Address(DeviceCommonInfo::IP)};
+    // The web port the device serves, so the window need not guess 80 for a device
+    // that serves HTTPS only. Numbers only: no device text becomes an option.
+    if (const std::optional<WebPort> web = ChooseWebPort(device)) {
+        if (const std::optional<std::uint16_t> port = TcpPort(web->port)) {
+            launch.arguments.push_back("--port=" + std::to_string(*port));
+            if (web->useTls)
+                launch.arguments.push_back("--https");
+        }
+    }
     launch.workingFolder = folder;
     return launch;
 }

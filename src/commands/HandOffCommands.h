@@ -82,7 +82,8 @@ struct ProgramLaunch {
 inline constexpr const char* kEmergencyUpgradeProgram = "update";
 
 // The emergency upgrade program in `folder` (the executable's folder), started there
-// with the device's wired address (not its active one) as its only argument.
+// with the device's wired address (not its active one) as its first argument, then
+// "--port=N" and "--https" for the web port the device serves, when it serves one.
 ProgramLaunch EmergencyUpgradeLaunch(const DeviceCommonInfo& device, const std::string& folder);
 
 // The maker's multiple-device setup library (quick setup, firmware upgrade) and the

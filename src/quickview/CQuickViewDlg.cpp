@@ -1,16 +1,21 @@
 #include "quickview/CQuickViewDlg.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QImage>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "commands/HandOffCommands.h"
@@ -24,11 +29,21 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// The device's host out of whatever address the view was given (a service URL for
+// ONVIF devices, a plain address for the maker's).
+QString HostOf(const std::string& address)
+{
+    const QUrl url(Q(address));
+    if (url.isValid() && !url.host().isEmpty())
+        return url.host();
+    return Q(address);
+}
+
 }  // namespace
 
 CQuickViewDlg::CQuickViewDlg(QuickViewTarget target, QWidget* parent) : QDialog(parent), m_target(std::move(target))
 {
-    setWindowTitle(tr("Quick View"));
+    setWindowTitle(tr("Quick View - %1").arg(HostOf(m_target.address)));
     setObjectName("quickViewDialog");
     auto* layout = new QVBoxLayout(this);
 
@@ -43,6 +58,16 @@ CQuickViewDlg::CQuickViewDlg(QuickViewTarget target, QWidget* parent) : QDialog(
     m_tree->setColumnCount(2);
     m_tree->setHeaderLabels({tr("Item"), tr("Value")});
     m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // Values (addresses above all) can be copied: Ctrl+C or the context menu.
+    m_tree->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* copy = new QAction(tr("&Copy"), m_tree);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, [this] {
+        if (const QTreeWidgetItem* item = m_tree->currentItem())
+            QGuiApplication::clipboard()->setText(item->text(1).isEmpty() ? item->text(0) : item->text(1));
+    });
+    m_tree->addAction(copy);
     body->addWidget(m_tree, 1);
 
     auto* pictureColumn = new QVBoxLayout();
@@ -103,8 +128,17 @@ void CQuickViewDlg::ShowInfo(bool ok, const QuickViewInfo& info, const QString& 
     m_info = info;
     m_loaded = true;
     m_state->setText(Q(m_target.address));
+    m_state->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // The title names the device, not the address it was reached at.
+    for (const auto& [name, value] : m_info.identity) {
+        if (name == "Model" && !value.empty()) {
+            setWindowTitle(tr("Quick View - %1 (%2)").arg(Q(value), HostOf(m_target.address)));
+            break;
+        }
+    }
 
     auto* device = new QTreeWidgetItem(m_tree, {tr("Device")});
+    new QTreeWidgetItem(device, {tr("Address"), HostOf(m_target.address)});
     for (const auto& [name, value] : m_info.identity)
         new QTreeWidgetItem(device, {Q(name), Q(value)});
     for (const QuickViewChannel& channel : m_info.channels) {
@@ -120,6 +154,22 @@ void CQuickViewDlg::ShowInfo(bool ok, const QuickViewInfo& info, const QString& 
     auto* ports = new QTreeWidgetItem(m_tree, {tr("Ports")});
     for (const auto& [name, port] : m_info.ports)
         new QTreeWidgetItem(ports, {Q(name), QString::number(port)});
+    // Where a player or a browser finds the device: the RTSP service and the still
+    // pictures, ready to copy.
+    auto* addresses = new QTreeWidgetItem(m_tree, {tr("Addresses")});
+    for (const auto& [name, port] : m_info.ports) {
+        if (name == "RTSP")
+            new QTreeWidgetItem(addresses, {tr("RTSP service"),
+                                            QStringLiteral("rtsp://%1:%2/").arg(HostOf(m_target.address)).arg(port)});
+    }
+    for (const QuickViewChannel& channel : m_info.channels) {
+        if (!channel.pictureUrl.empty())
+            // A login some devices put in the address is not shown.
+            new QTreeWidgetItem(addresses, {tr("%1 still picture").arg(Q(channel.name)),
+                                            QUrl(Q(channel.pictureUrl)).adjusted(QUrl::RemoveUserInfo).toString()});
+    }
+    if (addresses->childCount() == 0)
+        delete addresses;
     m_tree->expandAll();
 
     QSignalBlocker block(m_channel);

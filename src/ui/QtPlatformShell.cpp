@@ -1,6 +1,8 @@
 #include "ui/QtPlatformShell.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStringList>
 #include <QUrl>
@@ -12,7 +14,18 @@ bool QtPlatformShell::OpenWebPage(const std::string& address) {
     // anything that does not parse as a plain http(s) address is refused here too.
     const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) return false;
-    return QDesktopServices::openUrl(url);
+    if (QDesktopServices::openUrl(url)) return true;
+    if (notice_) {
+        notice_(address);
+        return false;
+    }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Orvane"),
+                    QStringLiteral("No web browser could be started. The device's web page is at:\n\n%1")
+                        .arg(url.toString()),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
+    return false;
 }
 
 bool QtPlatformShell::StartProgram(const ProgramLaunch& launch) {

@@ -99,20 +99,24 @@ TEST(HandOff, WebPageAddressesAreBuiltOnlyFromAnAddressAndAPort)
     }
 }
 
-TEST(HandOff, EmergencyUpgradeGetsTheWiredAddressAsItsOnlyArgument)
+TEST(HandOff, EmergencyUpgradeGetsTheWiredAddressAndTheWebPort)
 {
     DeviceCommonInfo wireless = Camera(1);
     wireless.Addresses[DeviceCommonInfo::WirelessIP] = "10.9.0.1";
     wireless.ActiveIPIndex = DeviceCommonInfo::WirelessIP;
     const ProgramLaunch launch = EmergencyUpgradeLaunch(wireless, "/opt/orvane");
     EXPECT_EQ(launch.program, "/opt/orvane/" + ProgramFileName("update"));
-    EXPECT_EQ(launch.arguments, std::vector<std::string>{"192.168.0.20"});
+    EXPECT_EQ(launch.arguments, (std::vector<std::string>{"192.168.0.20", "--port=80"}));
     EXPECT_EQ(launch.workingFolder, "/opt/orvane");
+    // A device that serves HTTPS only: its HTTPS port, and the window starts on HTTPS.
+    EXPECT_EQ(EmergencyUpgradeLaunch(Camera(2, 80, 8443), "/opt/orvane").arguments,
+              (std::vector<std::string>{"192.168.0.20", "--port=8443", "--https"}));
+    // No web interface known: the address alone.
+    EXPECT_EQ(EmergencyUpgradeLaunch(Camera(0), "/opt/orvane").arguments, std::vector<std::string>{"192.168.0.20"});
 
     // Device text stays one argument, whatever it holds.
     wireless.Addresses[DeviceCommonInfo::IP] = "1.2.3.4; rm -rf ~";
-    EXPECT_EQ(EmergencyUpgradeLaunch(wireless, "/opt/orvane").arguments,
-              std::vector<std::string>{"1.2.3.4; rm -rf ~"});
+    EXPECT_EQ(EmergencyUpgradeLaunch(wireless, "/opt/orvane").arguments.front(), "1.2.3.4; rm -rf ~");
 }
 
 struct OpenCall {

@@ -87,8 +87,8 @@ CEmergencyUpgradeDlg::CEmergencyUpgradeDlg(const QString& address, FirmwareUpdat
     });
     connect(m_run, &BatchRun::DeviceFinished, this, [this](int, int state, const QString& text) {
         const bool done = static_cast<DeviceJobState>(state) == DeviceJobState::Succeeded;
-        if (done)
-            m_progress->setValue(100);
+        // A failure leaves no half-full bar behind: the state line says what happened.
+        m_progress->setValue(done ? 100 : 0);
         SetState(done ? "done" : "failed", text, !done);
     });
     connect(m_run, &BatchRun::Finished, this, [this] {
@@ -109,6 +109,12 @@ CEmergencyUpgradeDlg::CEmergencyUpgradeDlg(const QString& address, FirmwareUpdat
     connect(m_upload, &QPushButton::clicked, this, &CEmergencyUpgradeDlg::Upload);
     connect(close, &QPushButton::clicked, this, &CEmergencyUpgradeDlg::reject);
     SetState("choose", tr("Choose the firmware file, then press Upload."));
+}
+
+void CEmergencyUpgradeDlg::SetWebPort(int port, bool https)
+{
+    m_port->setValue(port);
+    m_https->setChecked(https);
 }
 
 bool CEmergencyUpgradeDlg::LoadFile(const QString& path)

@@ -29,6 +29,8 @@ public:
     CEmergencyUpgradeDlg(const QString& address, FirmwareUpdateOptions options, QWidget* parent = nullptr);
 
     bool LoadFile(const QString& path);
+    // The port and scheme the device's web interface uses (80 without TLS until set).
+    void SetWebPort(int port, bool https);
     void reject() override;
 
 private:

@@ -1,5 +1,6 @@
-// The emergency upgrade program: started with one device's address as its only
-// argument, it uploads a firmware file to that device's recovery loader.
+// The emergency upgrade program: started with one device's address as its first
+// argument (then, optionally, "--port=N" and "--https" for the web port the device
+// serves), it uploads a firmware file to that device's recovery loader.
 #include <QApplication>
 #include <QMessageBox>
 
@@ -12,15 +13,33 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Orvane Emergency Firmware Upgrade");
     const QStringList arguments = QApplication::arguments();
     std::uint32_t address = 0;
-    // The address is the one thing this program is told; anything else is refused
-    // rather than guessed at.
-    if (arguments.size() != 2 || !orvane::ParseIpv4Address(arguments[1].toStdString(), address)) {
+    int port = 0;
+    bool https = false;
+    // The address and the web port are all this program is told; anything else is
+    // refused rather than guessed at.
+    bool valid = arguments.size() >= 2 && arguments.size() <= 4
+        && orvane::ParseIpv4Address(arguments[1].toStdString(), address);
+    for (qsizetype i = 2; valid && i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--https")) {
+            https = true;
+        } else if (arguments[i].startsWith(QLatin1String("--port="))) {
+            bool number = false;
+            port = arguments[i].mid(7).toInt(&number);
+            valid = number && port > 0 && port <= 65535;
+        } else {
+            valid = false;
+        }
+    }
+    if (!valid) {
         QMessageBox::critical(nullptr, QObject::tr("Emergency Firmware Upgrade"),
-                              QObject::tr("Start this program with the device's IPv4 address as its only argument."));
+                              QObject::tr("Start this program with the device's IPv4 address as its first argument, "
+                                          "optionally followed by --port=N and --https."));
         return 2;
     }
     orvane::CEmergencyUpgradeDlg dialog(QString::fromStdString(orvane::FormatIpv4Address(address)),
                                         orvane::FirmwareUpdateOptions{});
+    if (port != 0)
+        dialog.SetWebPort(port, https);
     dialog.exec();
     return 0;
 }

@@ -97,12 +97,23 @@ TEST_F(EmergencyUpgrade, ARefusalIsClearAndTheDeviceKeepsItsFirmware)
     dialog.show();
     const QString wrongLogin = Upload(dialog, 8443, true, "nope", path_);
     EXPECT_TRUE(wrongLogin.startsWith("failed: The device refused the login.")) << wrongLogin.toStdString();
+    EXPECT_EQ(dialog.findChild<QProgressBar*>("progress")->value(), 0) << "no half-full bar after a failure";
     const QString wrongFamily = Upload(dialog, 8443, true, "qilto", path_);
     EXPECT_TRUE(wrongFamily.startsWith("failed: The device refused: the firmware is for TorModel devices"))
         << wrongFamily.toStdString();
     EXPECT_EQ(handoff_test::FirmwareOf(*simulator_, "02:A7:F1:12:08:02"), "1.0.0");
     const QString closedPort = Upload(dialog, 8081, false, "qilto", path_);
     EXPECT_TRUE(closedPort.startsWith("failed: The device does not answer")) << closedPort.toStdString();
+}
+
+TEST(EmergencyUpgradeProgram, StartsOnTheWebPortItIsGiven)
+{
+    CEmergencyUpgradeDlg dialog(QStringLiteral("127.0.0.1"), FirmwareUpdateOptions{});
+    EXPECT_EQ(dialog.findChild<QSpinBox*>("port")->value(), 80);
+    EXPECT_FALSE(dialog.findChild<QCheckBox*>("https")->isChecked());
+    dialog.SetWebPort(8443, true);
+    EXPECT_EQ(dialog.findChild<QSpinBox*>("port")->value(), 8443);
+    EXPECT_TRUE(dialog.findChild<QCheckBox*>("https")->isChecked());
 }
 
 TEST(EmergencyUpgradeProgram, LiesWhereTheCommandStartsIt)
