@@ -229,7 +229,8 @@ TEST_F(GridCommandsTest, SelectionRulesOfUpgradeQuickViewWebPageAndEmergencyUpgr
     shell.startSucceeds = false;  // nothing is reported
     commands.RunGridCommand(cmd::kEmergencyUpgrade, {devices[1]}, false);
     ASSERT_EQ(shell.programs.size(), 1u);
-    EXPECT_EQ(shell.programs[0].arguments, std::vector<std::string>{"10.0.0.2"});
+    ASSERT_FALSE(shell.programs[0].arguments.empty());
+    EXPECT_EQ(shell.programs[0].arguments.front(), "10.0.0.2");
     EXPECT_TRUE(prompts.messages.empty());
 
     // A device whose address is not an IPv4 address starts nothing (it could be an option).

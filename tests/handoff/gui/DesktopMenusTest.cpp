@@ -50,7 +50,8 @@ std::vector<pid_t> ProcessesRunning(const std::string& program, const std::strin
             continue;
         std::ifstream in(entry.path() / "cmdline", std::ios::binary);
         const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (line == program + '\0' + argument + '\0')
+        // The address first; the web port may follow it.
+        if (line.rfind(program + '\0' + argument + '\0', 0) == 0)
             found.push_back(static_cast<pid_t>(std::stol(name)));
     }
     return found;
