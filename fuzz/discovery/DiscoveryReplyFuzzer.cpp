@@ -36,11 +36,7 @@ public:
             std::abort();  // every stored record has its address
         return known ? database.UpdateDevice(*record) : database.AddDevice(*record);
     }
-    orvane::HardwareAddressAnswer AskHardwareAddress(const orvane::DeviceCommonInfo&) override
-    {
-        return {answer, !answer, true};
-    }
-    std::vector<orvane::SiteLogin> SiteLogins() const override { return {{"admin", "other"}}; }
+    std::optional<std::string> AskHardwareAddress(const orvane::DeviceCommonInfo&) override { return answer; }
 
     orvane::DeviceInfoDB database;
     orvane::ModelCatalog catalog;

@@ -5,32 +5,26 @@
 
 namespace orvane {
 
-HardwareAddressAnswer OnvifHardwareAddress::Ask(const DeviceCommonInfo& record)
+std::optional<std::string> OnvifHardwareAddress::Ask(const DeviceCommonInfo& record)
 {
     COnvifManage client(kTimeoutSeconds);
     {
         std::lock_guard guard(m_lock);
         if (m_aborted)
-            return {};
+            return std::nullopt;
         m_running.insert(&client);
     }
-    HardwareAddressAnswer answer;
-    int result = client.Open(record.ServiceURIForActiveIP(), record.UserName, record.Password, nullptr, 8080,
-                             nullptr, nullptr);
-    if (result == 0) {
+    std::optional<std::string> result;
+    if (client.Open(record.ServiceURIForActiveIP(), record.UserName, record.Password, nullptr, 8080, nullptr,
+                    nullptr) == 0) {
         const OnvifNetworkInterfacesResponse* response = nullptr;
-        result = client.GetNetworkInterfaces(response);
-        if (result == 0 && response && !response->NetworkInterfaces.empty() &&
+        if (client.GetNetworkInterfaces(response) == 0 && response && !response->NetworkInterfaces.empty() &&
             response->NetworkInterfaces.front().Info)
-            answer.address = response->NetworkInterfaces.front().Info->HwAddress;
+            result = response->NetworkInterfaces.front().Info->HwAddress;
     }
-    answer.refused = result == ToInt(OnvifResult::NotAuthorized);
-    answer.answered = result == 0 || answer.refused || result == ToInt(OnvifResult::HttpError) ||
-                      result == ToInt(OnvifResult::MalformedReply) || result == ToInt(OnvifResult::Fault) ||
-                      result == ToInt(OnvifResult::NotSupported);
     std::lock_guard guard(m_lock);
     m_running.erase(&client);
-    return answer;
+    return result;
 }
 
 void OnvifHardwareAddress::AbortAll()

@@ -22,18 +22,13 @@ DeviceFinderOptions FinderFixture::Options()
     DeviceFinderOptions options;
     options.modelListPath = ModelListPath();
     options.library = FakeLibrary();
-    options.askHardwareAddress = [this](const DeviceCommonInfo& record) -> HardwareAddressAnswer {
+    options.askHardwareAddress = [this](const DeviceCommonInfo& record) -> std::optional<std::string> {
         {
             std::lock_guard guard(askedLock);
             asked.push_back(record);
         }
-        if (password && record.Password != *password)
-            return {std::nullopt, true, true};
-        std::optional<std::string> address = answer ? answer(record) : std::nullopt;
-        const bool answered = address.has_value();
-        return {std::move(address), false, answered};
+        return answer ? answer(record) : std::nullopt;
     };
-    options.siteLogins = [this] { return siteLogins; };
     return options;
 }
 
