@@ -37,7 +37,7 @@ public:
         const auto record = merge(known ? &stored : nullptr);
         return record && (known ? database.UpdateDevice(*record) : database.AddDevice(*record));
     }
-    std::optional<std::string> AskHardwareAddress(const DeviceCommonInfo&) override { return std::nullopt; }
+    HardwareAddressAnswer AskHardwareAddress(const DeviceCommonInfo&) override { return {}; }
 
     DeviceInfoDB database;
     ModelCatalog catalog;

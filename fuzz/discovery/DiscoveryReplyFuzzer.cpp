@@ -36,7 +36,11 @@ public:
             std::abort();  // every stored record has its address
         return known ? database.UpdateDevice(*record) : database.AddDevice(*record);
     }
-    std::optional<std::string> AskHardwareAddress(const orvane::DeviceCommonInfo&) override { return answer; }
+    orvane::HardwareAddressAnswer AskHardwareAddress(const orvane::DeviceCommonInfo&) override
+    {
+        return {answer, !answer, true};
+    }
+    std::vector<orvane::SiteLogin> SiteLogins() const override { return {{"admin", "other"}}; }
 
     orvane::DeviceInfoDB database;
     orvane::ModelCatalog catalog;

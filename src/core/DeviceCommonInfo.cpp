@@ -67,6 +67,8 @@ bool DeviceCommonInfo::Matches(const DeviceCommonInfo& other, bool identityOnly)
         // The first rule whose both sides are known decides; later rules are not tried.
         if (!MAC.empty() && !other.MAC.empty())
             return EqualsIgnoreCase(MAC, other.MAC);
+        if (!EndpointReference.empty() && !other.EndpointReference.empty())
+            return EndpointReference == other.EndpointReference;
         if (!ONVIFServiceURI.empty() && !other.ONVIFServiceURI.empty())
             return ONVIFServiceURI == other.ONVIFServiceURI;
         for (std::int32_t index : {ZeroConfIP, IP, WirelessIP}) {
@@ -78,9 +80,10 @@ bool DeviceCommonInfo::Matches(const DeviceCommonInfo& other, bool identityOnly)
         return false;
     }
 
-    // MAC, ActiveIPIndex and Customer do not take part: they never change what a
-    // stored record shows once its identity is settled.
-    return ModelName == other.ModelName && HostName == other.HostName
+    // ActiveIPIndex, Customer and EndpointReference do not take part: they never change
+    // what a stored record shows once its identity is settled. The MAC does, ignoring
+    // case: a device stored before its hardware address was known shows it once read.
+    return EqualsIgnoreCase(MAC, other.MAC) && ModelName == other.ModelName && HostName == other.HostName
         && ModelType == other.ModelType && CameraType == other.CameraType
         && CustomerModelName == other.CustomerModelName
         && FirmwareVersion == other.FirmwareVersion && ONVIFSupport == other.ONVIFSupport

@@ -82,6 +82,10 @@ public:
     std::uint32_t HTTPSupport = 0;  // bit 0: plain HTTP served, bit 1: HTTPS served
     std::uint32_t ONVIFSupport = 0; // 1 when found through WS-Discovery
     std::string ONVIFServiceURI;
+    // The WS-Discovery endpoint reference ("urn:uuid:..."): stays the same when the
+    // device's address changes, so it names a device whose hardware address is not
+    // known yet (another maker's camera that refused the default login).
+    std::string EndpointReference;
     std::string Customer;
     std::string UserName;
     std::string Password;

@@ -11,8 +11,8 @@
 namespace orvane {
 
 // Finds the held items that may be the same device as a record without walking
-// all of them. The identity test decides by the first of MAC, service address,
-// link-local, wired and wireless address that both records have, so two records
+// all of them. The identity test decides by the first of MAC, endpoint reference,
+// service address, link-local, wired and wireless address that both records have, so two records
 // can only match when they share a non-empty value of one of these fields: the
 // index keeps one bucket per value and hands out the candidates; callers confirm
 // each with Matches(record, true).
@@ -101,13 +101,14 @@ public:
 private:
     using Bucket = std::vector<Handle>;
     using Map = std::unordered_map<std::string, Bucket>;
-    static constexpr std::size_t kFields = 4;  // service address, link-local, wired, wireless
+    static constexpr std::size_t kFields = 5;  // endpoint, service address, link-local, wired, wireless
 
     static const std::string& FieldValue(const DeviceCommonInfo& record, std::size_t field) {
         switch (field) {
-            case 0: return record.ONVIFServiceURI;
-            case 1: return record.Addresses[DeviceCommonInfo::ZeroConfIP];
-            case 2: return record.Addresses[DeviceCommonInfo::IP];
+            case 0: return record.EndpointReference;
+            case 1: return record.ONVIFServiceURI;
+            case 2: return record.Addresses[DeviceCommonInfo::ZeroConfIP];
+            case 3: return record.Addresses[DeviceCommonInfo::IP];
             default: return record.Addresses[DeviceCommonInfo::WirelessIP];
         }
     }

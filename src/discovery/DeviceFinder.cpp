@@ -30,6 +30,14 @@ struct ReplyItem {
     std::size_t hash = 0;
 };
 
+// What one queued reply costs beyond its text (item, deque slot, hash entry).
+constexpr std::size_t kItemOverhead = 96;
+
+std::size_t CostOf(const ReplyItem& item)
+{
+    return item.text.size() + kItemOverhead;
+}
+
 std::size_t HashOf(std::uint32_t kind, std::string_view text)
 {
     return std::hash<std::string_view>{}(text) ^ (static_cast<std::size_t>(kind) * 0x9E3779B97F4A7C15ull);
@@ -53,8 +61,9 @@ SearchLibraryApi SearchLibraryApi::Nexara()
 // destroyed finder; with Searching clear it touches nothing else either.
 class DeviceFinder::State : public IDiscoveryContext {
 public:
-    State(DeviceInfoDB* database, std::function<std::optional<std::string>(const DeviceCommonInfo&)> ask)
-        : database(database), ask(std::move(ask))
+    State(DeviceInfoDB* database, std::function<HardwareAddressAnswer(const DeviceCommonInfo&)> ask,
+          std::function<std::vector<SiteLogin>()> logins)
+        : database(database), ask(std::move(ask)), logins(std::move(logins))
     {
     }
 
@@ -86,12 +95,14 @@ public:
         return known ? UpdateIfCurrent(*record, generation) : AddIfCurrent(*record, generation);
     }
 
-    std::optional<std::string> AskHardwareAddress(const DeviceCommonInfo& record) override
+    HardwareAddressAnswer AskHardwareAddress(const DeviceCommonInfo& record) override
     {
         if (!searching.load())
-            return std::nullopt;
+            return {};
         return ask ? ask(record) : onvif.Ask(record);
     }
+
+    std::vector<SiteLogin> SiteLogins() const override { return logins ? logins() : std::vector<SiteLogin>{}; }
 
     void Process(const ReplyItem& item)
     {
@@ -108,18 +119,21 @@ public:
         std::lock_guard guard(queueLock);
         queue.clear();
         queued.clear();
+        queuedBytes = 0;
     }
 
     DeviceInfoDB* database;
     ModelCatalog catalog;
     std::atomic<bool> searching{false};
-    std::function<std::optional<std::string>(const DeviceCommonInfo&)> ask;
+    std::function<HardwareAddressAnswer(const DeviceCommonInfo&)> ask;
+    std::function<std::vector<SiteLogin>()> logins;
     OnvifHardwareAddress onvif;
 
     mutable std::mutex queueLock;
     std::condition_variable queueChanged;
     std::deque<ReplyItem> queue;
     std::unordered_multiset<std::size_t> queued;  // hashes of queued replies
+    std::size_t queuedBytes = 0;                  // CostOf every queued reply
     std::atomic<int> busy{0};                     // replies taken but not yet parsed
 
     std::mutex storeLock;
@@ -168,7 +182,8 @@ struct DeviceFinder::BusyToken {
 DeviceFinder::DeviceFinder(DeviceInfoDB* database) : DeviceFinder(database, DeviceFinderOptions{}) {}
 
 DeviceFinder::DeviceFinder(DeviceInfoDB* database, DeviceFinderOptions options)
-    : m_state(std::make_shared<State>(database, options.askHardwareAddress)), m_options(std::move(options))
+    : m_state(std::make_shared<State>(database, options.askHardwareAddress, options.siteLogins)),
+      m_options(std::move(options))
 {
     if (m_options.library.initialize)
         m_handle = m_options.library.initialize();
@@ -250,6 +265,7 @@ bool DeviceFinder::StartSearch(std::uint32_t kind)
                         continue;
                     item = std::move(state->queue.front());
                     state->queue.pop_front();
+                    state->queuedBytes -= CostOf(*item);
                     if (auto found = state->queued.find(item->hash); found != state->queued.end())
                         state->queued.erase(found);
                     token = std::make_shared<BusyToken>(state);
@@ -303,7 +319,10 @@ bool DeviceFinder::EnqueueReply(std::uint32_t kind, std::string_view text, std::
     ReplyItem item{kind, std::string(text), generation, HashOf(kind, text)};
     {
         std::lock_guard guard(m_state->queueLock);
-        if (m_state->queue.size() >= kMaxQueuedReplies)
+        const std::size_t cost = CostOf(item);
+        const std::size_t byteBound =
+            item.text.size() <= kOrdinaryReplyBytes ? kMaxQueuedBytes + kOrdinaryReserveBytes : kMaxQueuedBytes;
+        if (m_state->queue.size() >= kMaxQueuedReplies || m_state->queuedBytes + cost > byteBound)
             return false;
         if (m_state->queued.count(item.hash)) {
             for (const ReplyItem& waiting : m_state->queue)
@@ -311,6 +330,7 @@ bool DeviceFinder::EnqueueReply(std::uint32_t kind, std::string_view text, std::
                     return false;
         }
         m_state->queued.insert(item.hash);
+        m_state->queuedBytes += cost;
         m_state->queue.push_back(std::move(item));
     }
     m_state->queueChanged.notify_one();
@@ -330,6 +350,12 @@ std::size_t DeviceFinder::QueuedReplies() const
 {
     std::lock_guard guard(m_state->queueLock);
     return m_state->queue.size();
+}
+
+std::size_t DeviceFinder::QueuedBytes() const
+{
+    std::lock_guard guard(m_state->queueLock);
+    return m_state->queuedBytes;
 }
 
 bool DeviceFinder::WaitUntilIdle(std::chrono::milliseconds timeout) const

@@ -28,14 +28,15 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
+#include "discovery/IDiscoveryContext.h"
 #include "search/Nexara.h"
 
 namespace orvane {
 
 class DeviceCommonInfo;
 class DeviceInfoDB;
-class IDiscoveryContext;
 class ModelCatalog;
 
 // The search-library calls the finder makes; tests put their own in place.
@@ -54,7 +55,10 @@ struct DeviceFinderOptions {
     SearchLibraryApi library = SearchLibraryApi::Nexara();
     // How WS-Discovery answers without the maker's endpoint get their hardware address;
     // empty: the device's ONVIF service (GetNetworkInterfaces).
-    std::function<std::optional<std::string>(const DeviceCommonInfo&)> askHardwareAddress;
+    std::function<HardwareAddressAnswer(const DeviceCommonInfo&)> askHardwareAddress;
+    // The logins that look-up tries after the device's own, read at each look-up (they
+    // may change while the finder lives); empty: none.
+    std::function<std::vector<SiteLogin>()> siteLogins;
     int workerCount = 0;  // pool workers; 0: the pool's default (twice the processors)
     // StopSearch waits at most this long for the worker, then lets it end on its own.
     std::chrono::milliseconds stopTimeout{10000};
@@ -69,8 +73,13 @@ public:
     using DrainHook = std::function<void()>;
     // Passed to Nexara_Start: a search listens this long after its last request.
     static constexpr int kSearchTimeoutMs = 10000;
-    // Replies waiting beyond this many are dropped (a flood must not exhaust memory).
+    // Replies waiting beyond this many, or beyond this many bytes, are dropped (a flood
+    // must not exhaust memory). A reply of a device's ordinary size may use a reserve
+    // beyond the byte bound, so a flood of large replies cannot crowd out the devices.
     static constexpr std::size_t kMaxQueuedReplies = 131072;
+    static constexpr std::size_t kMaxQueuedBytes = std::size_t{16} << 20;
+    static constexpr std::size_t kOrdinaryReplyBytes = 4096;
+    static constexpr std::size_t kOrdinaryReserveBytes = std::size_t{8} << 20;
 
     explicit DeviceFinder(DeviceInfoDB* database);
     DeviceFinder(DeviceInfoDB* database, DeviceFinderOptions options);
@@ -105,6 +114,8 @@ public:
     static void OnSearchReply(std::uint32_t kind, const char* text, void* context);
 
     std::size_t QueuedReplies() const;
+    // What the queued replies cost, their texts and their bookkeeping.
+    std::size_t QueuedBytes() const;
     // Waits until no reply is queued or being parsed; false when `timeout` passed first.
     bool WaitUntilIdle(std::chrono::milliseconds timeout) const;
 

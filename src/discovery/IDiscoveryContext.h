@@ -9,12 +9,26 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/DeviceCommonInfo.h"
 
 namespace orvane {
 
 class ModelCatalog;
+
+// A login a look-up may try (a site's list of logins, say).
+struct SiteLogin {
+    std::string userName;
+    std::string password;
+};
+
+// What a hardware-address look-up got.
+struct HardwareAddressAnswer {
+    std::optional<std::string> address;  // as the device wrote it
+    bool refused = false;                // the device refused the login (another may work)
+    bool answered = false;               // an ONVIF service answered at all (with or without these)
+};
 
 class IDiscoveryContext {
 public:
@@ -37,9 +51,12 @@ public:
     virtual bool MergeAndStore(const DeviceCommonInfo& lookup, const Merge& merge, std::int32_t generation) = 0;
 
     // The hardware address text of the first network interface the device's ONVIF
-    // service reports (GetNetworkInterfaces, logged in with the record's login), as the
-    // device wrote it; nothing when it cannot be had.
-    virtual std::optional<std::string> AskHardwareAddress(const DeviceCommonInfo& record) = 0;
+    // service reports (GetNetworkInterfaces, logged in with the record's UserName and
+    // Password), as the device wrote it; `refused` when the device turned the login down.
+    virtual HardwareAddressAnswer AskHardwareAddress(const DeviceCommonInfo& record) = 0;
+
+    // The logins a look-up tries after the device's own, in order; none by default.
+    virtual std::vector<SiteLogin> SiteLogins() const { return {}; }
 };
 
 }  // namespace orvane

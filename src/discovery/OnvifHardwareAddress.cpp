@@ -5,26 +5,32 @@
 
 namespace orvane {
 
-std::optional<std::string> OnvifHardwareAddress::Ask(const DeviceCommonInfo& record)
+HardwareAddressAnswer OnvifHardwareAddress::Ask(const DeviceCommonInfo& record)
 {
     COnvifManage client(kTimeoutSeconds);
     {
         std::lock_guard guard(m_lock);
         if (m_aborted)
-            return std::nullopt;
+            return {};
         m_running.insert(&client);
     }
-    std::optional<std::string> result;
-    if (client.Open(record.ServiceURIForActiveIP(), record.UserName, record.Password, nullptr, 8080, nullptr,
-                    nullptr) == 0) {
+    HardwareAddressAnswer answer;
+    int result = client.Open(record.ServiceURIForActiveIP(), record.UserName, record.Password, nullptr, 8080,
+                             nullptr, nullptr);
+    if (result == 0) {
         const OnvifNetworkInterfacesResponse* response = nullptr;
-        if (client.GetNetworkInterfaces(response) == 0 && response && !response->NetworkInterfaces.empty() &&
+        result = client.GetNetworkInterfaces(response);
+        if (result == 0 && response && !response->NetworkInterfaces.empty() &&
             response->NetworkInterfaces.front().Info)
-            result = response->NetworkInterfaces.front().Info->HwAddress;
+            answer.address = response->NetworkInterfaces.front().Info->HwAddress;
     }
+    answer.refused = result == ToInt(OnvifResult::NotAuthorized);
+    answer.answered = result == 0 || answer.refused || result == ToInt(OnvifResult::HttpError) ||
+                      result == ToInt(OnvifResult::MalformedReply) || result == ToInt(OnvifResult::Fault) ||
+                      result == ToInt(OnvifResult::NotSupported);
     std::lock_guard guard(m_lock);
     m_running.erase(&client);
-    return result;
+    return answer;
 }
 
 void OnvifHardwareAddress::AbortAll()

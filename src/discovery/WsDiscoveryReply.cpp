@@ -1,7 +1,9 @@
 #include "discovery/WsDiscoveryReply.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <vector>
 
 #include "core/CXML.h"
 #include "core/DeviceCommonInfo.h"
@@ -14,6 +16,9 @@ namespace {
 
 constexpr std::string_view kUnknownOnvifDevice = "Unknown ONVIF Device";
 constexpr std::size_t kMinimumEndpointLength = 35;
+constexpr std::size_t kMaximumEndpointLength = 128;
+constexpr const char* kSpaces = " \t\r\n";
+constexpr std::string_view kScopePrefix = "onvif://www.onvif.org/";
 
 std::string BaseName(std::string_view name)
 {
@@ -72,6 +77,16 @@ std::optional<WsDiscoveryReading> ReadWsDiscoveryReply(std::string_view text)
             reading.discoveryPrefix = BaseName(name);
     }
     reading.endpointAddress = xml.SelectSingleNode("//" + reading.addressingPrefix + ":Address").Text();
+    const std::string scopes = xml.SelectSingleNode("//" + reading.discoveryPrefix + ":Scopes").Text();
+    for (std::size_t at = scopes.find_first_not_of(kSpaces); at != std::string::npos;) {
+        const std::size_t end = scopes.find_first_of(kSpaces, at);
+        const auto mac = HardwareAddressFromScope(std::string_view(scopes).substr(at, end - at));
+        if (mac) {
+            reading.scopeHardwareAddress = *mac;
+            break;
+        }
+        at = end == std::string::npos ? end : scopes.find_first_not_of(kSpaces, end);
+    }
     const XmlNode xaddrs = xml.SelectSingleNode("//" + reading.discoveryPrefix + ":XAddrs");
     if (!xaddrs)
         return std::nullopt;
@@ -93,6 +108,44 @@ std::optional<std::string> HardwareAddressFromEndpoint(std::string_view address)
     return WithColons(tail);
 }
 
+std::optional<std::string> HardwareAddressFromScope(std::string_view scope)
+{
+    if (scope.size() <= kScopePrefix.size() || !EqualsIgnoreCase(scope.substr(0, kScopePrefix.size()), kScopePrefix))
+        return std::nullopt;
+    scope.remove_prefix(kScopePrefix.size());
+    const std::size_t slash = scope.find('/');
+    if (slash == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view name = scope.substr(0, slash);
+    if (!EqualsIgnoreCase(name, "MAC") && !EqualsIgnoreCase(name, "macaddress") &&
+        !EqualsIgnoreCase(name, "mac_address"))
+        return std::nullopt;
+    std::string digits;
+    for (char c : scope.substr(slash + 1)) {
+        if (c == ':' || c == '-')
+            continue;
+        if (!std::isxdigit(static_cast<unsigned char>(c)) || digits.size() == 12)
+            return std::nullopt;
+        digits += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (digits.size() != 12 || digits == "000000000000" || digits == "FFFFFFFFFFFF")
+        return std::nullopt;
+    // The group bit: no device interface has such an address.
+    if (std::stoi(digits.substr(0, 2), nullptr, 16) & 1)
+        return std::nullopt;
+    return WithColons(digits);
+}
+
+std::string StableEndpointReference(std::string_view address)
+{
+    if (address.size() > kMaximumEndpointLength)
+        return {};
+    for (std::string_view prefix : {std::string_view("urn:uuid:"), std::string_view("uuid:")})
+        if (address.size() > prefix.size() + 8 && EqualsIgnoreCase(address.substr(0, prefix.size()), prefix))
+            return std::string(address);
+    return {};
+}
+
 std::optional<std::string> FormatReportedHardwareAddress(std::string_view text)
 {
     if (text.size() == 12)
@@ -108,51 +161,117 @@ bool ParseWsDiscoveryReply(IDiscoveryContext& context, std::string_view text, st
     if (!reading || !context.Searching())
         return false;
 
+    // The maker's devices carry their hardware address in the endpoint address, some
+    // other devices in a scope; every other device is asked below, after it is stored.
+    const std::optional<std::string> endpointMac = HardwareAddressFromEndpoint(reading->endpointAddress);
+    std::string knownMac = endpointMac.value_or(reading->scopeHardwareAddress);
+
     DeviceCommonInfo lookup;
     lookup.Addresses[DeviceCommonInfo::IP] = reading->host;
     lookup.ActiveIPIndex = DeviceCommonInfo::IP;
     lookup.ONVIFServiceURI = reading->serviceAddress;
-
-    // The maker's devices carry their hardware address in the endpoint address; every
-    // other device is asked, with the login a new record starts with.
-    const std::optional<std::string> endpointMac = HardwareAddressFromEndpoint(reading->endpointAddress);
-    if (endpointMac) {
-        lookup.SetMAC(*endpointMac);
-    } else {
-        const std::optional<std::string> reported = context.AskHardwareAddress(lookup);
-        const std::optional<std::string> mac = reported ? FormatReportedHardwareAddress(*reported) : std::nullopt;
-        if (!mac)
-            return false;
-        lookup.SetMAC(*mac);
-    }
+    if (!endpointMac)
+        lookup.EndpointReference = StableEndpointReference(reading->endpointAddress);
+    lookup.SetMAC(knownMac);
 
     const std::string host = reading->host;
     const std::string service = reading->serviceAddress;
-    return context.MergeAndStore(
+
+    // A known device announcing another service address has moved, unless the answer is
+    // not its own (a flood of answers naming ports nobody serves, say). Without the
+    // maker's endpoint to vouch for it, the new address must answer first: with the
+    // device's hardware address, or at least with an ONVIF service.
+    if (!endpointMac) {
+        std::optional<DeviceCommonInfo> moved;
+        context.MergeAndStore(
+            lookup,
+            [&](const DeviceCommonInfo* known) -> std::optional<DeviceCommonInfo> {
+                if (known && !known->ONVIFServiceURI.empty() && known->ONVIFServiceURI != service)
+                    moved = *known;
+                return std::nullopt;
+            },
+            generation);
+        if (moved) {
+            DeviceCommonInfo asking = *moved;
+            asking.Addresses[DeviceCommonInfo::IP] = host;
+            asking.ActiveIPIndex = DeviceCommonInfo::IP;
+            asking.ONVIFServiceURI = service;
+            const HardwareAddressAnswer answer = context.AskHardwareAddress(asking);
+            const std::optional<std::string> mac =
+                answer.address ? FormatReportedHardwareAddress(*answer.address) : std::nullopt;
+            if (!answer.answered || (mac && !moved->MAC.empty() && !EqualsIgnoreCase(*mac, moved->MAC)) ||
+                !context.Searching())
+                return false;
+        }
+    }
+
+    DeviceCommonInfo stored;  // the record as stored by the merge below
+    const bool changed = context.MergeAndStore(
         lookup,
-        [&](const DeviceCommonInfo* stored) -> std::optional<DeviceCommonInfo> {
-            DeviceCommonInfo record = stored ? *stored : lookup;
+        [&](const DeviceCommonInfo* known) -> std::optional<DeviceCommonInfo> {
+            DeviceCommonInfo record = known ? *known : lookup;
             record.Addresses[DeviceCommonInfo::IP] = host;
             record.ActiveIPIndex = DeviceCommonInfo::IP;
             record.ONVIFServiceURI = service;
-            if (endpointMac)
-                record.SetMAC(*endpointMac);
+            if (!lookup.MAC.empty())
+                record.SetMAC(lookup.MAC);
+            if (!lookup.EndpointReference.empty())
+                record.EndpointReference = lookup.EndpointReference;
             record.ONVIFSupport = 1;
             record.HTTPSupport = 3;
-            if (!stored) {
+            if (!known) {
                 record.ModelName = std::string(kUnknownOnvifDevice);
-                return record;
+            } else {
+                // A device announcing itself on its wireless or link-local address keeps
+                // its wired address.
+                for (const std::string& address : known->Addresses)
+                    if (address == host) {
+                        record.Addresses[DeviceCommonInfo::IP] = known->Addresses[DeviceCommonInfo::IP];
+                        break;
+                    }
             }
-            // A device announcing itself on its wireless or link-local address keeps its
-            // wired address.
-            for (const std::string& known : stored->Addresses)
-                if (known == host) {
-                    record.Addresses[DeviceCommonInfo::IP] = stored->Addresses[DeviceCommonInfo::IP];
-                    break;
-                }
+            stored = record;
             return record;
         },
         generation);
+    // Stored before (nothing new in this answer) or just now: `stored` is the record.
+    if (stored.ONVIFServiceURI.empty() || !stored.MAC.empty() || !context.Searching())
+        return changed;
+
+    // Ask for the hardware address with the device's own login, then with the site's
+    // logins; a login that works is kept, so the checker uses it too.
+    std::vector<SiteLogin> logins{{stored.UserName, stored.Password}};
+    for (SiteLogin& login : context.SiteLogins())
+        if (std::none_of(logins.begin(), logins.end(), [&](const SiteLogin& tried) {
+                return tried.userName == login.userName && tried.password == login.password;
+            }))
+            logins.push_back(std::move(login));
+    for (const SiteLogin& login : logins) {
+        DeviceCommonInfo asking = stored;
+        asking.UserName = login.userName;
+        asking.Password = login.password;
+        const HardwareAddressAnswer answer = context.AskHardwareAddress(asking);
+        const std::optional<std::string> mac =
+            answer.address ? FormatReportedHardwareAddress(*answer.address) : std::nullopt;
+        if (mac) {
+            const bool learned = context.MergeAndStore(
+                stored,
+                [&](const DeviceCommonInfo* known) -> std::optional<DeviceCommonInfo> {
+                    if (!known || !known->MAC.empty())
+                        return std::nullopt;  // gone, or its address was read meanwhile
+                    DeviceCommonInfo record = *known;
+                    record.SetMAC(*mac);
+                    record.UserName = login.userName;
+                    record.Password = login.password;
+                    return record;
+                },
+                generation);
+            return changed || learned;
+        }
+        if (!answer.refused || !context.Searching())
+            break;  // no answer, or an answer of no use: another login would fare no better
+    }
+    return changed;
 }
 
 }  // namespace orvane

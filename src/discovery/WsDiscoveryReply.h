@@ -2,7 +2,15 @@
 
 // A WS-Discovery answer (reply kind 0x10000000) turned into the device's record: the
 // service address from XAddrs, the hardware address from the endpoint address when the
-// device is one of the maker's, else from the device's ONVIF service.
+// device is one of the maker's, else from a MAC scope, else from the device's ONVIF
+// service.
+//
+// Another maker's camera is stored as soon as it is heard, whether or not its hardware
+// address can be read: most are set up with a login of their own, and the user can only
+// log in to a device the grid shows. Until its hardware address is known such a record
+// is the same device by its endpoint reference (which survives an address change), else
+// by its service address. The look-up of the hardware address, when it works, arrives
+// as an update of that record.
 //
 // Threads: pure functions except ParseWsDiscoveryReply, which reaches the database and
 // the network only through its context; several may run at once on pool workers.
@@ -25,6 +33,7 @@ struct WsDiscoveryReading {
     std::string endpointAddress;   // the first Address element's text, may be empty
     std::string serviceAddress;    // the first XAddrs entry
     std::string host;              // its host
+    std::string scopeHardwareAddress;  // from a MAC scope, "AA:BB:CC:DD:EE:FF"; may be empty
 };
 
 // Nothing when the text is not XML, has no XAddrs element, or its first entry is not a
@@ -35,6 +44,17 @@ std::optional<WsDiscoveryReading> ReadWsDiscoveryReply(std::string_view text);
 // characters whose last 12 are hex digits starting with the maker's OUI. Gives
 // "aa:bb:cc:dd:ee:ff" in the endpoint's letter case; nothing for any other address.
 std::optional<std::string> HardwareAddressFromEndpoint(std::string_view address);
+
+// The hardware address a scope such as "onvif://www.onvif.org/MAC/00408c1836b2" names
+// (path "MAC", "macaddress" or "mac_address" in any case; 12 hex digits, optionally
+// separated by ":" or "-"), as "AA:BB:CC:DD:EE:FF"; nothing for any other scope and for
+// the all-zero, broadcast and group addresses.
+std::optional<std::string> HardwareAddressFromScope(std::string_view scope);
+
+// The endpoint reference as identity: a "urn:uuid:" or "uuid:" address of reasonable
+// length; empty for anything else (the anonymous role some devices write first, say),
+// which many devices could share.
+std::string StableEndpointReference(std::string_view address);
 
 // A hardware address as a device's ONVIF service reports it: 12 characters get ":"
 // after every second one, 17 are used as they are; nothing for any other length.

@@ -18,6 +18,7 @@ std::vector<Ipv4Interface> ListIpv4Interfaces()
             continue;
         Ipv4Interface entry;
         entry.name = item->ifa_name ? item->ifa_name : "";
+        entry.index = item->ifa_name ? if_nametoindex(item->ifa_name) : 0;
         entry.address = ntohl(reinterpret_cast<const sockaddr_in*>(item->ifa_addr)->sin_addr.s_addr);
         entry.loopback = (item->ifa_flags & IFF_LOOPBACK) != 0;
         entry.multicast = (item->ifa_flags & IFF_MULTICAST) != 0;

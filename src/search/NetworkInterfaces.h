@@ -13,6 +13,7 @@ namespace orvane {
 
 struct Ipv4Interface {
     std::string name;
+    unsigned index = 0;           // the interface index (0 when the system does not say)
     std::uint32_t address = 0;    // host byte order
     std::uint32_t broadcast = 0;  // 0 when the interface has none
     bool loopback = false;

@@ -8,6 +8,7 @@
 #include "onvif/COnvifManage.h"
 #include "search/DiscoveryTargets.h"
 #include "search/SearchLibrary.h"
+#include "search/SearchMessages.h"
 
 namespace orvane {
 namespace {
@@ -130,6 +131,33 @@ int Nexara_SetAssignIP(SearchHandle handle, std::uint32_t selector, const char* 
         return kNexaraBadArgument;
     try {
         return library->AssignIp(mac, currentIP, newIP);
+    } catch (...) {
+        return kNexaraNetworkError;
+    }
+}
+
+int Nexara_SetAssignNetwork(SearchHandle handle, std::uint32_t selector, const char* mac, const char* currentIP,
+                            const char* newIP, const char* netmask, const char* gateway, int dhcp) noexcept
+{
+    const auto library = Find(handle);
+    if (!library || selector != kSearchProtocolMaker || !mac || !currentIP || !newIP)
+        return kNexaraBadArgument;
+    std::uint32_t address = 0;
+    if (!ParseIpv4Address(newIP, address))
+        return kNexaraBadArgument;
+    try {
+        AssignNetwork network;
+        network.netmask = netmask ? netmask : "";
+        network.gateway = gateway ? gateway : "";
+        network.dhcp = dhcp != 0;
+        std::uint32_t mask = 0;
+        if (!network.netmask.empty() &&
+            (!ParseIpv4Address(network.netmask, mask) || mask == 0 || (~mask & (~mask + 1)) != 0))
+            return kNexaraBadArgument;  // not a run of ones followed by zeros
+        std::uint32_t router = 0;
+        if (!network.gateway.empty() && !ParseIpv4Address(network.gateway, router))
+            return kNexaraBadArgument;
+        return library->AssignIp(mac, currentIP, newIP, network);
     } catch (...) {
         return kNexaraNetworkError;
     }

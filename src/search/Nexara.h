@@ -61,6 +61,12 @@ int Nexara_Stop(SearchHandle handle) noexcept;
 // answer (about two seconds at most).
 int Nexara_SetAssignIP(SearchHandle handle, std::uint32_t selector, const char* mac, const char* currentIP,
                        const char* newIP) noexcept;
+// Maker's protocol (selector 1): the same with the rest of an address plan: `netmask`
+// and `gateway` (dotted IPv4; empty or null: the device keeps its own), and `dhcp`
+// non-zero to switch the device to DHCP instead (`newIP` is then its current address).
+// A device on another subnet of the link is reached by broadcast, by its hardware address.
+int Nexara_SetAssignNetwork(SearchHandle handle, std::uint32_t selector, const char* mac, const char* currentIP,
+                            const char* newIP, const char* netmask, const char* gateway, int dhcp) noexcept;
 // ONVIF (selector 0x10000000): the same through the device service at `serviceURI`.
 int Nexara_Device_AssignIP(SearchHandle handle, std::uint32_t selector, const char* serviceURI,
                            const char* currentIP, const char* newIP, const char* user,

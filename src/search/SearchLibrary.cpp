@@ -94,13 +94,29 @@ int SearchLibrary::MakerPlan(std::chrono::milliseconds linger, const std::string
             plan.destinations.push_back({address, kMakerSearchPort, false, 0});
         return kNexaraOk;
     }
-    // Every adapter's own subnet: 255.255.255.255 would leave by one adapter only.
     plan.broadcast = true;
-    std::set<std::uint32_t> seen;
-    for (const Ipv4Interface& entry : ListIpv4Interfaces())
-        if (entry.broadcast != 0 && !entry.loopback && seen.insert(entry.broadcast).second)
-            plan.destinations.push_back({entry.broadcast, kMakerSearchPort, false, 0});
+    plan.destinations = BroadcastDestinations();
     return kNexaraOk;
+}
+
+std::vector<SearchDestination> SearchLibrary::BroadcastDestinations()
+{
+    // Every adapter's own subnet, and the limited broadcast out of every adapter, chosen
+    // explicitly: sent plainly, 255.255.255.255 would leave by one adapter only. The
+    // limited broadcast reaches devices at addresses of other subnets on the same link
+    // (new cameras at their factory addresses), which answer by broadcast in turn.
+    std::vector<SearchDestination> destinations;
+    std::set<std::uint32_t> subnets;
+    std::set<unsigned> adapters;
+    for (const Ipv4Interface& entry : ListIpv4Interfaces()) {
+        if (entry.broadcast == 0 || entry.loopback)
+            continue;
+        if (subnets.insert(entry.broadcast).second)
+            destinations.push_back({entry.broadcast, kMakerSearchPort, false, 0, 0, 0});
+        if (entry.index != 0 && adapters.insert(entry.index).second)
+            destinations.push_back({kLimitedBroadcast, kMakerSearchPort, false, 0, entry.index, entry.address});
+    }
+    return destinations;
 }
 
 int SearchLibrary::OnvifPlan(std::chrono::milliseconds linger, SearchPlan& plan)
@@ -189,10 +205,11 @@ int SearchLibrary::Stop()
     return kNexaraOk;
 }
 
-int SearchLibrary::AssignIp(const std::string& mac, const std::string& currentIp, const std::string& newIp)
+int SearchLibrary::AssignIp(const std::string& mac, const std::string& currentIp, const std::string& newIp,
+                            const AssignNetwork& network)
 {
     const std::string seq = NewSequence();
-    return RunCommand(BuildAssignIpRequest(seq, mac, currentIp, newIp), seq, mac, currentIp);
+    return RunCommand(BuildAssignIpRequest(seq, mac, currentIp, newIp, network), seq, mac, currentIp);
 }
 
 int SearchLibrary::Maintenance(int code, const std::string& mac, const std::string& ip)
@@ -207,19 +224,19 @@ int SearchLibrary::RunCommand(const std::string& request, const std::string& seq
     Reach reach;
     if (const int result = ResolveReach(reach); result != kNexaraOk)
         return result;
-    // To the device's address, and, when the user searches by broadcast, to every
-    // adapter's subnet as well: only the device with this hardware address acts, and
-    // one whose address is not on our subnet still hears it.
-    std::vector<std::uint32_t> destinations;
+    // To the device's address, and, when the user searches by broadcast, the way a
+    // search goes as well: only the device with this hardware address acts, and one
+    // whose address is on another subnet of the link still hears it (and answers by
+    // broadcast).
+    std::vector<SearchDestination> destinations;
     std::uint32_t address = 0;
     if (ParseIpv4Address(ip, address) && (address >> 24) != 0 && (address >> 24) < 224)
-        destinations.push_back(address);
+        destinations.push_back({address, kMakerSearchPort, false, 0, 0, 0});
     bool broadcast = false;
     if (!reach.targeted) {
-        for (const Ipv4Interface& entry : ListIpv4Interfaces())
-            if (entry.broadcast != 0 && !entry.loopback &&
-                std::find(destinations.begin(), destinations.end(), entry.broadcast) == destinations.end()) {
-                destinations.push_back(entry.broadcast);
+        for (const SearchDestination& destination : BroadcastDestinations())
+            if (destination.interfaceIndex != 0 || destination.address != address) {
+                destinations.push_back(destination);
                 broadcast = true;
             }
     }
@@ -233,8 +250,12 @@ int SearchLibrary::RunCommand(const std::string& request, const std::string& seq
     std::string datagram;
     for (int attempt = 0; attempt < kMakerRepeats; ++attempt) {
         bool sent = false;
-        for (std::uint32_t destination : destinations)
-            sent = socket.SendTo(destination, kMakerSearchPort, request) || sent;
+        for (const SearchDestination& destination : destinations)
+            sent = (destination.interfaceIndex != 0
+                        ? socket.SendThrough(destination.interfaceIndex, destination.sourceAddress,
+                                             destination.address, destination.port, request)
+                        : socket.SendTo(destination.address, destination.port, request)) ||
+                   sent;
         if (!sent)
             return kNexaraNetworkError;
         const auto deadline = std::chrono::steady_clock::now() + kMakerRepeatGap;

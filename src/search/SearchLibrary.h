@@ -10,13 +10,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "search/Nexara.h"
+#include "search/SearchMessages.h"
+#include "search/SearchSession.h"
 
 namespace orvane {
 
-class SearchSession;
-struct SearchPlan;
 
 class SearchLibrary {
 public:
@@ -28,12 +29,16 @@ public:
     int Start(std::uint32_t selector, SearchReplyCallback callback, int timeoutMs, void* context);
     int Stop();
 
-    int AssignIp(const std::string& mac, const std::string& currentIp, const std::string& newIp);
+    int AssignIp(const std::string& mac, const std::string& currentIp, const std::string& newIp,
+                 const AssignNetwork& network = {});
     int Maintenance(int code, const std::string& mac, const std::string& ip);
 
     // The plans a search would follow now (targets, interfaces); exposed for tests.
     static int MakerPlan(std::chrono::milliseconds linger, const std::string& seq, SearchPlan& plan);
     static int OnvifPlan(std::chrono::milliseconds linger, SearchPlan& plan);
+    // Where a search without targets is broadcast: every adapter's subnet broadcast
+    // address, and 255.255.255.255 out of every adapter.
+    static std::vector<SearchDestination> BroadcastDestinations();
 
 private:
     int StartOne(std::uint32_t kind, SearchReplyCallback callback, int timeoutMs, void* context);

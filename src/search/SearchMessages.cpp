@@ -63,9 +63,16 @@ std::string BuildSearchRequest(std::string_view seq)
 }
 
 std::string BuildAssignIpRequest(std::string_view seq, std::string_view mac, std::string_view ip,
-                                 std::string_view newIp)
+                                 std::string_view newIp, const AssignNetwork& network)
 {
-    return Request(seq, "assign_ip", Attribute("mac", mac) + Attribute("ip", ip) + Attribute("new_ip", newIp));
+    std::string rest = Attribute("mac", mac) + Attribute("ip", ip) + Attribute("new_ip", newIp);
+    if (!network.netmask.empty())
+        rest += Attribute("netmask", network.netmask);
+    if (!network.gateway.empty())
+        rest += Attribute("gateway", network.gateway);
+    if (network.dhcp)
+        rest += Attribute("dhcp", "1");
+    return Request(seq, "assign_ip", rest);
 }
 
 std::string BuildMaintenanceRequest(std::string_view seq, int code, std::string_view mac, std::string_view ip)

@@ -12,8 +12,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kPollStep{50};
-// Repeats are remembered up to this many per search; past it (a flood) they pass.
+// Repeats are remembered up to this many per search, and up to this many bytes; past
+// either (a flood) they pass, and the finder's queue, bounded the same way, takes over.
 constexpr std::size_t kMaxRemembered = 200000;
+constexpr std::size_t kMaxRememberedBytes = std::size_t{8} << 20;
+// What remembering one text costs beyond its characters (node, hash, string header).
+constexpr std::size_t kEntryOverhead = 64;
 
 class MakerSearchFilter : public IReplyFilter {
 public:
@@ -26,14 +30,20 @@ public:
             return false;
         // Every device answers each of the repeated requests with the same bytes, and
         // answers on each of its addresses a target list names.
-        if (m_seen.size() < kMaxRemembered)
-            return m_seen.emplace(datagram).second;
+        if (m_seen.count(std::string(datagram)))
+            return false;
+        const std::size_t cost = datagram.size() + kEntryOverhead;
+        if (m_seen.size() < kMaxRemembered && m_bytes + cost <= kMaxRememberedBytes) {
+            m_seen.emplace(datagram);
+            m_bytes += cost;
+        }
         return true;
     }
 
 private:
     std::string m_seq;
     std::unordered_set<std::string> m_seen;
+    std::size_t m_bytes = 0;
 };
 
 class ProbeMatchesFilter : public IReplyFilter {
@@ -50,10 +60,13 @@ public:
         std::string answer = key->endpoint + '\n' + key->xaddrs;
         if (m_answers.count(answer))
             return false;
-        if (m_messages.size() < kMaxRemembered) {
+        const std::size_t cost = key->messageId.size() + answer.size() + 2 * kEntryOverhead;
+        if (m_messages.size() < kMaxRemembered && m_answers.size() < kMaxRemembered &&
+            m_bytes + cost <= kMaxRememberedBytes) {
             if (!key->messageId.empty())
                 m_messages.insert(key->messageId);
             m_answers.insert(std::move(answer));
+            m_bytes += cost;
         }
         return true;
     }
@@ -61,6 +74,7 @@ public:
 private:
     std::unordered_set<std::string> m_messages;
     std::unordered_set<std::string> m_answers;
+    std::size_t m_bytes = 0;
 };
 
 }  // namespace
@@ -156,7 +170,11 @@ void SearchSession::Run()
                 haveInterface = true;
                 currentInterface = destination.multicastInterface;
             }
-            socket.SendTo(destination.address, destination.port, message);
+            if (destination.interfaceIndex != 0)
+                socket.SendThrough(destination.interfaceIndex, destination.sourceAddress, destination.address,
+                                   destination.port, message);
+            else
+                socket.SendTo(destination.address, destination.port, message);
             ++m_sent;
             lastSend = now;
             if (++index == perRound) {

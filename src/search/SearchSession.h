@@ -25,6 +25,10 @@ struct SearchDestination {
     std::uint16_t port = 0;
     bool multicast = false;
     std::uint32_t multicastInterface = 0;  // the interface address multicast leaves by
+    // Not 0: the datagram leaves by this interface, from `sourceAddress` (the limited
+    // broadcast out of one adapter).
+    unsigned interfaceIndex = 0;
+    std::uint32_t sourceAddress = 0;
 };
 
 struct SearchPlan {

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstring>
 
 namespace orvane {
 namespace {
@@ -74,6 +76,41 @@ bool UdpSocket::SendTo(std::uint32_t address, std::uint16_t port, std::string_vi
     for (;;) {
         const ssize_t sent = ::sendto(m_fd, data.data(), data.size(), MSG_NOSIGNAL,
                                       reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        if (sent >= 0)
+            return static_cast<std::size_t>(sent) == data.size();
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+bool UdpSocket::SendThrough(unsigned interfaceIndex, std::uint32_t sourceAddress, std::uint32_t address,
+                            std::uint16_t port, std::string_view data)
+{
+    if (m_fd < 0)
+        return false;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(address);
+    to.sin_port = htons(port);
+    iovec vector{const_cast<char*>(data.data()), data.size()};
+    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(in_pktinfo))> control{};
+    msghdr message{};
+    message.msg_name = &to;
+    message.msg_namelen = sizeof to;
+    message.msg_iov = &vector;
+    message.msg_iovlen = 1;
+    message.msg_control = control.data();
+    message.msg_controllen = control.size();
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_ifindex = static_cast<int>(interfaceIndex);
+    info.ipi_spec_dst.s_addr = htonl(sourceAddress);
+    std::memcpy(CMSG_DATA(header), &info, sizeof info);
+    for (;;) {
+        const ssize_t sent = ::sendmsg(m_fd, &message, MSG_NOSIGNAL);
         if (sent >= 0)
             return static_cast<std::size_t>(sent) == data.size();
         if (errno != EINTR)

@@ -30,6 +30,11 @@ public:
 
     // Addresses in host byte order. True when the whole datagram was handed to the system.
     bool SendTo(std::uint32_t address, std::uint16_t port, std::string_view data);
+    // The same out of the interface `interfaceIndex`, from `sourceAddress` (the limited
+    // broadcast 255.255.255.255 leaves by one adapter only, the one chosen here, not the
+    // one the routing table would pick).
+    bool SendThrough(unsigned interfaceIndex, std::uint32_t sourceAddress, std::uint32_t address,
+                     std::uint16_t port, std::string_view data);
 
     // Waits up to `timeout` for a datagram to be readable.
     bool WaitReadable(std::chrono::milliseconds timeout);

@@ -105,6 +105,20 @@ TEST(DeviceCommonInfo, IdentityRulesInOrder)
         EXPECT_EQ(c.b.Matches(c.a, true), c.same) << c.name << " (reversed)";
     }
 
+    // The endpoint reference comes after the MAC and before the service address: a
+    // device that moved keeps its endpoint, and two hardware addresses still differ.
+    DeviceCommonInfo moved = Record("", "http://10.0.0.1/onvif", "10.0.0.1", "", "");
+    DeviceCommonInfo before = Record("AA", "http://10.0.0.9/onvif", "10.0.0.9", "", "");
+    moved.EndpointReference = before.EndpointReference = "urn:uuid:1";
+    EXPECT_TRUE(moved.Matches(before, true));
+    DeviceCommonInfo clone = moved;
+    clone.SetMAC("BB");
+    EXPECT_FALSE(clone.Matches(before, true));
+    clone.EndpointReference = "urn:uuid:2";
+    clone.MAC.clear();
+    clone.ONVIFServiceURI = before.ONVIFServiceURI;
+    EXPECT_FALSE(clone.Matches(before, true));
+
     // A MAC assigned directly (not through SetMAC) still compares without case.
     DeviceCommonInfo lower = Record("", "", "1", "", "");
     lower.MAC = "aa:bb";
@@ -122,6 +136,7 @@ TEST(DeviceCommonInfo, FullContentIgnoresIdentityOnlyFields)
 
     // Every field that takes part changes the result on its own.
     std::vector<void (*)(DeviceCommonInfo&)> changes = {
+        [](DeviceCommonInfo& r) { r.MAC = "bb"; },
         [](DeviceCommonInfo& r) { r.ModelName = "m"; },
         [](DeviceCommonInfo& r) { r.HostName = "h"; },
         [](DeviceCommonInfo& r) { r.ModelType = "t"; },

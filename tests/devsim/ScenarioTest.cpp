@@ -81,6 +81,7 @@ TEST(NetworkGenerator, MakesTheSameRealisticMixForTheSameSeed) {
 
   std::set<std::string> addresses, macs, families, customers, auths;
   int others = 0, unknownModels = 0, faulty = 0, skewed = 0, needLogin = 0, bothProtocols = 0;
+  int othersWithOwnLogin = 0, othersWithoutMacScope = 0;
   for (const DeviceSpec& spec : devices) {
     for (const std::string& address : {spec.factory.ip, spec.factory.wirelessIp, spec.factory.zeroConfIp}) {
       if (address.empty()) continue;
@@ -95,6 +96,8 @@ TEST(NetworkGenerator, MakesTheSameRealisticMixForTheSameSeed) {
       ++others;
       auths.insert(std::string(ToString(spec.onvifAuth)));
       skewed += spec.clockSkewS != 0;
+      othersWithOwnLogin += spec.factory.password != "qilto";
+      othersWithoutMacScope += !spec.wsdMacScope;
     } else if (spec.family.empty()) {
       ++unknownModels;
     } else {
@@ -114,6 +117,25 @@ TEST(NetworkGenerator, MakesTheSameRealisticMixForTheSameSeed) {
   EXPECT_GT(skewed, 0);
   EXPECT_GT(needLogin, 10);
   EXPECT_GT(bothProtocols, 50);
+  // Most other makers' cameras have a login of their own (about 70 %), about half name
+  // their hardware address in WS-Discovery.
+  EXPECT_GT(othersWithOwnLogin * 100, others * 55);
+  EXPECT_LT(othersWithOwnLogin * 100, others * 85);
+  EXPECT_GT(othersWithoutMacScope * 100, others * 30);
+  EXPECT_LT(othersWithoutMacScope * 100, others * 70);
+}
+
+TEST(NetworkGenerator, SubnetsOfOtherSizes) {
+  GeneratorOptions options;
+  options.count = 3;
+  options.base = *ParseIpv4("127.40.1.0");
+  options.prefixLength = 24;
+  for (const DeviceSpec& spec : GenerateNetwork(options)) {
+    EXPECT_EQ(spec.factory.netmask, "255.255.255.0");
+    EXPECT_EQ(spec.factory.gateway, "127.40.1.254");
+  }
+  options.prefixLength = 16;
+  EXPECT_EQ(GenerateNetwork(options)[0].factory.gateway, "127.40.255.254");
 }
 
 TEST(ModelList, ReadsNamesAndFamilies) {

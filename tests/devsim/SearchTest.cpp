@@ -113,6 +113,17 @@ TEST_F(SearchOnLoopback, AssignIpMovesTheDevice) {
   refused = ask(Ip(2, 1), "02:A7:F1:01:00:11", "10.0.0.5", "3");
   ASSERT_TRUE(refused);
   EXPECT_NE(refused->data.find("loopback"), std::string::npos);
+  // A netmask or gateway it cannot read: refused, nothing changes.
+  int seq = 10;
+  for (const char* extra : {"netmask=\"255.0.255.0\"", "netmask=\"x\"", "gateway=\"10.0.0\""}) {
+    refused = client_.Ask(Ip(2, 1), kSearchPort,
+                          "<request version=\"1\" seq=\"" + std::to_string(++seq) + "\" cmd=\"assign_ip\" "
+                          "mac=\"02:A7:F1:01:00:11\" ip=\"" + Ip(2, 1) + "\" new_ip=\"" + Ip(2, 60) + "\" " + extra + "/>",
+                          500);
+    ASSERT_TRUE(refused) << extra;
+    EXPECT_NE(refused->data.find("status=\"error\""), std::string::npos) << extra;
+  }
+  EXPECT_EQ(simulator->Device("02A7F1010011")->settings.ip, Ip(2, 1));
 
   const auto done = ask(Ip(2, 1), "02:a7:f1:01:00:11", Ip(2, 50), "4");
   ASSERT_TRUE(done);

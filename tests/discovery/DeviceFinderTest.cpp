@@ -129,8 +129,8 @@ TEST_F(DeviceFinderTest, ReplyHeardAgainWhileQueuedIsParsedOnce)
 
     gate.Open();
     ASSERT_TRUE(finder->WaitUntilIdle(10s));
-    EXPECT_EQ(observer.added.load(), 2);  // the camera asked for its address, and the info record
-    EXPECT_EQ(observer.updated.load(), 0);
+    EXPECT_EQ(observer.added.load(), 2);  // the camera, and the info record
+    EXPECT_EQ(observer.updated.load(), 1);  // the camera's hardware address, once read
     EXPECT_EQ(Devices().size(), 2u);
     database.Detach(&observer);
 }
@@ -148,20 +148,23 @@ TEST_F(DeviceFinderTest, ReplyOfAnEarlierSearchChangesNothing)
     database.SearchGeneration = 2;  // the user starts a new search
     gate.Open();
     ASSERT_TRUE(finder->WaitUntilIdle(10s));
-    EXPECT_TRUE(Devices().empty());
+    // The camera was stored when heard; what its look-up read after the new search
+    // began, and the queued reply, are not.
+    ASSERT_EQ(Devices().size(), 1u);
+    EXPECT_EQ(Devices()[0].MAC, "");
 
     // The same reply heard in the new search is stored.
     DeviceFinder::OnSearchReply(kSearchProtocolMaker, queued.c_str(), finder.get());
     ASSERT_TRUE(finder->WaitUntilIdle(10s));
-    ASSERT_EQ(Devices().size(), 1u);
+    ASSERT_EQ(Devices().size(), 2u);
 
-    DeviceCommonInfo changed = Devices()[0];
+    DeviceCommonInfo changed = Devices()[1];
     changed.FirmwareVersion = "9.9";
     EXPECT_FALSE(finder->UpdateIfCurrent(changed, 1));
     EXPECT_FALSE(finder->AddIfCurrent(changed, 1));
-    EXPECT_EQ(Devices()[0].FirmwareVersion, "");
+    EXPECT_EQ(Devices()[1].FirmwareVersion, "");
     EXPECT_TRUE(finder->UpdateIfCurrent(changed, 2));
-    EXPECT_EQ(Devices()[0].FirmwareVersion, "9.9");
+    EXPECT_EQ(Devices()[1].FirmwareVersion, "9.9");
 }
 
 TEST_F(DeviceFinderTest, StopDiscardsQueuedRepliesAndLateOnes)
@@ -182,7 +185,9 @@ TEST_F(DeviceFinderTest, StopDiscardsQueuedRepliesAndLateOnes)
     EXPECT_FALSE(finder->EnqueueReply(kSearchProtocolMaker, InfoReply("127.63.3.3", "02:A7:F1:63:03:03"), 1));
     DeviceFinder::OnSearchReply(kSearchProtocolMaker, InfoReply("127.63.3.4", "02:A7:F1:63:03:04").c_str(),
                                 finder.get());
-    EXPECT_TRUE(Devices().empty());
+    // Only the camera heard before the stop, without what its look-up read after it.
+    ASSERT_EQ(Devices().size(), 1u);
+    EXPECT_EQ(Devices()[0].MAC, "");
 }
 
 // An observer that, like a window reached by a blocking message, waits until the user
@@ -247,7 +252,7 @@ TEST_F(DeviceFinderTest, StopNeverWaitsForeverForAStuckParse)
     options.askHardwareAddress = [stuck, left](const DeviceCommonInfo&) {
         stuck->Wait();  // a look-up nothing aborts
         left->store(true);
-        return std::optional<std::string>();
+        return HardwareAddressAnswer{std::string("0a4b10000001"), false, true};
     };
     finder = std::make_unique<DeviceFinder>(&database, options);
     ASSERT_TRUE(finder->StartSearch(kSearchProtocolOnvif));
@@ -265,7 +270,9 @@ TEST_F(DeviceFinderTest, StopNeverWaitsForeverForAStuckParse)
         std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(left->load());
     std::this_thread::sleep_for(1500ms);  // the pool's stop grace: its worker ends too
-    EXPECT_TRUE(Devices().empty());
+    // The camera was stored when heard; the look-up that ended after the stop added nothing.
+    ASSERT_EQ(Devices().size(), 1u);
+    EXPECT_EQ(Devices()[0].MAC, "");
 }
 
 }  // namespace

@@ -56,15 +56,19 @@ TEST(DiscoveryEndToEnd, FiftyMixedDevicesEndAsOneRecordEach)
     auto simulator = test::StartSimulator(devices, 200);
     test::ScopedTargets targets(test::TargetsFor(devices));
 
-    // Devices of other makers are found only when the default login opens their ONVIF
-    // service (it is how their hardware address is learnt).
+    // Every device is found. Another maker's camera whose hardware address can be learnt
+    // neither from WS-Discovery nor with the default login is listed without one.
     const std::string defaultPassword = Settings::Global().DefaultPassword();
     std::map<std::string, const devsim::DeviceSpec*> expected;
+    std::map<std::string, const devsim::DeviceSpec*> withoutMac;  // by address
     int bothProtocols = 0;
     int linkLocalOnvif = 0;
     for (const devsim::DeviceSpec& spec : devices) {
-        if (spec.kind == devsim::DeviceKind::Onvif && spec.factory.password != defaultPassword)
+        if (spec.kind == devsim::DeviceKind::Onvif && spec.factory.password != defaultPassword &&
+            !spec.wsdMacScope) {
+            withoutMac[spec.factory.ip] = &spec;
             continue;
+        }
         expected[spec.mac] = &spec;
         bothProtocols += spec.kind == devsim::DeviceKind::Maker && spec.wsd;
         linkLocalOnvif += spec.kind == devsim::DeviceKind::Maker && spec.wsd && !spec.factory.zeroConfIp.empty();
@@ -76,16 +80,19 @@ TEST(DiscoveryEndToEnd, FiftyMixedDevicesEndAsOneRecordEach)
     DeviceFinderOptions options;
     options.modelListPath = test::ModelListPath();
     DeviceFinder finder(&database, options);
-    SearchBothProtocols(database, finder, expected.size());
+    ASSERT_GT(withoutMac.size(), 0u);
+    SearchBothProtocols(database, finder, expected.size() + withoutMac.size());
 
     DeviceList records;
     database.CopyAll(records);
-    EXPECT_EQ(records.size(), expected.size());
+    EXPECT_EQ(records.size(), expected.size() + withoutMac.size());
     std::map<std::string, int> seen;
     for (const DeviceCommonInfo& record : records) {
-        ++seen[record.MAC];
-        const auto found = expected.find(record.MAC);
-        ASSERT_NE(found, expected.end()) << "unexpected record " << record.MAC << " " << record.ActiveIP();
+        const std::string key = record.MAC.empty() ? record.Address(DeviceCommonInfo::IP) : record.MAC;
+        ++seen[key];
+        const auto& table = record.MAC.empty() ? withoutMac : expected;
+        const auto found = table.find(key);
+        ASSERT_NE(found, table.end()) << "unexpected record " << record.MAC << " " << record.ActiveIP();
         const devsim::DeviceSpec& spec = *found->second;
         const devsim::DeviceSettings& s = spec.factory;
         SCOPED_TRACE(spec.mac + " " + s.ip);
@@ -118,6 +125,7 @@ TEST(DiscoveryEndToEnd, FiftyMixedDevicesEndAsOneRecordEach)
             }
         } else {
             EXPECT_EQ(record.ModelName, "Unknown ONVIF Device");
+            EXPECT_FALSE(record.EndpointReference.empty());
             EXPECT_EQ(record.ONVIFSupport, 1u);
             EXPECT_EQ(record.HTTPSupport, 3u);
             const std::string port = s.httpPort == 80 ? "" : ":" + std::to_string(s.httpPort);
@@ -141,6 +149,7 @@ TEST(DiscoveryEndToEnd, StopReturnsPromptlyWhileRepliesStillArrive)
         hang.services = devsim::kServiceOnvif;
         devices.back().faults.push_back(hang);
         devices.back().replyDelayMs = 4000;
+        devices.back().wsdMacScope = false;  // their hardware address must be asked for
     }
     for (int host = 20; host <= 40; ++host)
         devices.push_back(test::MakerDevice("02:A7:F1:67:00:" + std::to_string(host), test::Loopback(67, 0, host)));

@@ -244,6 +244,7 @@ TEST_F(WsDiscoveryParser, RealProbeMatchesGiveServiceAddressAndHost)
         const char* service;  // nullptr: the answer is dropped
         const char* host;
         const char* endpoint;
+        const char* scopeMac = nullptr;  // the hardware address a MAC scope names
     };
     const Case cases[] = {
         {"probematch-amcrest-ip5m-b1186e.xml", "http://192.168.0.205/onvif/device_service", "192.168.0.205",
@@ -257,7 +258,7 @@ TEST_F(WsDiscoveryParser, RealProbeMatchesGiveServiceAddressAndHost)
         {"probematch-generic-ipcam-631ga-nonhex-uuid.xml", "http://192.168.1.1:80/onvif/device_service",
          "192.168.1.1", "http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous"},
         {"probematch-hikvision-ds-2cd2145fwd-i.xml", "http://192.168.1.17/onvif/device_service", "192.168.1.17",
-         "urn:uuid:6eff0000-9fd2-11b4-8331-bcbac2a4dee3"},
+         "urn:uuid:6eff0000-9fd2-11b4-8331-bcbac2a4dee3", "BC:BA:C2:A4:DE:E3"},
         // Pretty-printed: the addresses stand on lines of their own.
         {"probematch-onvif-apg-example-axis.xml", "http://169.254.76.145/onvif/services", "169.254.76.145",
          "urn:uuid:a1f48ac2-dc8b-11df-b255-00408c1836b2"},
@@ -283,10 +284,15 @@ TEST_F(WsDiscoveryParser, RealProbeMatchesGiveServiceAddressAndHost)
         EXPECT_EQ(reading->host, c.host) << c.file;
         EXPECT_EQ(reading->endpointAddress, c.endpoint) << c.file;
 
-        // None is the maker's, so each device is asked for its hardware address.
-        const std::string mac = "0E:22:7C:00:00:0" + std::to_string(++serial);
+        EXPECT_EQ(reading->scopeHardwareAddress, c.scopeMac ? c.scopeMac : "") << c.file;
+
+        // None is the maker's, so each device without a MAC scope is asked for its
+        // hardware address.
+        const std::string mac = c.scopeMac ? c.scopeMac : "0E:22:7C:00:00:0" + std::to_string(++serial);
         answer = [mac](const DeviceCommonInfo&) { return mac; };
+        const std::size_t askedBefore = asked.size();
         ASSERT_TRUE(ParseWsDiscoveryReply(finder->Context(), text, 1)) << c.file;
+        EXPECT_EQ(asked.size(), askedBefore + (c.scopeMac ? 0 : 1)) << c.file;
         const auto record = DeviceWithMac(mac);
         ASSERT_TRUE(record) << c.file;
         EXPECT_EQ(record->Address(DeviceCommonInfo::IP), c.host) << c.file;
@@ -295,6 +301,8 @@ TEST_F(WsDiscoveryParser, RealProbeMatchesGiveServiceAddressAndHost)
         EXPECT_EQ(record->ONVIFSupport, 1u) << c.file;
         EXPECT_EQ(record->HTTPSupport, 3u) << c.file;
         EXPECT_EQ(record->ActiveIPIndex, 0) << c.file;
+        if (c.scopeMac)
+            continue;
         std::lock_guard guard(askedLock);
         ASSERT_FALSE(asked.empty());
         EXPECT_EQ(asked.back().ServiceURIForActiveIP(), c.service) << c.file;
@@ -333,18 +341,140 @@ TEST_F(WsDiscoveryParser, PrefixesAreTakenFromTheRoot)
     EXPECT_FALSE(ReadWsDiscoveryReply(undeclared));
 }
 
-TEST_F(WsDiscoveryParser, DevicesThatCannotBeAskedAreDropped)
+TEST(WsDiscoveryScopes, HardwareAddressAndEndpointIdentity)
 {
-    const std::string text =
-        ProbeMatches(devsim::EndpointFromSeed("kestrel"), {"http://127.62.7.1:8000/onvif/device_service"});
-    answer = [](const DeviceCommonInfo&) { return std::nullopt; };
-    EXPECT_FALSE(ParseWsDiscoveryReply(finder->Context(), text, 1));
-    EXPECT_TRUE(Devices().empty());
+    const std::pair<const char*, const char*> scopes[] = {
+        {"onvif://www.onvif.org/MAC/bc:ba:c2:a4:de:e3", "BC:BA:C2:A4:DE:E3"},
+        {"onvif://www.onvif.org/mac/00408C1836B2", "00:40:8C:18:36:B2"},
+        {"ONVIF://www.onvif.org/MacAddress/00-40-8c-18-36-b2", "00:40:8C:18:36:B2"},
+        {"onvif://www.onvif.org/mac_address/0a4b10000001", "0A:4B:10:00:00:01"},
+        {"onvif://www.onvif.org/MAC/", nullptr},
+        {"onvif://www.onvif.org/MAC/00408c1836b", nullptr},      // 11 digits
+        {"onvif://www.onvif.org/MAC/00408c1836b2ff", nullptr},   // 14 digits
+        {"onvif://www.onvif.org/MAC/00408c18zzb2", nullptr},
+        {"onvif://www.onvif.org/MAC/000000000000", nullptr},
+        {"onvif://www.onvif.org/MAC/ffffffffffff", nullptr},
+        {"onvif://www.onvif.org/MAC/01005e000001", nullptr},     // a group address
+        {"onvif://www.onvif.org/hardware/00408c1836b2", nullptr},
+        {"http://example.com/MAC/00408c1836b2", nullptr},
+        {"onvif://www.onvif.org/MAC", nullptr},
+    };
+    for (const auto& [scope, mac] : scopes)
+        EXPECT_EQ(HardwareAddressFromScope(scope), mac ? std::optional<std::string>(mac) : std::nullopt) << scope;
 
-    // A reported hardware address of an unusable length drops the answer too.
+    EXPECT_EQ(StableEndpointReference("urn:uuid:3ea96f68-b845-4c0b-87cf-eee904c4be65"),
+              "urn:uuid:3ea96f68-b845-4c0b-87cf-eee904c4be65");
+    EXPECT_EQ(StableEndpointReference("uuid:2a46daf1-86f6-91ad-5458-3d184eb186f6"),
+              "uuid:2a46daf1-86f6-91ad-5458-3d184eb186f6");
+    EXPECT_EQ(StableEndpointReference("http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous"), "");
+    EXPECT_EQ(StableEndpointReference("urn:uuid:"), "");
+    EXPECT_EQ(StableEndpointReference("urn:uuid:" + std::string(200, 'a')), "");
+}
+
+// Another maker's camera set up with a login of its own: listed when heard, asked with
+// each login it may take, and one record through later searches, a login and a move.
+TEST_F(WsDiscoveryParser, CamerasWithTheirOwnLoginAreListedAndStayOneRecord)
+{
+    const std::string endpoint = devsim::EndpointFromSeed("kestrel");
+    const auto heardAt = [&](const std::string& ip) {
+        return ProbeMatches(endpoint, {"http://" + ip + ":8000/onvif/device_service"});
+    };
+    password = "own-secret";
+    answer = [](const DeviceCommonInfo&) { return std::string("0a4b10000701"); };
+    ASSERT_TRUE(ParseWsDiscoveryReply(finder->Context(), heardAt("127.62.7.1"), 1));
+    ASSERT_EQ(Devices().size(), 1u);
+    DeviceCommonInfo record = Devices()[0];
+    EXPECT_EQ(record.MAC, "");
+    EXPECT_EQ(record.EndpointReference, endpoint);
+    EXPECT_EQ(record.ModelName, "Unknown ONVIF Device");
+    EXPECT_EQ(record.Address(DeviceCommonInfo::IP), "127.62.7.1");
+    EXPECT_EQ(record.ONVIFServiceURI, "http://127.62.7.1:8000/onvif/device_service");
+    EXPECT_EQ(record.ONVIFSupport, 1u);
+    EXPECT_EQ(asked.size(), 1u);  // with the default login, refused
+
+    // Heard again (a later search): the same record, asked again.
+    EXPECT_FALSE(ParseWsDiscoveryReply(finder->Context(), heardAt("127.62.7.1"), 1));
+    EXPECT_EQ(Devices().size(), 1u);
+    EXPECT_EQ(asked.size(), 2u);
+
+    // It moves before anyone logs in: its endpoint keeps it one record.
+    ASSERT_TRUE(ParseWsDiscoveryReply(finder->Context(), heardAt("127.62.7.2"), 1));
+    ASSERT_EQ(Devices().size(), 1u);
+    EXPECT_EQ(Devices()[0].Address(DeviceCommonInfo::IP), "127.62.7.2");
+
+    // The user logs in; the next hearing reads the hardware address with that login.
+    record = Devices()[0];
+    record.SetPassword("own-secret");
+    ASSERT_TRUE(database.UpdateDevice(record));
+    ASSERT_TRUE(ParseWsDiscoveryReply(finder->Context(), heardAt("127.62.7.2"), 1));
+    ASSERT_EQ(Devices().size(), 1u);
+    EXPECT_EQ(Devices()[0].MAC, "0A:4B:10:00:07:01");
+    EXPECT_EQ(Devices()[0].Password, "own-secret");
+
+    // Once its address is known it is asked only to confirm a move, and stays one record.
+    const std::size_t askedBefore = asked.size();
+    ASSERT_TRUE(ParseWsDiscoveryReply(finder->Context(), heardAt("127.62.7.3"), 1));
+    EXPECT_FALSE(ParseWsDiscoveryReply(finder->Context(), heardAt("127.62.7.3"), 1));
+    EXPECT_EQ(asked.size(), askedBefore + 1);
+    ASSERT_EQ(Devices().size(), 1u);
+    EXPECT_EQ(Devices()[0].Address(DeviceCommonInfo::IP), "127.62.7.3");
+    EXPECT_EQ(Devices()[0].MAC, "0A:4B:10:00:07:01");
+
+    // An answer naming a service address where nothing answers, or where another
+    // device does, moves nothing.
+    answer = [](const DeviceCommonInfo& asking) -> std::optional<std::string> {
+        if (asking.Address(DeviceCommonInfo::IP) == "127.62.7.5")
+            return std::string("0a4b10000799");
+        return std::nullopt;
+    };
+    EXPECT_FALSE(ParseWsDiscoveryReply(finder->Context(), heardAt("127.62.7.4"), 1));
+    EXPECT_FALSE(ParseWsDiscoveryReply(finder->Context(), heardAt("127.62.7.5"), 1));
+    ASSERT_EQ(Devices().size(), 1u);
+    EXPECT_EQ(Devices()[0].Address(DeviceCommonInfo::IP), "127.62.7.3");
+}
+
+TEST_F(WsDiscoveryParser, SiteLoginsAreTriedAndTheOneThatWorksIsKept)
+{
+    password = "site-2";
+    siteLogins = {{"admin", "site-1"}, {"admin", "site-2"}, {"admin", "site-3"}};
+    answer = [](const DeviceCommonInfo&) { return std::string("0a4b10000801"); };
+    ASSERT_TRUE(ParseWsDiscoveryReply(
+        finder->Context(), ProbeMatches(devsim::EndpointFromSeed("a"), {"http://127.62.8.1/onvif/device_service"}), 1));
+    const auto record = DeviceWithMac("0A:4B:10:00:08:01");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Password, "site-2");
+    ASSERT_EQ(asked.size(), 3u);  // its own (the default), site-1, site-2
+    EXPECT_EQ(asked[0].Password, Settings::Global().DefaultPassword());
+    EXPECT_EQ(asked[1].Password, "site-1");
+
+    // A device that does not answer at all is asked once, not once per login.
+    asked.clear();
+    password.reset();
+    answer = [](const DeviceCommonInfo&) { return std::nullopt; };
+    ASSERT_TRUE(ParseWsDiscoveryReply(
+        finder->Context(), ProbeMatches(devsim::EndpointFromSeed("b"), {"http://127.62.8.2/onvif/device_service"}), 1));
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(Devices().size(), 2u);
+
+    // A MAC scope names the device at once: nothing is asked.
+    asked.clear();
+    devsim::ProbeMatchInfo info;
+    info.endpointAddress = devsim::EndpointFromSeed("c");
+    info.scopes = {"onvif://www.onvif.org/type/video_encoder", "onvif://www.onvif.org/MAC/0a4b10000803"};
+    info.xaddrs = {"http://127.62.8.3/onvif/device_service"};
+    ASSERT_TRUE(ParseWsDiscoveryReply(finder->Context(), devsim::BuildProbeMatches(info), 1));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(DeviceWithMac("0A:4B:10:00:08:03"));
+}
+
+TEST_F(WsDiscoveryParser, UnusableAnswersAreDropped)
+{
+    // A reported hardware address of an unusable length leaves the record without one.
     answer = [](const DeviceCommonInfo&) { return std::string("0a:4b:10:00:07"); };
-    EXPECT_FALSE(ParseWsDiscoveryReply(finder->Context(), text, 1));
-    EXPECT_TRUE(Devices().empty());
+    ASSERT_TRUE(ParseWsDiscoveryReply(
+        finder->Context(), ProbeMatches(devsim::EndpointFromSeed("k"), {"http://127.62.7.9/onvif/device_service"}), 1));
+    ASSERT_EQ(Devices().size(), 1u);
+    EXPECT_EQ(Devices()[0].MAC, "");
 
     for (const std::string& junk :
          {ProbeMatches(devsim::EndpointWithHardwareAddress("02A7F1000701"), {}),
@@ -352,7 +482,7 @@ TEST_F(WsDiscoveryParser, DevicesThatCannotBeAskedAreDropped)
           ProbeMatches(devsim::EndpointWithHardwareAddress("02A7F1000703"), {"127.62.7.3"}),
           std::string("<Envelope/>"), std::string("not xml at all")})
         EXPECT_FALSE(ParseWsDiscoveryReply(finder->Context(), junk, 1)) << junk;
-    EXPECT_TRUE(Devices().empty());
+    EXPECT_EQ(Devices().size(), 1u);
 }
 
 // A device names its own addresses; a host name there would be resolved and sent the

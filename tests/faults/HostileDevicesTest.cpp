@@ -93,18 +93,22 @@ std::vector<FaultyDevice> FaultyDevices()
         absurd->spec.firmware = faults::LongText(1 << 20);
         absurd->spec.factory.hostName = faults::LongText(1 << 20);
     }
-    // Without a usable hardware address an ONVIF device cannot be identified: dropped.
+    // Without a usable hardware address (none in WS-Discovery, none from the device) an
+    // ONVIF device is listed by its address only, never under a hardware address.
     {
         FaultyDevice* address = camera("writes an absurd hardware address", std::nullopt);
         address->spec.onvifHwAddress = faults::LongText(100000);
+        address->spec.wsdMacScope = false;
     }
     {
         FaultyDevice* xml = camera("answers cut-off ONVIF XML", std::nullopt);
         xml->spec.faults.push_back(faults::FaultOf(FaultKind::MalformedXml, devsim::kServiceOnvif));
+        xml->spec.wsdMacScope = false;
     }
     {
         FaultyDevice* hang = camera("hangs its ONVIF service", std::nullopt);
         hang->spec.faults.push_back(faults::FaultOf(FaultKind::Hang, devsim::kServiceOnvif));
+        hang->spec.wsdMacScope = false;
     }
     {
         FaultyDevice* xml = camera("answers cut-off WS-Discovery XML", std::nullopt);
@@ -180,7 +184,8 @@ TEST(HostileDevices, HealthyDevicesAreFoundAndCheckedFaultyOnesGetTheirStatus)
     app.database.CopyAll(all);
     std::map<std::string, int> perMac;
     for (const DeviceCommonInfo& record : all)
-        ++perMac[record.MAC];
+        if (!record.MAC.empty())
+            ++perMac[record.MAC];
     for (const auto& [mac, count] : perMac)
         EXPECT_EQ(count, 1) << mac;
 

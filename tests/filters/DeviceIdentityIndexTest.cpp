@@ -19,6 +19,7 @@ DeviceCommonInfo RandomRecord(std::mt19937& rng) {
     };
     DeviceCommonInfo d;
     d.MAC = pick({"", "", "AA:01", "aa:01", "BB:02", "CC:03"});
+    d.EndpointReference = pick({"", "", "", "urn:uuid:1", "urn:uuid:2"});
     d.ONVIFServiceURI = pick({"", "", "http://a/onvif", "http://b/onvif"});
     d.Addresses[DeviceCommonInfo::ZeroConfIP] = pick({"", "", "169.254.0.1", "169.254.0.2"});
     d.Addresses[DeviceCommonInfo::IP] = pick({"", "192.168.1.100", "192.168.1.100", "10.0.0.1"});

@@ -148,20 +148,33 @@ TEST(SearchPlan, WithoutTargetsEveryAdapterIsSearched)
     Settings::Global().Reset(settings_keys::DiscoveryTargets);
     // Only the plans are built here; nothing is sent.
     std::set<std::uint32_t> broadcasts;
+    std::set<unsigned> adapters;
     std::set<std::uint32_t> interfaces;
     for (const Ipv4Interface& entry : ListIpv4Interfaces()) {
-        if (entry.broadcast && !entry.loopback)
+        if (entry.broadcast && !entry.loopback) {
             broadcasts.insert(entry.broadcast);
+            adapters.insert(entry.index);
+        }
         if (entry.multicast || entry.loopback)
             interfaces.insert(entry.address);
     }
     SearchPlan maker;
     ASSERT_EQ(SearchLibrary::MakerPlan(10s, "1", maker), kNexaraOk);
     EXPECT_TRUE(maker.broadcast);
+    // Every subnet's broadcast address, and 255.255.255.255 out of every adapter.
     std::set<std::uint32_t> plannedBroadcasts;
-    for (const SearchDestination& destination : maker.destinations)
-        plannedBroadcasts.insert(destination.address);
+    std::set<unsigned> plannedAdapters;
+    for (const SearchDestination& destination : maker.destinations) {
+        if (destination.interfaceIndex == 0) {
+            plannedBroadcasts.insert(destination.address);
+            continue;
+        }
+        EXPECT_EQ(destination.address, 0xFFFFFFFFu);
+        EXPECT_NE(destination.sourceAddress, 0u);
+        EXPECT_TRUE(plannedAdapters.insert(destination.interfaceIndex).second) << "one per adapter";
+    }
     EXPECT_EQ(plannedBroadcasts, broadcasts);
+    EXPECT_EQ(plannedAdapters, adapters);
 
     SearchPlan onvif;
     ASSERT_EQ(SearchLibrary::OnvifPlan(10s, onvif), kNexaraOk);
@@ -273,6 +286,28 @@ TEST(SearchLibrary, MakerCommandsReachOnlyTheNamedDevice)
 
     EXPECT_EQ(Nexara_SetAssignIP(handle, 1, "02:A7:F1:61:02:02", "127.61.2.2", "127.61.2.50"), kNexaraOk);
     EXPECT_TRUE(Eventually([&] { return simulator->Device("02:A7:F1:61:02:02")->settings.ip == "127.61.2.50"; }));
+
+    // The rest of an address plan: netmask and gateway with the address, or DHCP.
+    EXPECT_EQ(Nexara_SetAssignNetwork(handle, 1, "02:A7:F1:61:02:02", "127.61.2.50", "127.61.2.51", "255.255.255.0",
+                                      "127.61.2.254", 0),
+              kNexaraOk);
+    EXPECT_TRUE(Eventually([&] { return simulator->Device("02:A7:F1:61:02:02")->settings.ip == "127.61.2.51"; }));
+    const auto planned = simulator->Device("02:A7:F1:61:02:02");
+    EXPECT_EQ(planned->settings.netmask, "255.255.255.0");
+    EXPECT_EQ(planned->settings.gateway, "127.61.2.254");
+    EXPECT_EQ(Nexara_SetAssignNetwork(handle, 1, "02:A7:F1:61:02:02", "127.61.2.51", "127.61.2.51", nullptr, nullptr, 1),
+              kNexaraOk);
+    EXPECT_TRUE(Eventually([&] { return simulator->Device("02:A7:F1:61:02:02")->settings.dhcp; }));
+    EXPECT_EQ(simulator->Device("02:A7:F1:61:02:02")->settings.ip, "127.61.2.51");
+    for (const char* mask : {"255.0.255.0", "0.0.0.0", "mask"})
+        EXPECT_EQ(Nexara_SetAssignNetwork(handle, 1, "02:A7:F1:61:02:02", "127.61.2.51", "127.61.2.52", mask, "", 0),
+                  kNexaraBadArgument)
+            << mask;
+    EXPECT_EQ(Nexara_SetAssignNetwork(handle, 1, "02:A7:F1:61:02:02", "127.61.2.51", "127.61.2.52", "", "gw", 0),
+              kNexaraBadArgument);
+    EXPECT_EQ(Nexara_SetAssignNetwork(handle, kSearchProtocolOnvif, "02:A7:F1:61:02:02", "127.61.2.51", "127.61.2.52",
+                                      "", "", 0),
+              kNexaraBadArgument);
     EXPECT_EQ(Nexara_Destroy(handle), kNexaraOk);
 }
 

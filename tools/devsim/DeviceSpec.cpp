@@ -389,6 +389,7 @@ std::optional<DeviceSpec> DeviceSpecFromJson(const json& device, const json& def
     read.Text("onvif_hw_address", hwAddress);
     spec.onvifHwAddress = hwAddress;
   }
+  read.Flag("wsd_mac_scope", spec.wsdMacScope);
   if (read.Has("onvif_interfaces")) {
     std::string shape;
     read.Text("onvif_interfaces", shape);
@@ -460,6 +461,7 @@ json DeviceSpecToJson(const DeviceSpec& spec) {
   if (spec.restartMs) out["restart_ms"] = *spec.restartMs;
   if (spec.onvifHwAddress) out["onvif_hw_address"] = *spec.onvifHwAddress;
   out["onvif_interfaces"] = ToString(spec.onvifInterfaces);
+  out["wsd_mac_scope"] = spec.wsdMacScope;
   out["onvif_failing_operations"] = spec.onvifFailingOperations;
   json faults = json::array();
   for (const Fault& fault : spec.faults) faults.push_back(FaultToJson(fault));

@@ -116,6 +116,7 @@ struct DeviceSpec {
   // such as "GetHostname") that fail with a SOAP fault whatever the login.
   std::optional<std::string> onvifHwAddress;
   OnvifInterfaces onvifInterfaces = OnvifInterfaces::Full;
+  bool wsdMacScope = true;  // the WS-Discovery scopes name the hardware address (MAC scope)
   std::vector<std::string> onvifFailingOperations;
   std::vector<Fault> faults;
 

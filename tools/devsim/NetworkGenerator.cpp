@@ -1,5 +1,6 @@
 #include "devsim/NetworkGenerator.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <random>
@@ -87,8 +88,10 @@ std::vector<DeviceSpec> GenerateNetwork(const GeneratorOptions& options) {
     const std::uint32_t roll = dice.Below(100);
     DeviceSettings& s = spec.factory;
     s.ip = FormatIpv4(wired);
-    s.netmask = "255.255.0.0";
-    s.gateway = FormatIpv4(options.base + 0xFFFE);
+    const int prefix = std::clamp(options.prefixLength, 8, 30);
+    const std::uint32_t mask = ~(0xFFFFFFFFu >> prefix);
+    s.netmask = FormatIpv4(mask);
+    s.gateway = FormatIpv4((options.base & mask) + (~mask - 1));
     s.camName = dice.Percent(60) ? std::string(dice.Pick(kPlaces)) + " " + std::to_string(1 + dice.Below(9)) : "";
     const std::uint32_t serial = (options.seed * 7919u + index) & 0xFFFFFF;
 
@@ -147,7 +150,10 @@ std::vector<DeviceSpec> GenerateNetwork(const GeneratorOptions& options) {
                                    : OnvifAuth::Any;
       if (dice.Percent(30)) spec.digestAlgorithms = {"MD5", "SHA-256"};
       if (dice.Percent(10)) spec.clockSkewS = (dice.Percent(50) ? 1 : -1) * static_cast<int>(3600 * (1 + dice.Below(5)));
-      if (dice.Percent(10)) s.password = "cam-" + std::to_string(1000 + dice.Below(9000));
+      // Most cameras on a real site are set up with a password of their own (many refuse
+      // to work until one is set), and about half name their hardware address in a scope.
+      if (dice.Percent(70)) s.password = "cam-" + std::to_string(1000 + dice.Below(9000));
+      spec.wsdMacScope = dice.Percent(50);
       const std::uint32_t port = dice.Below(100);
       s.httpPort = port < 70 ? 80 : port < 85 ? 8000 : 8080;
       s.https = dice.Percent(20);

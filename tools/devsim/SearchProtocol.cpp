@@ -44,6 +44,9 @@ std::optional<SearchRequest> ParseSearchRequest(std::string_view datagram) {
   request.mac = NormalizeMac(mac).value_or(mac);
   request.ip = root.attribute("ip").value();
   request.newIp = root.attribute("new_ip").value();
+  request.netmask = root.attribute("netmask").value();
+  request.gateway = root.attribute("gateway").value();
+  request.dhcp = std::string_view(root.attribute("dhcp").value()) == "1";
   request.code = root.attribute("code").as_int(0);
   return request;
 }

@@ -19,6 +19,8 @@ struct SearchRequest {
   std::string mac;  // normalised (upper case, colons) when given and valid, else as sent
   std::string ip;
   std::string newIp;
+  std::string netmask, gateway;  // assign_ip: empty when the request leaves them as they are
+  bool dhcp = false;             // assign_ip: switch to DHCP
   int code = 0;
 };
 

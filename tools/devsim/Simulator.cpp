@@ -17,8 +17,11 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
@@ -534,11 +537,32 @@ class Simulator::Impl {
     }
     for (const SocketSet::Key& key : device.keys) sockets_->Release(key);
     Unindex(device);
+    const DeviceSettings before = device.settings;
     device.spec = spec;
     device.settings = settings;
     device.keys = keys;
     for (std::uint32_t address : AddressesOf(settings)) byAddress_[address] = &device;
+    if (!before.ip.empty() && (before.ip != settings.ip || before.netmask != settings.netmask))
+      RunMoveHook(before.ip, settings.ip, settings.netmask);
     return true;
+  }
+
+  // Tells the namespace that a device's wired address changed (see SimulatorOptions::moveHook).
+  // Runs on the io thread and waits: the device answers on its new address right after.
+  void RunMoveHook(const std::string& oldIp, const std::string& newIp, const std::string& netmask) {
+    if (!options_.netnsOk || options_.moveHook.empty()) return;
+    const auto mask = ParseIpv4(netmask);
+    int prefix = 0;
+    for (std::uint32_t bits = mask.value_or(0); bits & 0x80000000u; bits <<= 1) ++prefix;
+    std::vector<std::string> arguments{options_.moveHook, oldIp, newIp, std::to_string(prefix)};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, options_.moveHook.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
   }
 
   void Unindex(const RuntimeDevice& device) {
@@ -666,17 +690,17 @@ class Simulator::Impl {
       const FaultEffect effect = EffectFor(*device, kServiceSearch, from);
       if (effect.silent || effect.hang || effect.reset) continue;
       const std::string id = device->spec.Id();
+      const std::uint32_t to = ReplyDestination(*device, datagram, group);
       if (request->cmd == "search") {
         std::string reply = BuildSearchReply(request->seq, InfoFor(*device, effect.portLie));
         if (effect.malformedXml) reply.resize(reply.size() / 2);
         // A flooding device says the same thing over and over.
         for (int copy = 1; copy < effect.floodCount; ++copy)
-          Send(id, from, options_.searchPort, datagram.source, datagram.sourcePort, reply, effect.delayMs,
-               ReplyKind::Search);
-        Send(id, from, options_.searchPort, datagram.source, datagram.sourcePort, std::move(reply),
+          Send(id, from, options_.searchPort, to, datagram.sourcePort, reply, effect.delayMs, ReplyKind::Search);
+        Send(id, from, options_.searchPort, to, datagram.sourcePort, std::move(reply),
              effect.delayMs + (group ? Random(options_.searchDelayMs) : 0), ReplyKind::Search);
       } else if (command) {
-        OnCommand(*device, *request, datagram, from, effect);
+        OnCommand(*device, *request, datagram, from, to, effect);
       } else if (!group) {
         Send(id, from, options_.searchPort, datagram.source, datagram.sourcePort,
              BuildCommandReply(*request, "error", "unknown command", device->spec.mac, device->settings.ip),
@@ -685,29 +709,56 @@ class Simulator::Impl {
     }
   }
 
+  // Where a reply goes: to the requester, unless the request came by broadcast from an
+  // address outside the device's subnet (a device at its factory address, a laptop on
+  // another subnet of the same link): no route leads back there, so the device answers
+  // by broadcast on the link, to the requester's port.
+  static std::uint32_t ReplyDestination(const RuntimeDevice& device, const SocketSet::Datagram& datagram,
+                                        bool group) {
+    if (!group) return datagram.source;
+    const auto own = ParseIpv4(device.settings.ip);
+    const auto mask = ParseIpv4(device.settings.netmask);
+    if (!own || !mask) return datagram.source;
+    return (datagram.source & *mask) == (*own & *mask) ? datagram.source : 0xFFFFFFFFu;
+  }
+
   void OnCommand(RuntimeDevice& device, const SearchRequest& request, const SocketSet::Datagram& datagram,
-                 std::uint32_t from, const FaultEffect& effect) {
+                 std::uint32_t from, std::uint32_t to, const FaultEffect& effect) {
     const std::string id = device.spec.Id();
     // A client repeats a command until it hears the reply: answer again, act once.
     for (const RecentCommand& recent : device.recent)
       if (recent.source == datagram.source && recent.port == datagram.sourcePort && recent.seq == request.seq &&
           recent.cmd == request.cmd) {
-        Send(id, from, options_.searchPort, datagram.source, datagram.sourcePort, recent.reply, effect.delayMs,
+        Send(id, from, options_.searchPort, to, datagram.sourcePort, recent.reply, effect.delayMs,
              ReplyKind::Command);
         return;
       }
     std::string reply;
     std::function<void(RuntimeDevice&)> after;
     if (request.cmd == "assign_ip") {
-      const std::string problem = request.newIp == device.settings.ip ? "" : AddressProblem(&device, request.newIp);
+      std::string problem = request.newIp == device.settings.ip ? "" : AddressProblem(&device, request.newIp);
+      const auto mask = request.netmask.empty() ? std::optional<std::uint32_t>(0) : ParseIpv4(request.netmask);
+      if (problem.empty() && (!mask || (~*mask & (~*mask + 1)) != 0))
+        problem = request.netmask + " is not a netmask";
+      if (problem.empty() && !request.gateway.empty() && !ParseIpv4(request.gateway))
+        problem = request.gateway + " is not a dotted IPv4 address";
       if (!problem.empty()) {
         reply = BuildCommandReply(request, "error", problem, device.spec.mac, device.settings.ip);
       } else {
-        reply = BuildCommandReply(request, "ok", "", device.spec.mac, request.newIp);
-        const std::string address = request.newIp;
-        after = [this, address](RuntimeDevice& target) {
-          if (address != target.settings.ip) MoveTo(target, address, 0);
-          else target.settings.dhcp = false;
+        reply = BuildCommandReply(request, "ok", "", device.spec.mac, request.dhcp ? device.settings.ip : request.newIp);
+        const SearchRequest change = request;
+        after = [this, change](RuntimeDevice& target) {
+          DeviceSettings settings = target.settings;
+          if (!change.dhcp) settings.ip = change.newIp;
+          if (!change.netmask.empty()) settings.netmask = change.netmask;
+          if (!change.gateway.empty()) settings.gateway = change.gateway;
+          settings.dhcp = change.dhcp;
+          if (settings.ip != target.settings.ip || settings.netmask != target.settings.netmask) {
+            std::string ignored;
+            if (Reconfigure(target, target.spec, settings, ignored)) ++target.moves;
+          } else {
+            target.settings = settings;
+          }
         };
       }
     } else if (request.code == 1006 || request.code == 1010 || request.code == 1012) {
@@ -724,7 +775,7 @@ class Simulator::Impl {
     }
     device.recent.push_back({datagram.source, datagram.sourcePort, request.seq, request.cmd, reply});
     if (device.recent.size() > 8) device.recent.pop_front();
-    Send(id, from, options_.searchPort, datagram.source, datagram.sourcePort, std::move(reply), effect.delayMs,
+    Send(id, from, options_.searchPort, to, datagram.sourcePort, std::move(reply), effect.delayMs,
          ReplyKind::Command, std::move(after));
   }
 
@@ -734,12 +785,13 @@ class Simulator::Impl {
     for (char c : spec.mac) mac += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::string name = device.settings.camName.empty() ? spec.manufacturer + " " + spec.model
                                                              : device.settings.camName;
-    return {"onvif://www.onvif.org/type/video_encoder",
-            "onvif://www.onvif.org/Profile/Streaming",
-            "onvif://www.onvif.org/hardware/" + EscapeScopeSegment(spec.model),
-            "onvif://www.onvif.org/name/" + EscapeScopeSegment(name),
-            "onvif://www.onvif.org/location/" + EscapeScopeSegment(spec.location.empty() ? "unknown" : spec.location),
-            "onvif://www.onvif.org/MAC/" + mac};
+    std::vector<std::string> scopes{
+        "onvif://www.onvif.org/type/video_encoder", "onvif://www.onvif.org/Profile/Streaming",
+        "onvif://www.onvif.org/hardware/" + EscapeScopeSegment(spec.model),
+        "onvif://www.onvif.org/name/" + EscapeScopeSegment(name),
+        "onvif://www.onvif.org/location/" + EscapeScopeSegment(spec.location.empty() ? "unknown" : spec.location)};
+    if (spec.wsdMacScope) scopes.push_back("onvif://www.onvif.org/MAC/" + mac);
+    return scopes;
   }
 
   static std::string ServiceAddress(bool tls, const std::string& host, int port) {

@@ -33,6 +33,10 @@ struct SimulatorOptions {
   std::uint16_t wsdPort = 3702;
   int controlPort = -1;  // JSON control channel on 127.0.0.1; 0 = any free port; -1 = none
   int idleTimeoutMs = 30000;
+  // With netnsOk: a program run as `PROGRAM OLD_IP NEW_IP PREFIX_LENGTH` whenever a
+  // device's wired address or mask changes, so the namespace's own addresses follow the
+  // devices (for example a script around `ip addr`). Empty: none.
+  std::string moveHook;
 };
 
 struct DeviceCounters {

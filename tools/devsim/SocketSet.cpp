@@ -157,6 +157,9 @@ bool SocketSet::Acquire(const Key& key, std::string& error) {
     const int fd = entry->udp.native_handle();
     const int on = 1;
     setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+    // Devices answer a requester on another subnet by broadcast (only ever inside a
+    // private namespace: on loopback no request from another subnet is answered).
+    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     if (key.address == 0 && options_.tieWildcardToLoopback && !TieToLoopback(fd, error)) return false;
     entry->udp.bind({address, key.port}, code);
     if (code) return fail("bind");

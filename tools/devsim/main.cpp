@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("orvane-devsim ") + ORVANE_VERSION);
   std::string scenarioPath, modelListPath = DefaultModelList(), readyFile, dumpPath, baseText = "127.10.0.0";
   std::string bindText = "auto";
-  int count = 0, controlPort = -1, lowPortShift = 0;
+  int count = 0, controlPort = -1, lowPortShift = 0, prefixLength = 16;
   std::uint32_t seed = 1;
   bool noFaults = false, quiet = false;
   SimulatorOptions options;
@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
   app.add_option("--count", count, "generate this many devices (added after the scenario's)")->check(CLI::Range(0, 60000));
   app.add_option("--seed", seed, "seed of the generated network");
   app.add_option("--address-base", baseText, "first address block of the generated network")->capture_default_str();
+  app.add_option("--prefix-length", prefixLength, "netmask of the generated devices, as a prefix length")
+      ->check(CLI::Range(8, 30))
+      ->capture_default_str();
   app.add_flag("--no-faults", noFaults, "generate no faulty devices");
   app.add_option("--model-list", modelListPath, "model list file to take model names from")->capture_default_str();
   app.add_option("--control-port", controlPort, "JSON control channel on 127.0.0.1 (0: any free port)");
@@ -75,6 +78,8 @@ int main(int argc, char** argv) {
   app.add_option("--search-port", options.searchPort, "UDP port of the maker's search protocol")->capture_default_str();
   app.add_option("--wsd-port", options.wsdPort, "UDP port of WS-Discovery")->capture_default_str();
   app.add_option("--low-port-shift", lowPortShift, "serve ports below 1024 at port + N (no root needed)");
+  app.add_option("--move-hook", options.moveHook,
+                 "with --netns-ok: run PROGRAM OLD_IP NEW_IP PREFIX_LENGTH when a device's address changes");
   app.add_flag("--quiet", quiet, "print nothing but errors");
   CLI11_PARSE(app, argc, argv);
 
@@ -102,6 +107,7 @@ int main(int argc, char** argv) {
     generator.seed = seed;
     generator.models = models;
     generator.faults = !noFaults;
+    generator.prefixLength = prefixLength;
     const auto base = ParseIpv4(baseText);
     if (!base) {
       std::cerr << "orvane-devsim: --address-base must be a dotted IPv4 address\n";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CheckStage.h"
+#include "PlanCommand.h"
 #include "ScanCommand.h"
 
 int main(int argc, char** argv)
@@ -17,11 +18,15 @@ int main(int argc, char** argv)
     orvane::scan::CheckStage check;
     check.AddOptions(app);
     check.Register(command);
+    orvane::scan::PlanCommand plan;
+    plan.AddTo(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         const int status = app.exit(error);
         return status == 0 ? 0 : orvane::scan::kScanUsage;
     }
+    if (plan.Chosen())
+        return plan.Run(std::cout, std::cerr);
     return command.Run(std::cout, std::cerr);
 }

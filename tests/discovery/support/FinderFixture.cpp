@@ -22,13 +22,18 @@ DeviceFinderOptions FinderFixture::Options()
     DeviceFinderOptions options;
     options.modelListPath = ModelListPath();
     options.library = FakeLibrary();
-    options.askHardwareAddress = [this](const DeviceCommonInfo& record) -> std::optional<std::string> {
+    options.askHardwareAddress = [this](const DeviceCommonInfo& record) -> HardwareAddressAnswer {
         {
             std::lock_guard guard(askedLock);
             asked.push_back(record);
         }
-        return answer ? answer(record) : std::nullopt;
+        if (password && record.Password != *password)
+            return {std::nullopt, true, true};
+        std::optional<std::string> address = answer ? answer(record) : std::nullopt;
+        const bool answered = address.has_value();
+        return {std::move(address), false, answered};
     };
+    options.siteLogins = [this] { return siteLogins; };
     return options;
 }
 

@@ -33,8 +33,12 @@ protected:
 
     DeviceInfoDB database;
     std::unique_ptr<DeviceFinder> finder;
-    // What the look-up answers; records every record it was asked for.
+    // What the look-up answers; records every record it was asked for. With `password`
+    // set, a look-up with another password is refused and `answer` is not asked.
     std::function<std::optional<std::string>(const DeviceCommonInfo&)> answer;
+    std::optional<std::string> password;
+    // The site's logins the look-up tries after a device's own.
+    std::vector<SiteLogin> siteLogins;
     std::mutex askedLock;
     std::vector<DeviceCommonInfo> asked;
 };

@@ -1,0 +1,126 @@
+#include "PlanCommand.h"
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <thread>
+
+#include "AddressPlan.h"
+#include "ScanCommand.h"
+#include "commands/DeviceCtrler.h"
+#include "core/DeviceInfoDB.h"
+#include "discovery/DeviceFinder.h"
+#include "search/DiscoveryTargets.h"
+#include "search/Nexara.h"
+
+namespace orvane::scan {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kSecondProtocolDelay = 2000ms;
+constexpr auto kFinishParsing = 15s;
+constexpr std::size_t kMaxPlanBytes = std::size_t{4} << 20;
+
+}  // namespace
+
+void PlanCommand::AddTo(CLI::App& app)
+{
+    m_command = app.add_subcommand(
+        "plan", "apply an address plan (CSV: mac,ip,netmask,gateway; ip may be \"dhcp\") to the devices found");
+    m_command->add_option("file", m_options.path, "the plan")->required();
+    m_command->add_option("--targets", m_options.targets,
+                          "search only these IPv4 addresses and CIDR ranges, by unicast (as orvane-scan --targets)");
+    m_command->add_option("--seconds", m_options.seconds, "how long to search before applying the plan")
+        ->check(CLI::Range(1, 3600))
+        ->capture_default_str();
+    m_command->add_option("--model-list", m_options.modelList, "model list file (default: ModelList.xml here)");
+}
+
+bool PlanCommand::Chosen() const
+{
+    return m_command && m_command->parsed();
+}
+
+int PlanCommand::Run(std::ostream& out, std::ostream& err)
+{
+    std::ifstream file(m_options.path, std::ios::binary);
+    if (!file) {
+        err << "orvane-scan: cannot read " << m_options.path << "\n";
+        return kScanUsage;
+    }
+    std::string text(kMaxPlanBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    if (text.size() > kMaxPlanBytes) {
+        err << "orvane-scan: " << m_options.path << " is larger than a plan can be (4 MiB)\n";
+        return kScanUsage;
+    }
+    std::vector<PlanEntry> entries;
+    std::string error;
+    if (!ReadAddressPlan(text, entries, error)) {
+        err << "orvane-scan: " << m_options.path << ": " << error << "\n";
+        return kScanUsage;
+    }
+
+    if (!m_options.targets.empty())
+        setenv(kDiscoveryTargetsVariable, m_options.targets.c_str(), 1);
+    DiscoveryTargets targets;
+    if (!ParseDiscoveryTargets(ConfiguredTargetsText(), targets, error)) {
+        err << "orvane-scan: targets: " << error << "\n";
+        return kScanUsage;
+    }
+
+    // The search, as a scan makes it.
+    DeviceInfoDB database;
+    DeviceFinderOptions finderOptions;
+    finderOptions.modelListPath = m_options.modelList;
+    DeviceFinder finder(&database, finderOptions);
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::seconds(m_options.seconds);
+    ++database.SearchGeneration;
+    if (!finder.StartSearch(kSearchProtocolMaker)) {
+        err << "orvane-scan: the maker's search could not start\n";
+        return kScanFailed;
+    }
+    std::this_thread::sleep_until(std::min(end, start + kSecondProtocolDelay));
+    if (!finder.StartSearch(kSearchProtocolOnvif)) {
+        err << "orvane-scan: the WS-Discovery search could not start\n";
+        finder.StopSearch();
+        return kScanFailed;
+    }
+    std::this_thread::sleep_until(end);
+    finder.WaitUntilIdle(kFinishParsing);
+    finder.StopSearch();
+
+    DeviceList devices;
+    database.CopyAll(devices);
+    const SearchHandle handle = finder.Handle();
+    DeviceCtrler ctrler(&database);
+    PlanActions actions;
+    actions.assignMaker = [handle](const DeviceCommonInfo& device, const PlanEntry& entry) {
+        const std::string current = device.Address(DeviceCommonInfo::IP);
+        const std::string address = entry.dhcp ? current : entry.ip;
+        return Nexara_SetAssignNetwork(handle, kSearchProtocolMaker, device.MAC.c_str(), current.c_str(),
+                                       address.c_str(), entry.netmask.c_str(), entry.gateway.c_str(),
+                                       entry.dhcp ? 1 : 0);
+    };
+    actions.assignOnvif = [handle](const DeviceCommonInfo& device, const PlanEntry& entry) {
+        return Nexara_Device_AssignIP(handle, kSearchProtocolOnvif, device.ServiceURIForActiveIP().c_str(),
+                                      device.Address(DeviceCommonInfo::IP).c_str(), entry.ip.c_str(),
+                                      device.UserName.c_str(), device.Password.c_str());
+    };
+    actions.sent = [&ctrler](const DeviceCommonInfo& device) { ctrler.MarkUnchecked(device); };
+    const std::vector<PlanResult> results = ApplyAddressPlan(entries, devices, actions);
+    WritePlanResults(results, out);
+    for (const PlanResult& result : results)
+        if (result.outcome != "ok")
+            return kScanFailed;
+    return out.good() ? kScanRan : kScanFailed;
+}
+
+}  // namespace orvane::scan

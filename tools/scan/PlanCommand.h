@@ -1,0 +1,42 @@
+#pragma once
+
+// orvane-scan plan FILE: searches like a scan, then applies an address plan (see
+// AddressPlan.h) to the devices found, by the commands the window's Assign IP sends,
+// and prints one result line per planned device. Devices at addresses of other subnets
+// on the same link are reached by broadcast, by their hardware address.
+//
+// Exit status: 0 when every line was applied, 1 when some line was not (or the search
+// could not start), 2 for options or a plan file that cannot be used.
+//
+// Threads: one thread; the finder works on its own threads meanwhile.
+
+#include <iosfwd>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace orvane::scan {
+
+struct PlanOptions {
+    std::string path;
+    std::string targets;  // as orvane-scan --targets
+    int seconds = 10;
+    std::string modelList;
+};
+
+class PlanCommand {
+public:
+    // Adds the "plan" subcommand and its options to `app`.
+    void AddTo(CLI::App& app);
+    // True when the command line chose the subcommand.
+    bool Chosen() const;
+    int Run(std::ostream& out, std::ostream& err);
+
+private:
+    PlanOptions m_options;
+    CLI::App* m_command = nullptr;
+};
+
+}  // namespace orvane::scan
