@@ -104,12 +104,17 @@ TEST_F(DeviceInfoDBTest, UpdateWalksPastSameDeviceWithEqualContent)
     ASSERT_TRUE(db.AddDevice(Device("", "10.0.0.1", "cam")));
     ASSERT_TRUE(db.AddDevice(Device("AA", "10.0.0.2", "cam")));
 
-    // The first already shows this content, so the walk goes on to the second.
+    // The first does not show the hardware address yet (it is content too), so it takes
+    // the update and the walk stops there.
     EXPECT_TRUE(db.UpdateDevice(Device("AA", "10.0.0.1", "cam")));
     DeviceList all;
     db.CopyAll(all);
     ASSERT_EQ(all.size(), 2u);
-    EXPECT_EQ(all[0].MAC, "");
+    EXPECT_EQ(all[0].MAC, "AA");
+    EXPECT_EQ(all[1].Address(0), "10.0.0.2");
+    // Now it shows this content: an equal update walks past it to the second.
+    EXPECT_TRUE(db.UpdateDevice(Device("AA", "10.0.0.1", "cam")));
+    db.CopyAll(all);
     EXPECT_EQ(all[1].Address(0), "10.0.0.1");
 
     // New content: the first same device takes it and the walk stops there.
@@ -124,7 +129,7 @@ TEST_F(DeviceInfoDBTest, UpdateWalksPastSameDeviceWithEqualContent)
     db.CopyAll(all);
     EXPECT_EQ(all[1].HostName, "cam2");
     EXPECT_FALSE(db.UpdateDevice(Device("AA", "10.0.0.1", "cam2")));
-    EXPECT_EQ(recorder.Count(WM_DEVICES_UPDATED), 3u);
+    EXPECT_EQ(recorder.Count(WM_DEVICES_UPDATED), 4u);
 }
 
 TEST_F(DeviceInfoDBTest, FindAndCopyKeepInsertionOrder)
