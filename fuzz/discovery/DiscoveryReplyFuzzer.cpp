@@ -40,7 +40,7 @@ public:
     {
         return {answer, !answer, true};
     }
-    std::vector<orvane::SiteLogin> SiteLogins() const override { return {{"admin", "other"}}; }
+    std::vector<orvane::LookupLogin> SiteLogins() const override { return {{"admin", "other"}}; }
 
     orvane::DeviceInfoDB database;
     orvane::ModelCatalog catalog;

@@ -62,7 +62,7 @@ SearchLibraryApi SearchLibraryApi::Nexara()
 class DeviceFinder::State : public IDiscoveryContext {
 public:
     State(DeviceInfoDB* database, std::function<HardwareAddressAnswer(const DeviceCommonInfo&)> ask,
-          std::function<std::vector<SiteLogin>()> logins)
+          std::function<std::vector<LookupLogin>()> logins)
         : database(database), ask(std::move(ask)), logins(std::move(logins))
     {
     }
@@ -102,7 +102,7 @@ public:
         return ask ? ask(record) : onvif.Ask(record);
     }
 
-    std::vector<SiteLogin> SiteLogins() const override { return logins ? logins() : std::vector<SiteLogin>{}; }
+    std::vector<LookupLogin> SiteLogins() const override { return logins ? logins() : std::vector<LookupLogin>{}; }
 
     void Process(const ReplyItem& item)
     {
@@ -126,7 +126,7 @@ public:
     ModelCatalog catalog;
     std::atomic<bool> searching{false};
     std::function<HardwareAddressAnswer(const DeviceCommonInfo&)> ask;
-    std::function<std::vector<SiteLogin>()> logins;
+    std::function<std::vector<LookupLogin>()> logins;
     OnvifHardwareAddress onvif;
 
     mutable std::mutex queueLock;

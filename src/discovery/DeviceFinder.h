@@ -58,7 +58,7 @@ struct DeviceFinderOptions {
     std::function<HardwareAddressAnswer(const DeviceCommonInfo&)> askHardwareAddress;
     // The logins that look-up tries after the device's own, read at each look-up (they
     // may change while the finder lives); empty: none.
-    std::function<std::vector<SiteLogin>()> siteLogins;
+    std::function<std::vector<LookupLogin>()> siteLogins;
     int workerCount = 0;  // pool workers; 0: the pool's default (twice the processors)
     // StopSearch waits at most this long for the worker, then lets it end on its own.
     std::chrono::milliseconds stopTimeout{10000};

@@ -18,7 +18,7 @@ namespace orvane {
 class ModelCatalog;
 
 // A login a look-up may try (a site's list of logins, say).
-struct SiteLogin {
+struct LookupLogin {
     std::string userName;
     std::string password;
 };
@@ -56,7 +56,7 @@ public:
     virtual HardwareAddressAnswer AskHardwareAddress(const DeviceCommonInfo& record) = 0;
 
     // The logins a look-up tries after the device's own, in order; none by default.
-    virtual std::vector<SiteLogin> SiteLogins() const { return {}; }
+    virtual std::vector<LookupLogin> SiteLogins() const { return {}; }
 };
 
 }  // namespace orvane

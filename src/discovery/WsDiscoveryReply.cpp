@@ -240,13 +240,13 @@ bool ParseWsDiscoveryReply(IDiscoveryContext& context, std::string_view text, st
 
     // Ask for the hardware address with the device's own login, then with the site's
     // logins; a login that works is kept, so the checker uses it too.
-    std::vector<SiteLogin> logins{{stored.UserName, stored.Password}};
-    for (SiteLogin& login : context.SiteLogins())
-        if (std::none_of(logins.begin(), logins.end(), [&](const SiteLogin& tried) {
+    std::vector<LookupLogin> logins{{stored.UserName, stored.Password}};
+    for (LookupLogin& login : context.SiteLogins())
+        if (std::none_of(logins.begin(), logins.end(), [&](const LookupLogin& tried) {
                 return tried.userName == login.userName && tried.password == login.password;
             }))
             logins.push_back(std::move(login));
-    for (const SiteLogin& login : logins) {
+    for (const LookupLogin& login : logins) {
         DeviceCommonInfo asking = stored;
         asking.UserName = login.userName;
         asking.Password = login.password;

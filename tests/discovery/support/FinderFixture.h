@@ -38,7 +38,7 @@ protected:
     std::function<std::optional<std::string>(const DeviceCommonInfo&)> answer;
     std::optional<std::string> password;
     // The site's logins the look-up tries after a device's own.
-    std::vector<SiteLogin> siteLogins;
+    std::vector<LookupLogin> siteLogins;
     std::mutex askedLock;
     std::vector<DeviceCommonInfo> asked;
 };
