@@ -8,6 +8,7 @@
 #include "core/CXML.h"
 #include "core/DeviceCommonInfo.h"
 #include "core/MakerOui.h"
+#include "core/SiteLogins.h"
 #include "core/UrlParser.h"
 #include "discovery/IDiscoveryContext.h"
 
@@ -239,13 +240,17 @@ bool ParseWsDiscoveryReply(IDiscoveryContext& context, std::string_view text, st
         return changed;
 
     // Ask for the hardware address with the device's own login, then with the site's
-    // logins; a login that works is kept, so the checker uses it too.
+    // logins; a login that works is kept, so the checker uses it too. Many cameras lock
+    // an account after a few refusals, so a look-up offers no more logins than a check.
     std::vector<LookupLogin> logins{{stored.UserName, stored.Password}};
-    for (LookupLogin& login : context.SiteLogins())
+    for (LookupLogin& login : context.SiteLogins()) {
+        if (logins.size() >= static_cast<std::size_t>(kMaxLoginTries))
+            break;
         if (std::none_of(logins.begin(), logins.end(), [&](const LookupLogin& tried) {
                 return tried.userName == login.userName && tried.password == login.password;
             }))
             logins.push_back(std::move(login));
+    }
     for (const LookupLogin& login : logins) {
         DeviceCommonInfo asking = stored;
         asking.UserName = login.userName;

@@ -11,6 +11,7 @@
 
 #include "core/MakerOui.h"
 #include "core/Settings.h"
+#include "core/SiteLogins.h"
 #include "devsim/SearchProtocol.h"
 #include "devsim/WsDiscovery.h"
 #include "discovery/DeviceInfoReply.h"
@@ -447,6 +448,15 @@ TEST_F(WsDiscoveryParser, SiteLoginsAreTriedAndTheOneThatWorksIsKept)
     EXPECT_EQ(asked[0].Password, Settings::Global().DefaultPassword());
     EXPECT_EQ(asked[1].Password, "site-1");
 
+    // A device that refuses every login is offered no more of them than a check would
+    // offer it, however long the site's list: cameras lock accounts after a few refusals.
+    asked.clear();
+    password = "its-own";
+    siteLogins = {{"admin", "site-1"}, {"admin", "site-2"}, {"admin", "site-3"}, {"root", "site-4"}};
+    ASSERT_TRUE(ParseWsDiscoveryReply(
+        finder->Context(), ProbeMatches(devsim::EndpointFromSeed("d"), {"http://127.62.8.4/onvif/device_service"}), 1));
+    EXPECT_EQ(asked.size(), static_cast<std::size_t>(kMaxLoginTries));
+
     // A device that does not answer at all is asked once, not once per login.
     asked.clear();
     password.reset();
@@ -454,7 +464,7 @@ TEST_F(WsDiscoveryParser, SiteLoginsAreTriedAndTheOneThatWorksIsKept)
     ASSERT_TRUE(ParseWsDiscoveryReply(
         finder->Context(), ProbeMatches(devsim::EndpointFromSeed("b"), {"http://127.62.8.2/onvif/device_service"}), 1));
     EXPECT_EQ(asked.size(), 1u);
-    EXPECT_EQ(Devices().size(), 2u);
+    EXPECT_EQ(Devices().size(), 3u);
 
     // A MAC scope names the device at once: nothing is asked.
     asked.clear();

@@ -22,6 +22,7 @@
 #include "core/Settings.h"
 #include "dialogs/CSettingsDlg.h"
 #include "ui/CMainFrame.h"
+#include "ui/CToolSearchFilterWnd.h"
 #include "ui/DiscoveryService.h"
 #include "ui/LoginBook.h"
 #include "views/CommandIds.h"
@@ -36,8 +37,10 @@ constexpr const char* kDevsim = "";
 #endif
 
 // Devices on addresses no other test of the suite uses: 1 and 2 with the site's
-// password, 3 with one the user types.
+// password, 3 with one the user types, and another maker's camera on the site's
+// password whose announcement does not carry its hardware address.
 std::string Mac(int n) { return "02:A7:F1:22:00:0" + std::to_string(n); }
+const std::string kOtherMaker = "0A:4B:22:00:00:04";
 
 class SiteLoginsTest : public ::testing::Test {
 protected:
@@ -49,7 +52,9 @@ protected:
             "devices": [
               {"mac": "02:A7:F1:22:00:01", "ip": "127.203.22.1", "password": "site-pw"},
               {"mac": "02:A7:F1:22:00:02", "ip": "127.203.22.2", "password": "site-pw"},
-              {"mac": "02:A7:F1:22:00:03", "ip": "127.203.22.3", "password": "hand-pw"}]})";
+              {"mac": "02:A7:F1:22:00:03", "ip": "127.203.22.3", "password": "hand-pw"},
+              {"mac": "0A:4B:22:00:00:04", "ip": "127.203.22.4", "password": "site-pw", "kind": "onvif",
+               "manufacturer": "Other", "model": "OC-100", "wsd_mac_scope": false}]})";
         const QString ready = QString::fromStdString((folder.Path() / "ready.json").string());
         simulator.setProgram(QString::fromLatin1(kDevsim));
         simulator.setArguments({"--scenario", QString::fromStdString(scenario.string()), "--control-port", "0",
@@ -63,7 +68,7 @@ protected:
         QFile file(ready);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         controlPort = QJsonDocument::fromJson(file.readAll()).object().value("control_port").toInt();
-        qputenv("ORVANE_DISCOVERY_TARGETS", "127.203.22.1 127.203.22.2 127.203.22.3");
+        qputenv("ORVANE_DISCOVERY_TARGETS", "127.203.22.1 127.203.22.2 127.203.22.3 127.203.22.4");
     }
     void TearDown() override {
         qunsetenv("ORVANE_DISCOVERY_TARGETS");
@@ -108,6 +113,8 @@ protected:
         };
         auto frame = std::make_unique<CMainFrame>(std::move(options));
         EXPECT_TRUE(frame->Create());
+        // Both protocols, so the other maker's camera is found as well.
+        frame->SearchFilterWnd()->SetCurrentSelection(CToolSearchFilterWnd::kAllDevice);
         frame->show();
         return frame;
     }
@@ -177,6 +184,9 @@ TEST_F(SiteLoginsTest, SiteAndRememberedLoginsKeepDevicesConnectedAcrossRefreshA
                                     {Mac(3), DeviceStatus::NeedLogin}}))
             << Describe(*frame);
         EXPECT_EQ(Stored(*frame, Mac(1)).Password, "site-pw");
+        // The other maker's camera: its hardware address read with the site's login.
+        ASSERT_TRUE(WaitUntil([&] { return !Stored(*frame, kOtherMaker).MAC.empty(); }, 30s)) << Describe(*frame);
+        EXPECT_EQ(Stored(*frame, kOtherMaker).Password, "site-pw");
 
         // A login given by hand is remembered once the device takes it.
         ASSERT_TRUE(frame->Ctrler().LoginDevice("admin", "hand-pw", Stored(*frame, Mac(3))));
