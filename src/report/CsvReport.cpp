@@ -2,22 +2,27 @@
 
 namespace orvane {
 
-std::string CsvCell(std::string_view text)
+std::string CsvQuoted(std::string_view text)
 {
-    std::string value;
-    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
-        value += '\'';
-    value.append(text);
-    if (value.find_first_of(",\"\r\n") == std::string::npos)
-        return value;
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
     std::string quoted = "\"";
-    for (char c : value) {
+    for (char c : text) {
         if (c == '"')
             quoted += '"';
         quoted += c;
     }
     quoted += '"';
     return quoted;
+}
+
+std::string CsvCell(std::string_view text)
+{
+    std::string value;
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+        value += '\'';
+    value.append(text);
+    return CsvQuoted(value);
 }
 
 std::string SiteReportCsv(const SiteReportTable& table)

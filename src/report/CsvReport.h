@@ -15,6 +15,8 @@
 
 namespace orvane {
 
+// A field quoted as RFC 4180 needs it (a comma, quote or line break inside), as is otherwise.
+std::string CsvQuoted(std::string_view text);
 // One cell as it goes into a line (neutralised and quoted as needed).
 std::string CsvCell(std::string_view text);
 

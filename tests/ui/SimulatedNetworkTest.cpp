@@ -22,12 +22,6 @@
 namespace orvane::test {
 namespace {
 
-#ifdef ORVANE_DEVSIM
-constexpr const char* kDevsim = ORVANE_DEVSIM;
-#else
-constexpr const char* kDevsim = "";
-#endif
-
 // Addresses no other test of the suite uses.
 constexpr const char* kAddressBase = "127.203.17.0";
 constexpr const char* kTargets = "127.203.17.0/28";
@@ -35,33 +29,20 @@ constexpr const char* kTargets = "127.203.17.0/28";
 class SimulatedNetworkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::string(kDevsim).empty()) GTEST_SKIP() << "orvane-devsim is not built";
-        const QString ready = QString::fromStdString((folder.Path() / "ready.json").string());
-        simulator.setProgram(QString::fromLatin1(kDevsim));
-        simulator.setArguments({"--count", "8", "--seed", "11", "--address-base", kAddressBase, "--no-faults",
-                                "--low-port-shift", "8000", "--reply-delay-ms", "0", "--search-delay-ms", "0",
-                                "--ready-file", ready, "--quiet"});
-        simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        simulator.start();
-        ASSERT_TRUE(simulator.waitForStarted(10000));
-        ASSERT_TRUE(WaitUntil([&] { return QFile(ready).size() > 0 || simulator.state() == QProcess::NotRunning; }, 60s));
-        ASSERT_EQ(simulator.state(), QProcess::Running) << "the simulator did not start";
-        QFile file(ready);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        devices = QJsonDocument::fromJson(file.readAll()).object().value("devices").toInt();
+        if (!SimulatorProcess::Built()) GTEST_SKIP() << "orvane-devsim is not built";
+        std::string error;
+        ASSERT_TRUE(simulator.Start({"--count", "8", "--seed", "11", "--address-base", kAddressBase, "--no-faults",
+                                     "--low-port-shift", "8000", "--reply-delay-ms", "0", "--search-delay-ms", "0"},
+                                    folder, error))
+            << error;
+        devices = simulator.Ready().value("devices").toInt();
         ASSERT_GT(devices, 0);
         qputenv("ORVANE_DISCOVERY_TARGETS", kTargets);
     }
-    void TearDown() override {
-        qunsetenv("ORVANE_DISCOVERY_TARGETS");
-        if (simulator.state() != QProcess::NotRunning) {
-            simulator.terminate();
-            if (!simulator.waitForFinished(10000)) simulator.kill();
-        }
-    }
+    void TearDown() override { qunsetenv("ORVANE_DISCOVERY_TARGETS"); }
 
     TempFolder folder;
-    QProcess simulator;
+    SimulatorProcess simulator;
     int devices = 0;
 };
 

@@ -30,12 +30,6 @@
 namespace orvane::test {
 namespace {
 
-#ifdef ORVANE_DEVSIM
-constexpr const char* kDevsim = ORVANE_DEVSIM;
-#else
-constexpr const char* kDevsim = "";
-#endif
-
 // Devices on addresses no other test of the suite uses: 1 and 2 with the site's
 // password, 3 with one the user types, and another maker's camera on the site's
 // password whose announcement does not carry its hardware address.
@@ -45,7 +39,7 @@ const std::string kOtherMaker = "0A:4B:22:00:00:04";
 class SiteLoginsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::string(kDevsim).empty()) GTEST_SKIP() << "orvane-devsim is not built";
+        if (!SimulatorProcess::Built()) GTEST_SKIP() << "orvane-devsim is not built";
         const std::filesystem::path scenario = folder.Path() / "site.json";
         std::ofstream(scenario) << R"({"version": 1,
             "defaults": {"model": "TRN-P2220", "http_port": 18081, "https": false},
@@ -55,28 +49,15 @@ protected:
               {"mac": "02:A7:F1:22:00:03", "ip": "127.203.22.3", "password": "hand-pw"},
               {"mac": "0A:4B:22:00:00:04", "ip": "127.203.22.4", "password": "site-pw", "kind": "onvif",
                "manufacturer": "Other", "model": "OC-100", "wsd_mac_scope": false}]})";
-        const QString ready = QString::fromStdString((folder.Path() / "ready.json").string());
-        simulator.setProgram(QString::fromLatin1(kDevsim));
-        simulator.setArguments({"--scenario", QString::fromStdString(scenario.string()), "--control-port", "0",
-                                "--low-port-shift", "8000", "--reply-delay-ms", "0", "--search-delay-ms", "0",
-                                "--ready-file", ready, "--quiet"});
-        simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        simulator.start();
-        ASSERT_TRUE(simulator.waitForStarted(10000));
-        ASSERT_TRUE(WaitUntil([&] { return QFile(ready).size() > 0 || simulator.state() == QProcess::NotRunning; }, 60s));
-        ASSERT_EQ(simulator.state(), QProcess::Running) << "the simulator did not start";
-        QFile file(ready);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        controlPort = QJsonDocument::fromJson(file.readAll()).object().value("control_port").toInt();
+        std::string error;
+        ASSERT_TRUE(simulator.Start({"--scenario", QString::fromStdString(scenario.string()), "--control-port", "0",
+                                     "--low-port-shift", "8000", "--reply-delay-ms", "0", "--search-delay-ms", "0"},
+                                    folder, error))
+            << error;
+        controlPort = simulator.Ready().value("control_port").toInt();
         qputenv("ORVANE_DISCOVERY_TARGETS", "127.203.22.1 127.203.22.2 127.203.22.3 127.203.22.4");
     }
-    void TearDown() override {
-        qunsetenv("ORVANE_DISCOVERY_TARGETS");
-        if (simulator.state() != QProcess::NotRunning) {
-            simulator.terminate();
-            if (!simulator.waitForFinished(10000)) simulator.kill();
-        }
-    }
+    void TearDown() override { qunsetenv("ORVANE_DISCOVERY_TARGETS"); }
 
     std::unique_ptr<CMainFrame> MakeFrame(LoginBook& book) {
         const std::string modelList = std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml";
@@ -159,7 +140,7 @@ protected:
     }
 
     TempFolder folder;
-    QProcess simulator;
+    SimulatorProcess simulator;
     int controlPort = 0;
     Settings settings;
     MemoryCredentialStore secrets;

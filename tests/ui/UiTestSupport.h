@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+
 #include "core/DeviceCommonInfo.h"
 #include "ui/IDiscoveryService.h"
 
@@ -43,6 +47,22 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// orvane-devsim as a child process of a test; the test is skipped where it is not built.
+// Start adds the ready file (in `folder`) to `arguments` and waits until the simulator
+// wrote it; the destructor ends the simulator.
+class SimulatorProcess {
+public:
+    ~SimulatorProcess();
+    static bool Built();
+    // The simulator's ready report (device count, control port), or an error text.
+    bool Start(const QStringList& arguments, const TempFolder& folder, std::string& error);
+    const QJsonObject& Ready() const { return ready_; }
+
+private:
+    QProcess process_;
+    QJsonObject ready_;
 };
 
 // Records what the frame asks of the finder and the checker; `onStart` runs for

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <ostream>
 
+#include "report/CsvReport.h"
+
 namespace orvane::scan {
 namespace {
 
@@ -30,16 +32,7 @@ std::string Printable(std::string_view text)
 
 std::string CsvField(std::string_view text)
 {
-    std::string value = Printable(text);
-    if (value.find_first_of(",\"") == std::string::npos)
-        return value;
-    std::string quoted = "\"";
-    for (char c : value) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
+    return CsvQuoted(Printable(text));
 }
 
 // Display width: UTF-8 continuation bytes take no column.
