@@ -172,7 +172,6 @@ void BM_SearchSimulatedDevices(benchmark::State& state)
     for (auto _ : state) {
         DeviceInfoDB database;
         DeviceFinder finder(&database);
-        ++database.SearchGeneration;
         const auto start = std::chrono::steady_clock::now();
         finder.StartSearch(kSearchProtocolMaker);
         while (database.DeviceCount() < devices.size() &&

@@ -78,7 +78,7 @@ private:
 
 }  // namespace
 
-void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeoutMs, std::int32_t generation)
+void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeoutMs)
 {
     auto request = std::make_unique<CHTTPRequest>();
     const Registration registration(*this, request.get());
@@ -92,7 +92,7 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
         tls = true;
     } else {
         // The device serves no web interface at all.
-        WriteBack(record, generation,
+        WriteBack(record,
                   [](DeviceCommonInfo& fresh) { fresh.CheckStatus = DeviceStatus::ConnectionFailed; });
         return;
     }
@@ -196,7 +196,7 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
 
     const Credential used = candidates[tried - 1];
     const bool newLogin = result == DeviceStatus::Connected && !(used == Credential{record.UserName, record.Password});
-    WriteBack(record, generation, [&](DeviceCommonInfo& fresh) {
+    WriteBack(record, [&](DeviceCommonInfo& fresh) {
         fresh.CheckStatus = result;
         fresh.ActiveIPIndex = activeIndex;
         // A login the user entered while the probe ran is theirs to keep.

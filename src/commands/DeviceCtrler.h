@@ -4,12 +4,16 @@
 // not checked after a maintenance command or an address change, so that the checker
 // probes it afresh, or stores the login the user entered.
 //
-// Each operation copies the stored record, changes the copy and stores it whole, so
-// the database tells its observers (the views show the change through them).
+// Each operation changes the stored record in one step of the database (MergeDevice),
+// so a check result or a discovery reply stored at the same moment is neither lost nor
+// able to undo the change, and starts the device's check afresh: a check that was
+// already running does not store its (older) result. The database tells its observers
+// (the views show the change through them).
 //
 // Threads: the user-interface thread calls it; the database may be written by other
-// threads meanwhile (the checker), which is why the record is re-read first.
+// threads meanwhile (the checker, the finder).
 
+#include <functional>
 #include <string>
 
 #include "core/DeviceCommonInfo.h"
@@ -34,6 +38,8 @@ public:
     bool LoginDevice(const std::string& user, const std::string& password, const DeviceCommonInfo& device);
 
 private:
+    bool Change(const DeviceCommonInfo& device, const std::function<void(DeviceCommonInfo&)>& change);
+
     DeviceInfoDB* m_database;
 };
 

@@ -90,6 +90,11 @@ public:
     std::string UserName;
     std::string Password;
     DeviceStatus CheckStatus = DeviceStatus::NotChecked;
+    // Kept by the device database, not by the record's holders: a new value when the
+    // device is first stored and whenever its check starts afresh (a command's
+    // Not Checked mark, a new login). A check result is stored only while the device
+    // is still in the epoch the checked copy came from. 0: never stored.
+    std::uint64_t CheckEpoch = 0;
 };
 
 // An ordered list of record copies, owned by whoever holds it.

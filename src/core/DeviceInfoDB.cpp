@@ -18,6 +18,18 @@ std::string MacKey(const std::string& mac)
     return key;
 }
 
+// Would a holder of `before` see anything new in `after`?
+bool VisiblyDifferent(const DeviceCommonInfo& before, const DeviceCommonInfo& after)
+{
+    return !before.Matches(after, false) || before.ActiveIPIndex != after.ActiveIPIndex || before.MAC != after.MAC
+        || before.Customer != after.Customer;
+}
+
+// The devices whose notification is being delivered on this thread, so a write made
+// by an observer while it is told is delivered at once instead of waiting for a turn
+// that cannot come before it returns.
+thread_local std::vector<const DeviceInfoDB*> t_delivering;
+
 }  // namespace
 
 std::size_t DeviceInfoDB::FindFrom(const DeviceCommonInfo& record, std::size_t from) const
@@ -39,42 +51,138 @@ void DeviceInfoDB::RebuildIndex()
         m_index.Insert(m_devices[i], i);
 }
 
+std::vector<DeviceInfoDB::Change> DeviceInfoDB::StoreAt(std::size_t position, DeviceCommonInfo record)
+{
+    DeviceCommonInfo& stored = m_devices[position];
+    std::vector<Change> changes;
+    if (!stored.Matches(record, true)) {
+        // Views find their rows by identity: one that could not find this device any
+        // more is told to drop the old and show the new.
+        changes.push_back(Change{WM_DEVICES_REMOVED, DeviceList{stored}});
+        changes.push_back(Change{WM_DEVICES_ADDED, DeviceList{record}});
+    } else if (VisiblyDifferent(stored, record)) {
+        changes.push_back(Change{WM_DEVICES_UPDATED, DeviceList{record}});
+    }
+    m_index.Replace(stored, record, position);
+    stored = std::move(record);
+    return changes;
+}
+
+void DeviceInfoDB::Deliver(std::uint64_t ticket, const std::vector<Change>& changes)
+{
+    const bool nested = std::find(t_delivering.begin(), t_delivering.end(), this) != t_delivering.end();
+    if (!nested) {
+        std::unique_lock turn(m_turnLock);
+        m_turnChanged.wait(turn, [&] { return m_turn == ticket; });
+    }
+    t_delivering.push_back(this);
+    struct Done {
+        DeviceInfoDB& db;
+        std::uint64_t ticket;
+        bool nested;
+        ~Done()
+        {
+            t_delivering.pop_back();
+            {
+                std::lock_guard turn(db.m_turnLock);
+                if (nested) {
+                    db.m_deliveredEarly.insert(ticket);
+                } else {
+                    ++db.m_turn;
+                }
+                while (db.m_deliveredEarly.erase(db.m_turn) > 0)
+                    ++db.m_turn;
+            }
+            db.m_turnChanged.notify_all();
+        }
+    } done{*this, ticket, nested};
+    for (const Change& change : changes)
+        Notify(change.code, change.devices);
+}
+
 bool DeviceInfoDB::AddDevice(const DeviceCommonInfo& record)
 {
+    DeviceCommonInfo added = record;
+    std::uint64_t ticket = 0;
     {
         // The test and the append under one lock: two threads adding the same
         // device store one copy and send one notification.
         std::lock_guard lock(Lock());
         if (FindFrom(record, 0) != npos)
             return false;
-        m_devices.push_back(record);
+        added.CheckEpoch = ++m_lastEpoch;
+        m_devices.push_back(added);
         m_index.Insert(m_devices.back(), m_devices.size() - 1);
+        ticket = TakeTicket();
     }
-    Notify(WM_DEVICES_ADDED, DeviceList{record});
+    Deliver(ticket, {Change{WM_DEVICES_ADDED, DeviceList{added}}});
     return true;
 }
 
 bool DeviceInfoDB::UpdateDevice(const DeviceCommonInfo& record)
 {
-    bool assigned = false;
+    std::vector<Change> changes;
+    std::uint64_t ticket = 0;
     {
         std::lock_guard lock(Lock());
         // Several stored records can be the same device as `record` (say, one found
-        // by address and one by hardware address); the first whose content differs
-        // takes the new content.
+        // by address and one by hardware address); the first whose content or working
+        // address differs takes the new content. Its check epoch is the database's,
+        // not the caller's.
         for (std::size_t i = FindFrom(record, 0); i != npos; i = FindFrom(record, i + 1)) {
-            if (m_devices[i].Matches(record, false))
+            if (m_devices[i].Matches(record, false) && m_devices[i].ActiveIPIndex == record.ActiveIPIndex)
                 continue;
-            m_index.Replace(m_devices[i], record, i);
-            m_devices[i] = record;
-            assigned = true;
+            DeviceCommonInfo updated = record;
+            updated.CheckEpoch = m_devices[i].CheckEpoch;
+            changes = StoreAt(i, std::move(updated));
+            ticket = TakeTicket();
             break;
         }
+        if (changes.empty())
+            return false;
     }
-    if (!assigned)
-        return false;
-    Notify(WM_DEVICES_UPDATED, DeviceList{record});
+    Deliver(ticket, changes);
     return true;
+}
+
+MergeOutcome DeviceInfoDB::MergeDevice(const DeviceCommonInfo& lookup, const Merge& merge, CheckRestart restart)
+{
+    std::vector<Change> changes;
+    std::uint64_t ticket = 0;
+    MergeOutcome outcome = MergeOutcome::NotStored;
+    {
+        std::lock_guard lock(Lock());
+        std::size_t position = FindFrom(lookup, 0);
+        std::optional<DeviceCommonInfo> record = merge(position == npos ? nullptr : &m_devices[position]);
+        if (record && position == npos) {
+            // Made for a new device, but it names a stored one: merge into that.
+            position = FindFrom(*record, 0);
+            if (position != npos)
+                record = merge(&m_devices[position]);
+        }
+        if (!record)
+            return MergeOutcome::NotStored;
+
+        if (position == npos) {
+            record->CheckEpoch = ++m_lastEpoch;
+            m_devices.push_back(*record);
+            m_index.Insert(m_devices.back(), m_devices.size() - 1);
+            changes.push_back(Change{WM_DEVICES_ADDED, DeviceList{std::move(*record)}});
+            outcome = MergeOutcome::Added;
+        } else {
+            const DeviceCommonInfo& stored = m_devices[position];
+            record->CheckEpoch = restart == CheckRestart::Yes ? ++m_lastEpoch : stored.CheckEpoch;
+            if (!VisiblyDifferent(stored, *record) && stored.CheckEpoch == record->CheckEpoch)
+                return MergeOutcome::NotStored;
+            changes = StoreAt(position, std::move(*record));
+            outcome = MergeOutcome::Updated;
+        }
+        if (changes.empty())
+            return outcome;  // only the epoch moved on: nothing anyone sees
+        ticket = TakeTicket();
+    }
+    Deliver(ticket, changes);
+    return outcome;
 }
 
 bool DeviceInfoDB::FindDevice(const DeviceCommonInfo& record, DeviceCommonInfo& found) const
@@ -102,6 +210,7 @@ void DeviceInfoDB::CopyAll(DeviceList& list) const
 void DeviceInfoDB::RetainDevices(const DeviceList& keep)
 {
     DeviceList removed;
+    std::uint64_t ticket = 0;
     {
         std::lock_guard lock(Lock());
         // As in FindFrom: an equal hardware address settles it, and only `keep`
@@ -133,9 +242,11 @@ void DeviceInfoDB::RetainDevices(const DeviceList& keep)
         }
         m_devices = std::move(kept);
         RebuildIndex();
+        if (removed.empty())
+            return;
+        ticket = TakeTicket();
     }
-    if (!removed.empty())
-        Notify(WM_DEVICES_REMOVED, removed);
+    Deliver(ticket, {Change{WM_DEVICES_REMOVED, std::move(removed)}});
 }
 
 std::size_t DeviceInfoDB::DeviceCount() const

@@ -70,29 +70,30 @@ public:
     bool Searching() const override { return searching.load(); }
     const ModelCatalog& Catalog() const override { return catalog; }
 
-    bool AddIfCurrent(const DeviceCommonInfo& record, std::int32_t generation)
+    bool Current(std::int32_t stamp) const { return searching.load() && stamp == generation.load(); }
+
+    bool AddIfCurrent(const DeviceCommonInfo& record, std::int32_t stamp)
     {
-        return database && generation == database->SearchGeneration.load() && database->AddDevice(record);
+        return database && Current(stamp) && database->AddDevice(record);
     }
 
-    bool UpdateIfCurrent(const DeviceCommonInfo& record, std::int32_t generation)
+    bool UpdateIfCurrent(const DeviceCommonInfo& record, std::int32_t stamp)
     {
-        return database && generation == database->SearchGeneration.load() && database->UpdateDevice(record);
+        return database && Current(stamp) && database->UpdateDevice(record);
     }
 
-    bool MergeAndStore(const DeviceCommonInfo& lookup, const Merge& merge, std::int32_t generation) override
+    bool MergeAndStore(const DeviceCommonInfo& lookup, const Merge& merge, std::int32_t stamp) override
     {
-        if (!database)
+        if (!database || !Current(stamp))
             return false;
-        std::lock_guard guard(storeLock);
-        if (!searching.load())
-            return false;
-        DeviceCommonInfo stored;
-        const bool known = database->FindDevice(lookup, stored);
-        std::optional<DeviceCommonInfo> record = merge(known ? &stored : nullptr);
-        if (!record || !searching.load())
-            return false;
-        return known ? UpdateIfCurrent(*record, generation) : AddIfCurrent(*record, generation);
+        // The database looks up, merges and stores in one step, so two replies of one
+        // device (one per protocol), a check result and a command never overwrite each
+        // other's fields.
+        return database->MergeDevice(lookup, [&](const DeviceCommonInfo* stored) -> std::optional<DeviceCommonInfo> {
+            if (!Current(stamp))
+                return std::nullopt;
+            return merge(stored);
+        }) != MergeOutcome::NotStored;
     }
 
     HardwareAddressAnswer AskHardwareAddress(const DeviceCommonInfo& record) override
@@ -135,8 +136,9 @@ public:
     std::unordered_multiset<std::size_t> queued;  // hashes of queued replies
     std::size_t queuedBytes = 0;                  // CostOf every queued reply
     std::atomic<int> busy{0};                     // replies taken but not yet parsed
-
-    std::mutex storeLock;
+    // Counts the searches; a reply carries the count of the search it was heard in and
+    // is stored only while that search is the current one.
+    std::atomic<std::int32_t> generation{0};
 };
 
 struct DeviceFinder::WorkerSignal {
@@ -220,6 +222,11 @@ IDiscoveryContext& DeviceFinder::Context()
     return *m_state;
 }
 
+std::int32_t DeviceFinder::SearchGeneration() const
+{
+    return m_state->generation.load();
+}
+
 bool DeviceFinder::AddIfCurrent(const DeviceCommonInfo& record, std::int32_t generation)
 {
     return m_state->AddIfCurrent(record, generation);
@@ -239,6 +246,7 @@ bool DeviceFinder::StartSearch(std::uint32_t kind)
             m_worker.join();
         m_state->ClearQueue();
         m_state->onvif.Resume();
+        ++m_state->generation;
         m_state->searching = true;
         m_signal = std::make_shared<WorkerSignal>();
         m_worker = std::thread([state = m_state, signal = m_signal, workers = m_options.workerCount,
@@ -342,8 +350,7 @@ void DeviceFinder::OnSearchReply(std::uint32_t kind, const char* text, void* con
     auto* finder = static_cast<DeviceFinder*>(context);
     if (!finder || !text || !finder->Searching())
         return;
-    const DeviceInfoDB* database = finder->m_state->database;
-    finder->EnqueueReply(kind, text, database ? database->SearchGeneration.load() : 0);
+    finder->EnqueueReply(kind, text, finder->m_state->generation.load());
 }
 
 std::size_t DeviceFinder::QueuedReplies() const

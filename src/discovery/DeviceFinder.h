@@ -6,18 +6,16 @@
 // Replies arrive on the library's threads; there the finder only copies them into its
 // queue (dropping one whose identical twin is still waiting). One worker thread per
 // search hands queued replies to a thread pool whose workers parse them
-// (ParseDeviceInfoReply, ParseWsDiscoveryReply) and store the device through
-// AddIfCurrent or UpdateIfCurrent: each reply carries the database's SearchGeneration
-// of the moment it arrived, and is stored only while that is still the current one, so
-// a reply heard before the user started a new search never reaches the database.
+// (ParseDeviceInfoReply, ParseWsDiscoveryReply) and store the device through the
+// database's MergeDevice (look-up, merge and store in one step): each reply carries the
+// number of the search it was heard in, and is stored only while that search is the
+// current one, so a reply heard before the user started a new search never reaches the
+// database.
 //
 // Threads: construct, StartSearch, StopSearch and destroy on one thread (the user
 // interface's). EnqueueReply, OnSearchReply, AddIfCurrent, UpdateIfCurrent and the
 // read-only members may be called from any thread. Database observers run on the pool
-// workers while the finder's store lock is held (it makes look-up, merge and store one
-// step per reply); they must not call back into the finder, which no observer does:
-// views post the change to their own thread and the configuration store takes only its
-// own lock.
+// workers, after the database has released its lock.
 
 #include <atomic>
 #include <chrono>
@@ -103,7 +101,10 @@ public:
     SearchHandle Handle() const { return m_handle; }
     const ModelCatalog& Catalog() const;
 
-    // Store `record` only while `generation` is the database's current SearchGeneration.
+    // The number of the current (or last) search: 0 before the first, then one more at
+    // each StartSearch that begins a search.
+    std::int32_t SearchGeneration() const;
+    // Store `record` only while searching and `generation` is the current search's.
     bool AddIfCurrent(const DeviceCommonInfo& record, std::int32_t generation);
     bool UpdateIfCurrent(const DeviceCommonInfo& record, std::int32_t generation);
 

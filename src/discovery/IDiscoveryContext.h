@@ -43,11 +43,13 @@ public:
     // The finder's model catalog; read-only after loading.
     virtual const ModelCatalog& Catalog() const = 0;
 
-    // Looks `lookup` up in the database and stores what `merge` makes of it: a new
-    // device through AddIfCurrent, a known one through UpdateIfCurrent. The look-up,
-    // the merge and the store are one step that no other reply can interleave with, so
-    // two replies of one device (one per protocol) never overwrite each other's fields.
-    // Nothing is looked up or stored once Searching() is false. True when stored.
+    // Looks `lookup` up in the database and stores what `merge` makes of it (the
+    // database's MergeDevice): the look-up, the merge and the store are one step that
+    // no other writer can interleave with, so two replies of one device (one per
+    // protocol), a check result and a command never overwrite each other's fields.
+    // `merge` runs under the database's lock: quick, blocking on nothing. Nothing is
+    // looked up or stored once Searching() is false or another search began. True when
+    // stored.
     virtual bool MergeAndStore(const DeviceCommonInfo& lookup, const Merge& merge, std::int32_t generation) = 0;
 
     // The hardware address text of the first network interface the device's ONVIF

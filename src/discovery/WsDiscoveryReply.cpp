@@ -219,8 +219,10 @@ bool ParseWsDiscoveryReply(IDiscoveryContext& context, std::string_view text, st
             if (!lookup.EndpointReference.empty())
                 record.EndpointReference = lookup.EndpointReference;
             record.ONVIFSupport = 1;
-            record.HTTPSupport = 3;
             if (!known) {
+                // Unknown until the ONVIF probe reads the device's protocols; a device
+                // already known keeps what its information record or that probe said.
+                record.HTTPSupport = 3;
                 record.ModelName = std::string(kUnknownOnvifDevice);
             } else {
                 // A device announcing itself on its wireless or link-local address keeps

@@ -246,7 +246,11 @@ bool CHTTPRequest::Connect(std::string_view host, std::uint16_t port, bool useTl
     if (m_aborted.load()) return fail(HttpError::Aborted);
 
     if (useTls) {
-        if (!m_security.Handshake(fd, host, verifyPeer)) return fail(HttpError::Tls);
+        // The handshake gets the same overall bound as a reply.
+        const auto deadline = m_timeoutMs == 0 ? std::chrono::steady_clock::time_point::max()
+                                               : std::chrono::steady_clock::now() +
+                                                     std::chrono::milliseconds(std::uint64_t{m_timeoutMs} * kReplyTimeouts);
+        if (!m_security.Handshake(fd, host, verifyPeer, deadline)) return fail(HttpError::Tls);
         m_tlsActive = true;
     }
     return true;

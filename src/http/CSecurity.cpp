@@ -86,7 +86,8 @@ bool CSecurity::SendAll(NativeSocket socket, const void* data, std::size_t lengt
     return true;
 }
 
-bool CSecurity::Handshake(NativeSocket socket, std::string_view serverName, bool verifyPeer) {
+bool CSecurity::Handshake(NativeSocket socket, std::string_view serverName, bool verifyPeer,
+                          std::chrono::steady_clock::time_point deadline) {
     Shutdown();
 
     auto session = std::make_unique<Session>();
@@ -154,7 +155,8 @@ bool CSecurity::Handshake(NativeSocket socket, std::string_view serverName, bool
         } while (n < 0 && errno == EINTR);
         std::lock_guard lock(m_lock);
         if (!m_session) return false;
-        if (n <= 0 || BIO_write(m_session->rbio, input.data(), static_cast<int>(n)) != n) {
+        if (n <= 0 || BIO_write(m_session->rbio, input.data(), static_cast<int>(n)) != n ||
+            std::chrono::steady_clock::now() > deadline) {
             m_session.reset();
             return false;
         }

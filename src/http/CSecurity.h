@@ -13,6 +13,7 @@
 // be called from another thread (the checker does so at exit); the session state
 // is guarded by a lock that is never held across a blocking socket call.
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -42,8 +43,11 @@ public:
 
     // Runs the client handshake on `socket`, with `serverName` as the server name
     // indication (not sent for numeric addresses). Blocks in the socket's own
-    // receive and send time-outs. On failure nothing of the session is kept.
-    bool Handshake(NativeSocket socket, std::string_view serverName, bool verifyPeer = false);
+    // receive and send time-outs, and fails once `deadline` has passed after a read (a
+    // server that trickles its handshake a byte at a time stays within each time-out
+    // but not within this). On failure nothing of the session is kept.
+    bool Handshake(NativeSocket socket, std::string_view serverName, bool verifyPeer = false,
+                   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 
     // Turns plaintext into TLS records and sets `out` to exactly those records.
     bool Encrypt(const void* plaintext, std::size_t length, ByteBuffer& out);

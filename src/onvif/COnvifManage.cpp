@@ -87,6 +87,10 @@ COnvifManage::~COnvifManage() = default;
 int COnvifManage::Open(const std::string& url, const std::string& user, const std::string& password, const char*, int,
                        const char*, const char*) {
   opened_ = false;
+  {
+    std::lock_guard lock(abortMutex_);
+    if (closed_) return ToInt(OnvifResult::NotOpened);
+  }
   ParsedUrl parsed;
   if (!ParseUrl(url, parsed) || parsed.isRtsp) return ToInt(OnvifResult::InvalidAddress);
   host_ = parsed.host;
@@ -96,13 +100,17 @@ int COnvifManage::Open(const std::string& url, const std::string& user, const st
   user_ = user;
   password_ = password;
   clockOffset_ = std::chrono::seconds(0);
+  clockAsked_ = false;
   useWsse_ = true;
   wsseText_ = false;
   httpDigest_.reset();
   nonceCount_ = 0;
   lastAuth_ = OnvifAuthMethod::None;
   opened_ = true;
+  return ToInt(OnvifResult::Ok);
+}
 
+int COnvifManage::AskClock() {
   // The clock is the one thing a device tells before login; a PasswordDigest is
   // stamped with it, so a device whose clock is off still accepts us.
   OnvifSystemDateAndTimeResponse time;
@@ -118,10 +126,8 @@ int COnvifManage::Open(const std::string& url, const std::string& user, const st
   }
   // Any HTTP answer means the service was reached; a refused or faulted clock query
   // is normal for devices that want a login for everything.
-  if (replyStatus == 0) {
-    opened_ = false;
-    return result == ToInt(OnvifResult::Ok) ? ToInt(OnvifResult::MalformedReply) : result;
-  }
+  if (replyStatus == 0) return result == ToInt(OnvifResult::Ok) ? ToInt(OnvifResult::MalformedReply) : result;
+  clockAsked_ = true;
   return ToInt(OnvifResult::Ok);
 }
 
@@ -184,6 +190,11 @@ int COnvifManage::BuildRequest(std::string_view operation, const std::string& bo
 int COnvifManage::Exchange(std::string_view operation, const std::string& body, const ReplyParser& parse,
                            bool anonymous, int* replyStatus) {
   if (!opened_) return ToInt(OnvifResult::NotOpened);
+  // The session's first exchange: Open only keeps the address, so an unreachable
+  // device shows here, as the failure of the first operation.
+  if (!anonymous && !clockAsked_) {
+    if (const int asked = AskClock(); asked != ToInt(OnvifResult::Ok)) return asked;
+  }
   if (!BeginCall()) return ToInt(OnvifResult::NotOpened);
   struct CallScope {
     COnvifManage& self;

@@ -32,8 +32,9 @@ enum class OnvifAuthMethod {
 
 // Client of one device's ONVIF device management service (SOAP 1.2 over HTTP or HTTPS).
 //
-// Open keeps the service address and credentials and asks the device for its clock;
-// each operation then logs in the way the device accepts: WS-Security PasswordDigest
+// Open keeps the service address and credentials and sends nothing; the first
+// operation of the session asks the device for its clock (so an unreachable device
+// fails there), and each operation logs in the way the device accepts: WS-Security PasswordDigest
 // stamped with the device's clock (so a device hours off still accepts it), then
 // PasswordText when the digest is refused, and HTTP Digest (SHA-256 or MD5) whenever
 // the device answers 401 with a Digest challenge. The method that worked is kept for
@@ -60,8 +61,9 @@ class COnvifManage {
   COnvifManage& operator=(const COnvifManage&) = delete;
 
   // url: the device service address ("http://10.0.0.7/onvif/device_service", https and
-  // bracketed IPv6 hosts accepted). Returns 0 when the service answered. The last four
-  // arguments are accepted for callers written against the maker's library and ignored.
+  // bracketed IPv6 hosts accepted). Returns 0 when it is one (InvalidAddress when not);
+  // the device is not contacted until the first operation. The last four arguments are
+  // accepted for callers written against the maker's library and ignored.
   int Open(const std::string& url, const std::string& user, const std::string& password,
            const char* text4 = nullptr, int number5 = 8080, const char* text6 = nullptr,
            const char* text7 = nullptr);
@@ -105,7 +107,8 @@ class COnvifManage {
   // a call can never be undone by it.)
   void Close();
 
-  // The device's clock minus ours, as measured by Open (0 when the device did not say).
+  // The device's clock minus ours, as measured by the session's first operation (0
+  // before it, and when the device did not say).
   std::chrono::seconds ClockOffset() const { return clockOffset_; }
   OnvifAuthMethod LastAuthMethod() const { return lastAuth_; }
 
@@ -120,6 +123,9 @@ class COnvifManage {
   template <class Response, class Parser>
   int Query(std::string_view operation, Parser parser, std::optional<Response>& store, const Response*& response);
   int BuildRequest(std::string_view operation, const std::string& body, bool anonymous, SoapHttpRequest& request);
+  // GetSystemDateAndTime, without credentials: sets clockOffset_; 0 when the device
+  // answered at all (a fault or a refusal included), else why it did not.
+  int AskClock();
   bool BeginCall();
   void EndCall();
 
@@ -135,6 +141,7 @@ class COnvifManage {
   std::string user_;
   std::string password_;
   std::chrono::seconds clockOffset_{0};
+  bool clockAsked_ = false;
   bool useWsse_ = true;
   bool wsseText_ = false;
   std::unique_ptr<DigestChallenge> httpDigest_;

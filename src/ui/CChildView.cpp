@@ -82,11 +82,20 @@ bool CChildView::Create(std::uintptr_t searchHandle, const MorvexDeviceSpec* sto
 }
 
 void CChildView::DrainDeviceMessages() {
-    if (!model_) return;  // kept until the grid exists
+    if (!model_ || draining_) return;  // kept until the grid exists
     // A slice per event-loop turn: thousands of devices arriving at once must not
     // hold the window still; what is left is drained on the next turn.
+    draining_ = true;
     for (DeviceMessage& message : queue_.TakeUpTo(kDrainSlice)) model_->OnDeviceMessage(message.code, &message.devices);
+    draining_ = false;
     if (!queue_.Empty()) QMetaObject::invokeMethod(this, &CChildView::DrainDeviceMessages, Qt::QueuedConnection);
+}
+
+void CChildView::SettleDeviceMessages() {
+    if (!model_ || draining_) return;
+    draining_ = true;
+    for (DeviceMessage& message : queue_.TakeAll()) model_->OnDeviceMessage(message.code, &message.devices);
+    draining_ = false;
 }
 
 std::unique_ptr<QMenu> CChildView::ContextMenuForSelection() {

@@ -52,8 +52,13 @@ public:
     IObserver& Observer() { return observer_; }
     std::uintptr_t SearchHandle() const { return searchHandle_; }
 
-    // Applies every change the observer has queued so far.
+    // Applies a slice of the changes the observer has queued (and posts itself again
+    // while more wait).
     void DrainDeviceMessages();
+    // Applies every queued change now (before a refill from a database snapshot).
+    // Does nothing when called from inside a drain: the changes being applied there
+    // come first.
+    void SettleDeviceMessages();
 
     // The "Operations" popup for the current selection, or none.
     std::unique_ptr<QMenu> ContextMenuForSelection();
@@ -77,6 +82,7 @@ private:
 
     DeviceMessageQueue queue_;
     DeviceViewObserver observer_;
+    bool draining_ = false;
     std::uintptr_t searchHandle_ = 0;
     const MorvexDeviceSpec* store_ = nullptr;
     ReportCtrl* grid_ = nullptr;

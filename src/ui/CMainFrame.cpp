@@ -172,6 +172,10 @@ bool CMainFrame::Create() {
     frameToolWindows_ = std::make_unique<ToolWindowsForController>(ipFilterWnd_, searchFilterWnd_);
     FrameControllerOptions controllerOptions;
     controllerOptions.pause = &CMainFrame::PauseWithoutFreezing;
+    controllerOptions.settleViews = [this] {
+        listView_->SettleDeviceMessages();
+        treeView_->SettleDeviceMessages();
+    };
     if (options_.updateModelList) controllerOptions.showUpdateModelList = [this] { options_.updateModelList(this); };
     controller_ = std::make_unique<FrameController>(
         deviceDB_, listView_->Model(), treeView_->Model(),

@@ -133,10 +133,20 @@ bool DeviceTreeView::Create(std::uintptr_t searchHandle) {
 }
 
 void DeviceTreeView::DrainDeviceMessages() {
+    if (draining_) return;
     // A slice per event-loop turn: thousands of devices arriving at once must not
     // hold the window still; what is left is drained on the next turn.
+    draining_ = true;
     for (DeviceMessage& message : queue_.TakeUpTo(kDrainSlice)) model_.OnDeviceMessage(message.code, &message.devices);
+    draining_ = false;
     if (!queue_.Empty()) QMetaObject::invokeMethod(this, &DeviceTreeView::DrainDeviceMessages, Qt::QueuedConnection);
+}
+
+void DeviceTreeView::SettleDeviceMessages() {
+    if (draining_) return;
+    draining_ = true;
+    for (DeviceMessage& message : queue_.TakeAll()) model_.OnDeviceMessage(message.code, &message.devices);
+    draining_ = false;
 }
 
 void DeviceTreeView::OnUserSelection() {

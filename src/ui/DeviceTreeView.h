@@ -66,8 +66,14 @@ public:
     QTreeView* Control() const { return control_; }
     TreeItemModel* ItemModel() const { return itemModel_; }
 
-    // Applies every change the observer has queued so far.
+    // Applies a slice of the changes the observer has queued (and posts itself again
+    // while more wait).
     void DrainDeviceMessages();
+    // Applies every queued change now (before a refill from a database snapshot).
+    // Does nothing when called from inside a drain (a model node emptied by a change
+    // moves the selection, which refills the grid): the changes being applied there
+    // come first.
+    void SettleDeviceMessages();
 
     // Devices dragged from the grid were dropped at a screen point: a group node
     // there gets them.
@@ -91,6 +97,7 @@ private:
     DeviceTreeModel model_;
     DeviceMessageQueue queue_;
     DeviceViewObserver observer_;
+    bool draining_ = false;
     std::uintptr_t searchHandle_ = 0;
     QTreeView* control_ = nullptr;
     TreeItemModel* itemModel_ = nullptr;

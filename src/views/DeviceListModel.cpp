@@ -70,46 +70,62 @@ void DeviceListModel::PopulateKeeping(const ReportDeviceRecord* top,
     }
 }
 
+void DeviceListModel::ApplyDevices(const DeviceList& devices) {
+    const ReportDeviceRecord* top = TopRecord();
+    std::vector<const ReportDeviceRecord*> selected = SelectedRecords();
+    std::vector<const ReportDeviceRecord*> removed;
+    for (const DeviceCommonInfo& device : devices) {
+        ReportDeviceRecord* record = FindHeld(device);
+        if (!filters_.PassesFilters(device)) {
+            // A device that stops passing leaves the grid.
+            if (record != nullptr) {
+                removed.push_back(record);
+                RemoveHeld(record);
+            }
+        } else if (record != nullptr) {
+            index_.Replace(record->Device(), device, record);
+            record->FillFromDevice(device, TipFor(device));
+            grid_.RecordChanged(record);
+        } else {
+            auto made = std::make_unique<ReportDeviceRecord>(device, TipFor(device));
+            ReportDeviceRecord* added = made.get();
+            records_.emplace(added, Held{std::move(made), nextOrder_++});
+            index_.Insert(added->Device(), added);
+            grid_.AddRecord(added);
+        }
+    }
+    // Forget the rows that are gone before the grid is asked where they are.
+    const auto gone = [&](const ReportDeviceRecord* record) {
+        return std::find(removed.begin(), removed.end(), record) != removed.end();
+    };
+    if (gone(top)) top = nullptr;
+    std::erase_if(selected, gone);
+    PopulateKeeping(top, selected);
+}
+
+void DeviceListModel::RemoveHeld(ReportDeviceRecord* record) {
+    grid_.RemoveRecord(record);
+    index_.Erase(record->Device(), record);
+    records_.erase(record);
+}
+
 int DeviceListModel::OnDevicesAdded(const DeviceList* devices) {
     if (devices == nullptr) return -1;
-    const ReportDeviceRecord* top = TopRecord();
-    for (const DeviceCommonInfo& device : *devices) {
-        if (!filters_.PassesFilters(device)) continue;
-        auto record = std::make_unique<ReportDeviceRecord>(device, TipFor(device));
-        ReportDeviceRecord* added = record.get();
-        records_.emplace(added, Held{std::move(record), nextOrder_++});
-        index_.Insert(added->Device(), added);
-        grid_.AddRecord(added);
-    }
-    PopulateKeeping(top, SelectedRecords());
+    ApplyDevices(*devices);
     return 0;
 }
 
 int DeviceListModel::OnDevicesUpdated(const DeviceList* devices) {
     if (devices == nullptr) return -1;
-    const ReportDeviceRecord* top = TopRecord();
-    for (const DeviceCommonInfo& device : *devices) {
-        // A device that no longer passes keeps its row with the values it had.
-        if (!filters_.PassesFilters(device)) continue;
-        ReportDeviceRecord* record = FindHeld(device);
-        if (record == nullptr) continue;
-        index_.Replace(record->Device(), device, record);
-        record->FillFromDevice(device, TipFor(device));
-        grid_.RecordChanged(record);
-    }
-    PopulateKeeping(top, SelectedRecords());
+    ApplyDevices(*devices);
     return 0;
 }
 
 int DeviceListModel::OnDevicesRemoved(const DeviceList* devices) {
     if (devices == nullptr) return -1;
     for (const DeviceCommonInfo& device : *devices) {
-        if (!filters_.PassesFilters(device)) continue;
-        ReportDeviceRecord* record = FindHeld(device);
-        if (record == nullptr) continue;
-        grid_.RemoveRecord(record);
-        index_.Erase(record->Device(), record);
-        records_.erase(record);
+        // Whether or not it passes the filters now: a row it has goes.
+        while (ReportDeviceRecord* record = FindHeld(device)) RemoveHeld(record);
     }
     grid_.Populate();
     return 0;

@@ -43,11 +43,12 @@ public:
     DeviceListModel& operator=(const DeviceListModel&) = delete;
 
     // --- database notifications (the handlers of 2024, 2025, 2026) ---
-    // Each returns -1 for a null list and changes nothing, else 0. Added devices
-    // that pass the filters get a row each (no check for an existing one); updated
-    // devices refresh their row if they have one and still pass; removed devices
-    // that pass the filters lose their row. Adds and updates keep the top row and
-    // the selection where they were.
+    // Each returns -1 for a null list and changes nothing, else 0. The grid shows
+    // exactly the devices that pass its filters, one row each, whatever order the
+    // changes and the refills come in: an added or updated device that passes gets its
+    // row (a new one, or its own refreshed), one that does not pass loses the row it
+    // had; a removed device loses its row. Adds and updates keep the top row and the
+    // selection where they were (rows that went are dropped from both).
     int OnDevicesAdded(const DeviceList* devices);
     int OnDevicesUpdated(const DeviceList* devices);
     int OnDevicesRemoved(const DeviceList* devices);
@@ -112,6 +113,8 @@ private:
     };
 
     std::string TipFor(const DeviceCommonInfo& device) const;
+    void ApplyDevices(const DeviceList& devices);
+    void RemoveHeld(ReportDeviceRecord* record);
     ReportDeviceRecord* FindHeld(const DeviceCommonInfo& device) const;
     const ReportDeviceRecord* TopRecord() const;
     std::vector<const ReportDeviceRecord*> SelectedRecords() const;

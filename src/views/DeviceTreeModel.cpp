@@ -149,7 +149,10 @@ void DeviceTreeModel::Delete(DeviceTreeNode* node) {
         parent->children_[i]->row_ = static_cast<int>(i);
     }
     if (listener_ != nullptr) listener_->OnNodeRemoved(parent, row);
-    if (selectionGoes) {
+    if (selectionGoes && keepSelection_) {
+        // A rebuild in progress: ReloadDevices settles the selection afterwards.
+        selected_ = nullptr;
+    } else if (selectionGoes) {
         // The selection falls back to the parent, which then tells the frame what
         // the grid should show now.
         selected_ = nullptr;
@@ -289,48 +292,97 @@ bool DeviceTreeModel::IsInAnyGroup(const DeviceCommonInfo& device) const {
 
 // --- notifications ---
 
-int DeviceTreeModel::OnDevicesAdded(const DeviceList* devices) {
-    if (devices == nullptr) return -1;
-    for (const DeviceCommonInfo& record : *devices) {
-        if (!filters_.PassesFilters(record)) continue;
-        if (!record.CustomerModelName.empty()) {
-            DeviceTreeNode* modelNode = FindOrCreateModelNode(record);
-            InsertEntry(modelNode, record);  // one entry per added record, as the database adds each once
-            Relabel(modelNode);
-        }
-        if (record.ONVIFSupport != 0 && FindEntries(record).onvif == nullptr) AddOnvifEntry(record);
-    }
-    RecountAllDevices();
-    SortAllDevices();
-    return 0;
+void DeviceTreeModel::RemoveModelEntry(const DeviceTreeNode* entry) {
+    DeviceTreeNode* modelNode = entry->parent_;
+    Delete(Mutable(entry));
+    Relabel(modelNode);
+    if (modelNode->children_.empty()) Delete(modelNode);
 }
 
-int DeviceTreeModel::OnDevicesUpdated(const DeviceList* devices) {
-    if (devices == nullptr) return -1;
-    for (const DeviceCommonInfo& record : *devices) {
+void DeviceTreeModel::ApplyDevices(const DeviceList& devices) {
+    for (const DeviceCommonInfo& record : devices) {
         const Entries entries = FindEntries(record);
-        for (const DeviceTreeNode* entry : entries.groups) SetEntryRecord(Mutable(entry), record);
-        if (entries.onvif != nullptr) {
-            DeviceTreeNode* onvifEntry = Mutable(entries.onvif);
-            SetEntryRecord(onvifEntry, record);
-            SetText(onvifEntry, record.HostName);
-            // The model node is made only for an entry that goes into it: a device
-            // that already has a model entry would leave an empty node behind.
-            if (!record.CustomerModelName.empty() && entries.model == nullptr) {
+        // A group keeps its members whatever the filters say; its entries show them as
+        // they are now.
+        for (const DeviceTreeNode* entry : entries.groups) {
+            SetEntryRecord(Mutable(entry), record);
+            SetText(Mutable(entry), record.HostName);
+        }
+        const bool passes = filters_.PassesFilters(record);
+
+        // The model entry sits under the node of the device's model name now.
+        const bool wantsModel = passes && !record.CustomerModelName.empty();
+        if (entries.model != nullptr && wantsModel && entries.model->parent_->baseName_ == record.CustomerModelName) {
+            SetEntryRecord(Mutable(entries.model), record);
+            SetText(Mutable(entries.model), record.HostName);
+        } else {
+            if (entries.model != nullptr) RemoveModelEntry(entries.model);
+            if (wantsModel) {
                 DeviceTreeNode* modelNode = FindOrCreateModelNode(record);
                 InsertEntry(modelNode, record);
                 Relabel(modelNode);
             }
         }
-        // A model entry keeps its node and text even when the model name changed.
-        if (entries.model != nullptr) {
-            SetEntryRecord(Mutable(entries.model), record);
-            if (record.ONVIFSupport != 0 && entries.onvif == nullptr) AddOnvifEntry(record);
+
+        const bool wantsOnvif = passes && record.ONVIFSupport != 0;
+        if (entries.onvif != nullptr && wantsOnvif) {
+            SetEntryRecord(Mutable(entries.onvif), record);
+            SetText(Mutable(entries.onvif), record.HostName);
+        } else if (entries.onvif != nullptr) {
+            Delete(Mutable(entries.onvif));
+            Relabel(onvif_);
+        } else if (wantsOnvif) {
+            AddOnvifEntry(record);
         }
     }
     RecountAllDevices();
     SortAllDevices();
+}
+
+int DeviceTreeModel::OnDevicesAdded(const DeviceList* devices) {
+    if (devices == nullptr) return -1;
+    ApplyDevices(*devices);
     return 0;
+}
+
+int DeviceTreeModel::OnDevicesUpdated(const DeviceList* devices) {
+    if (devices == nullptr) return -1;
+    ApplyDevices(*devices);
+    return 0;
+}
+
+void DeviceTreeModel::ReloadDevices(const DeviceList& devices) {
+    // Which node the user is looking at, by what it is rather than by pointer: the
+    // nodes under "All Devices" and "ONVIF" are made anew.
+    const DeviceTreeNode* selected = selected_;
+    const bool wasModelNode = selected != nullptr && selected->kind_ == TreeNodeKind::ModelNode;
+    std::string modelName;
+    if (wasModelNode) modelName = selected->baseName_;
+    if (selected != nullptr && selected->kind_ == TreeNodeKind::Entry &&
+        selected->parent_->kind_ == TreeNodeKind::ModelNode)
+        modelName = selected->parent_->baseName_;
+    const bool rebuilt = selected != nullptr && (Contains(allDevices_, selected) || Contains(onvif_, selected)) &&
+                         selected != allDevices_ && selected != onvif_;
+    selected = nullptr;  // may be deleted below
+
+    keepSelection_ = true;
+    ClearModelNodes();
+    ClearOnvifEntries();
+    ApplyDevices(devices);
+    keepSelection_ = false;
+    if (!rebuilt) return;
+
+    // The same model node again, without telling the frame: it is changing the filters
+    // itself. Otherwise "All Devices", which tells the frame what the grid shows now.
+    const DeviceTreeNode* same = wasModelNode ? ModelNode(modelName) : nullptr;
+    if (same != nullptr) {
+        selected_ = same;
+        if (listener_ != nullptr) listener_->OnSelectionChanged(same);
+        return;
+    }
+    selected_ = nullptr;
+    const DeviceTreeNode* fallback = modelName.empty() ? nullptr : ModelNode(modelName);
+    Select(fallback != nullptr ? fallback : allDevices_);
 }
 
 int DeviceTreeModel::OnDevicesRemoved(const DeviceList* devices) {
@@ -340,11 +392,8 @@ int DeviceTreeModel::OnDevicesRemoved(const DeviceList* devices) {
         if (IsInAnyGroup(record)) continue;
         const Entries entries = FindEntries(record);
         if (entries.model != nullptr) {
-            DeviceTreeNode* modelNode = entries.model->parent_;
-            Delete(Mutable(entries.model));
-            Relabel(modelNode);
+            RemoveModelEntry(entries.model);
             RecountAllDevices();
-            if (modelNode->children_.empty()) Delete(modelNode);
         }
         if (entries.onvif != nullptr) {
             Delete(Mutable(entries.onvif));

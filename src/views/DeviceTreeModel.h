@@ -64,7 +64,14 @@ public:
     std::string BaseName(const DeviceTreeNode* node) const;
 
     // --- database notifications (the handlers of 2024, 2025, 2026) ---
-    // Each returns -1 for a null list and changes nothing, else 0.
+    // Each returns -1 for a null list and changes nothing, else 0. Added and updated
+    // devices are handled alike, so the tree shows what the database holds whatever
+    // order changes and refills come in: a device that passes the filters has one
+    // entry under the node of its customer model name (none when it has no name) and,
+    // when found through WS-Discovery, one under "ONVIF"; an entry whose device moved
+    // to another model name or stopped passing goes (an emptied model node with it).
+    // Group entries show their devices as they are now. A removed device loses its
+    // entries unless it belongs to a group.
     int OnDevicesAdded(const DeviceList* devices);
     int OnDevicesUpdated(const DeviceList* devices);
     int OnDevicesRemoved(const DeviceList* devices);
@@ -79,6 +86,12 @@ public:
     // Deletes every model node with its entries. "All Devices" keeps its label until
     // the next recount.
     void ClearModelNodes();
+    // Rebuilds the model nodes and the "ONVIF" entries from `devices` (a snapshot of
+    // the database), the groups staying as they are. A selected model node whose name
+    // is still there afterwards stays selected, without telling the frame (which is
+    // re-filtering the grid itself); any other selection among the rebuilt nodes falls
+    // back to its model node or "All Devices", telling the frame.
+    void ReloadDevices(const DeviceList& devices);
     // Deletes the entries under "ONVIF" ("ONVIF" keeps its label), then recounts.
     void ClearOnvifEntries();
     bool IsInAnyGroup(const DeviceCommonInfo& device) const;
@@ -139,6 +152,9 @@ private:
     void Expand(DeviceTreeNode* node);
     void Count(const DeviceTreeNode* entry, int delta);
     DeviceTreeNode* FindOrCreateModelNode(const DeviceCommonInfo& record);
+    void ApplyDevices(const DeviceList& devices);
+    // Deletes a model entry, relabels its node and deletes the node once empty.
+    void RemoveModelEntry(const DeviceTreeNode* entry);
     void AddOnvifEntry(const DeviceCommonInfo& record);
     void Relabel(DeviceTreeNode* node);
     void RecountAllDevices();
@@ -156,6 +172,8 @@ private:
     std::vector<const DeviceTreeNode*> groups_;
     FilterList filters_;
     const DeviceTreeNode* selected_ = nullptr;
+    // While ReloadDevices rebuilds: a deleted selection is settled afterwards.
+    bool keepSelection_ = false;
 
     DeviceIdentityIndex<DeviceTreeNode*> index_;  // every device entry
     std::uint64_t nextSequence_ = 0;

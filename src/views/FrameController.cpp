@@ -95,7 +95,6 @@ void FrameController::StartDiscovery()
     if (m_discoveryRunning)
         return;
     m_discoveryRunning = true;
-    m_database.SearchGeneration.fetch_add(1);
     for (IObserver* observer : {m_observers.grid, m_observers.tree, m_observers.deviceSpec})
         if (observer != nullptr)
             m_database.Attach(observer);
@@ -157,11 +156,26 @@ void FrameController::ResetGridFilters()
         m_grid.AddFilter(m_ipFilter.get());
 }
 
-void FrameController::RefillGrid()
+void FrameController::SettleViews()
 {
+    if (m_options.settleViews)
+        m_options.settleViews();
+}
+
+DeviceList FrameController::SettledSnapshot()
+{
+    // What the views still had queued is applied first: the snapshot is at least as new
+    // as every change in it, and the changes that come after it are applied on top (the
+    // views apply a change the same way whether or not they show the device already).
+    SettleViews();
     DeviceList snapshot;
     m_database.CopyAll(snapshot);
-    m_grid.ReloadDevices(snapshot);
+    return snapshot;
+}
+
+void FrameController::RefillGrid()
+{
+    m_grid.ReloadDevices(SettledSnapshot());
 }
 
 int FrameController::OnShowModelDevices(const std::string& customerModelName)
@@ -207,44 +221,34 @@ int FrameController::OnIPFilterChanged()
 {
     if (!m_toolWindows.HasIPFilterWindow())
         return 0;
-    if (!m_toolWindows.IsIPFilterEnabled()) {
-        if (m_ipFilter != nullptr) {
-            m_tree.RemoveFilter(m_ipFilter.get());
-            m_grid.RemoveFilter(m_ipFilter.get());
-            m_ipFilter.reset();
-        }
-        DeviceList snapshot;
-        m_database.CopyAll(snapshot);
-        m_tree.ClearModelNodes();
-        m_tree.ClearOnvifEntries();
-        m_tree.OnDevicesAdded(&snapshot);
-        // Whatever filters the grid holds stay: a shown group stays shown.
-        m_grid.ReloadDevices(snapshot);
-        return 0;
+    std::unique_ptr<DeviceIPFilter> filter;
+    if (m_toolWindows.IsIPFilterEnabled()) {
+        const std::string from = m_toolWindows.FromText();
+        const std::string to = m_toolWindows.ToText();
+        if (m_ipFilter != nullptr && m_ipFilter->FromText() == from && m_ipFilter->ToText() == to)
+            return 0;
+        filter = std::make_unique<DeviceIPFilter>(from, to);
     }
 
-    const std::string from = m_toolWindows.FromText();
-    const std::string to = m_toolWindows.ToText();
-    if (m_ipFilter != nullptr && m_ipFilter->FromText() == from && m_ipFilter->ToText() == to)
-        return 0;
-    auto filter = std::make_unique<DeviceIPFilter>(from, to);
-    DeviceList snapshot;
-    m_database.CopyAll(snapshot);
-
-    if (m_ipFilter != nullptr)
+    // The new range is in force before the tree is rebuilt: a rebuild that takes the
+    // selected node away tells the frame to show "All Devices", with the new range.
+    if (m_ipFilter != nullptr) {
         m_tree.RemoveFilter(m_ipFilter.get());
-    m_tree.AddFilter(filter.get());
-    m_tree.ClearModelNodes();
-    m_tree.ClearOnvifEntries();
-    m_tree.OnDevicesAdded(&snapshot);
-
-    if (!m_groupViewActive) {
-        if (m_ipFilter != nullptr)
+        if (!m_groupViewActive || filter == nullptr)
             m_grid.RemoveFilter(m_ipFilter.get());
-        m_grid.AddFilter(filter.get());
-        m_grid.ReloadDevices(snapshot);
+    }
+    if (filter != nullptr) {
+        m_tree.AddFilter(filter.get());
+        if (!m_groupViewActive)
+            m_grid.AddFilter(filter.get());
     }
     m_ipFilter = std::move(filter);
+
+    const DeviceList snapshot = SettledSnapshot();
+    m_tree.ReloadDevices(snapshot);
+    // A shown group stays shown (its filter stays), also when the range goes.
+    if (!m_groupViewActive || m_ipFilter == nullptr)
+        m_grid.ReloadDevices(snapshot);
     return 0;
 }
 

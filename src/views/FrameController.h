@@ -79,6 +79,10 @@ struct FrameControllerOptions {
     std::function<void(std::chrono::milliseconds)> pause;
     // Shows the model list dialog modally ("Update ModelList"); default: nothing.
     std::function<void()> showUpdateModelList;
+    // Applies every device change still queued for the views (the window layer drains
+    // its queues). Called before a view is refilled from a database snapshot, so the
+    // refill starts from views that are up to date; default: nothing.
+    std::function<void()> settleViews;
 };
 
 class FrameController final : public IFrameMessages {
@@ -105,9 +109,8 @@ public:
     bool IsCommandEnabled(int commandId) const;
     bool IsCommandChecked(int commandId) const;
 
-    // Does nothing while a search runs. Otherwise bumps the database's
-    // SearchGeneration, attaches the observers, starts the searches the search-kind
-    // list asks for and the checker.
+    // Does nothing while a search runs. Otherwise attaches the observers, starts the
+    // searches the search-kind list asks for and the checker.
     void StartDiscovery();
     // Stops the search, if one runs; the checker keeps running.
     void StopDiscovery();
@@ -143,6 +146,9 @@ public:
 private:
     // Clears the grid's filters and puts the IP range back (the show messages).
     void ResetGridFilters();
+    void SettleViews();
+    // The views' queued changes applied, then a snapshot of the database.
+    DeviceList SettledSnapshot();
     void RefillGrid();
 
     DeviceInfoDB& m_database;

@@ -339,11 +339,21 @@ std::vector<Case> Cases()
         add(c);
     }
     {
-        // A failed Open turns a connected device back to NotChecked.
-        Case c{"ONVIF service cannot be opened", Camera(++n),
+        // Nothing answers: the first exchange fails, which is not "never checked".
+        Case c{"ONVIF service does not answer", Camera(++n),
                [](DeviceCommonInfo& r) { r.CheckStatus = DeviceStatus::Connected; },
-               [](DeviceCommonInfo& r) { r.CheckStatus = DeviceStatus::NotChecked; }};
+               [](DeviceCommonInfo& r) { r.CheckStatus = DeviceStatus::ConnectionFailed; }};
         c.device.faults = {On(FaultKind::Reset, devsim::kServiceOnvif)};
+        add(c);
+    }
+    {
+        // A service address that is not one cannot be checked at all.
+        Case c{"ONVIF service address is not an address", Camera(++n),
+               [](DeviceCommonInfo& r) {
+                   r.CheckStatus = DeviceStatus::Connected;
+                   r.ONVIFServiceURI = "rtsp://" + r.Addresses[DeviceCommonInfo::IP] + "/onvif/device_service";
+               },
+               [](DeviceCommonInfo& r) { r.CheckStatus = DeviceStatus::NotChecked; }};
         add(c);
     }
     {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,7 +87,7 @@ TEST(DeviceChecker, StartAndStopLifecycle)
     EXPECT_TRUE(checker.StopChecking());
 }
 
-TEST(DeviceChecker, GenerationChangeDuringRunningProbesWritesNothing)
+TEST(DeviceChecker, ProbesOfARestartedCheckWriteNothing)
 {
     constexpr int kBlock = 10, kDevices = 6;
     std::vector<DeviceSpec> devices;
@@ -108,9 +109,14 @@ TEST(DeviceChecker, GenerationChangeDuringRunningProbesWritesNothing)
 
     DeviceChecker checker(&database, &store, Options(10min, kDevices + 2));
     checker.StartChecking();
-    // Every probe is waiting for its first answer when the refresh comes.
+    // Every probe is waiting for its first answer when a refresh removes the devices and
+    // the next search finds them again, and when a command marks them Not Checked.
     ASSERT_TRUE(test::WaitUntil([&] { return checker.RunningProbeCount() == kDevices; }, 30s));
-    ++database.SearchGeneration;
+    database.Detach(&counter);
+    database.RetainDevices({});
+    for (const DeviceSpec& device : devices)
+        ASSERT_TRUE(database.AddDevice(test::RecordOf(device)));
+    database.Attach(&counter);
     EXPECT_TRUE(test::WaitUntil([&] { return checker.ChecksFinished() == kDevices; }, 60s));
 
     DeviceList stored;
@@ -145,14 +151,18 @@ TEST(DeviceChecker, WriteBackTakesOnlyTheProbesFieldsIntoTheStoredRecord)
     for (const DeviceSpec& device : devices)
         ASSERT_TRUE(database.AddDevice(test::RecordOf(device)));
     DeviceChecker checker(&database, nullptr, Options(10min));
-    const std::int32_t generation = database.SearchGeneration.load();
+    const auto storedCopy = [&](const DeviceSpec& device) {
+        DeviceCommonInfo copy;
+        EXPECT_TRUE(database.FindDevice(test::RecordOf(device), copy));
+        return copy;
+    };
 
     // The user renames device 1 while its check runs: the result lands on the new
     // record. Device 2 disappears meanwhile (a refresh without it): it is not re-added.
-    const DeviceCommonInfo first = test::RecordOf(devices[0]);
-    auto checkFirst = std::async(std::launch::async, [&] { checker.ProbeWeb(first, 5000, generation); });
-    auto checkSecond = std::async(std::launch::async,
-                                  [&] { checker.ProbeWeb(test::RecordOf(devices[1]), 5000, generation); });
+    const DeviceCommonInfo first = storedCopy(devices[0]);
+    const DeviceCommonInfo second = storedCopy(devices[1]);
+    auto checkFirst = std::async(std::launch::async, [&] { checker.ProbeWeb(first, 5000); });
+    auto checkSecond = std::async(std::launch::async, [&] { checker.ProbeWeb(second, 5000); });
     ASSERT_TRUE(test::WaitUntil([&] { return WebRequests(*simulator, devices[0].mac) >= 1; }, 10s));
     DeviceCommonInfo renamed = first;
     renamed.HostName = "gate";
@@ -167,23 +177,29 @@ TEST(DeviceChecker, WriteBackTakesOnlyTheProbesFieldsIntoTheStoredRecord)
     EXPECT_EQ(stored.HostName, "gate");
     EXPECT_FALSE(database.ContainsDevice(test::RecordOf(devices[1])));
 
-    // Connected, answering now on its wireless address only: the only change would be
-    // ActiveIPIndex, which does not count as a change of the record.
+    // Connected, answering now on its wireless address only: the only change is the
+    // working address, which is stored (commands and the web page go there).
     DeviceCommonInfo third = test::RecordOf(devices[2]);
     third.CheckStatus = DeviceStatus::Connected;
     third.Addresses = {Address(kBlock + 50, 3), devices[2].factory.wirelessIp, ""};
     ASSERT_TRUE(database.UpdateDevice(third));
     database.Attach(&counter);
-    checker.ProbeWeb(third, 3000, generation);
+    checker.ProbeWeb(storedCopy(devices[2]), 3000);
     ASSERT_TRUE(database.FindDevice(third, stored));
-    EXPECT_EQ(stored.ActiveIPIndex, DeviceCommonInfo::IP);
-    EXPECT_EQ(counter.notifications.load(), 0);
+    EXPECT_EQ(stored.ActiveIPIndex, DeviceCommonInfo::WirelessIP);
+    EXPECT_EQ(stored.CheckStatus, DeviceStatus::Connected);
+    EXPECT_EQ(counter.notifications.load(), 1);
 
-    // A probe of an older generation writes nothing.
-    third.CheckStatus = DeviceStatus::NotChecked;
-    ASSERT_TRUE(database.UpdateDevice(third));
-    ++database.SearchGeneration;
-    checker.ProbeWeb(third, 3000, generation);
+    // A probe of a copy taken before a command marked the device Not Checked writes
+    // nothing.
+    const DeviceCommonInfo before = storedCopy(devices[2]);
+    const auto markUnchecked = [](const DeviceCommonInfo* current) -> std::optional<DeviceCommonInfo> {
+        DeviceCommonInfo marked = *current;
+        marked.CheckStatus = DeviceStatus::NotChecked;
+        return marked;
+    };
+    ASSERT_EQ(database.MergeDevice(third, markUnchecked, CheckRestart::Yes), MergeOutcome::Updated);
+    checker.ProbeWeb(before, 3000);
     ASSERT_TRUE(database.FindDevice(third, stored));
     EXPECT_EQ(stored.CheckStatus, DeviceStatus::NotChecked);
     database.Detach(&counter);
@@ -244,13 +260,12 @@ TEST(DeviceChecker, AbortRunningProbesReleasesBlockedProbesAtOnce)
     for (const DeviceSpec& device : devices)
         ASSERT_TRUE(database.AddDevice(test::RecordOf(device)));
     DeviceChecker checker(&database, nullptr, Options(10min));
-    const std::int32_t generation = database.SearchGeneration.load();
 
     // Both would wait 10 s for an answer.
     auto web = std::async(std::launch::async, [&] {
-        checker.ProbeWeb(test::RecordOf(devices[0]), DeviceChecker::kLongTimeoutMs, generation);
+        checker.ProbeWeb(test::RecordOf(devices[0]), DeviceChecker::kLongTimeoutMs);
     });
-    auto onvif = std::async(std::launch::async, [&] { checker.ProbeOnvif(test::RecordOf(devices[1]), generation); });
+    auto onvif = std::async(std::launch::async, [&] { checker.ProbeOnvif(test::RecordOf(devices[1])); });
     ASSERT_TRUE(test::WaitUntil([&] { return checker.RunningProbeCount() == 2; }, 10s));
     std::this_thread::sleep_for(300ms);  // let both block in their requests
     const auto aborted = std::chrono::steady_clock::now();

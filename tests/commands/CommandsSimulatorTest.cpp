@@ -253,7 +253,7 @@ TEST_F(CommandsSimulatorTest, ARangeMovesFiveDevicesThatStayUncheckedUntilTheChe
         found.Addresses[DeviceCommonInfo::IP] = Address(1, 101 + i);
         database.UpdateDevice(found);
         EXPECT_EQ(GridStatus(records[i]), " Not Checked");
-        checker.RunCheck(found, database.SearchGeneration.load());
+        checker.RunCheck(found);
         EXPECT_EQ(StoredStatus(records[i]), DeviceStatus::Connected);
         EXPECT_EQ(GridStatus(records[i]), " Connected");
     }

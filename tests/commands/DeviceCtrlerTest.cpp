@@ -63,6 +63,23 @@ TEST_F(DeviceCtrlerTest, LoginDeviceStoresBothTexts)
     EXPECT_EQ(recorder.notices.size(), 1u);
 }
 
+TEST_F(DeviceCtrlerTest, EachCommandStartsTheDevicesCheckAfresh)
+{
+    // A check begun before the command probed the device as it was; the new epoch keeps
+    // its result out. Marking a device already marked only moves the epoch on.
+    const DeviceCommonInfo device = test::MakerCamera("02:A7:F1:00:00:01", "10.0.0.1");
+    const std::uint64_t first = Stored(device).CheckEpoch;
+    ASSERT_TRUE(ctrler.MarkUnchecked(device));
+    const std::uint64_t marked = Stored(device).CheckEpoch;
+    EXPECT_GT(marked, first);
+    ASSERT_TRUE(ctrler.MarkUnchecked(device));
+    const std::uint64_t again = Stored(device).CheckEpoch;
+    EXPECT_GT(again, marked);
+    EXPECT_EQ(recorder.notices.size(), 1u);  // nothing anyone sees changed the second time
+    ASSERT_TRUE(ctrler.LoginDevice("admin", "new", device));
+    EXPECT_GT(Stored(device).CheckEpoch, again);
+}
+
 TEST_F(DeviceCtrlerTest, DevicesTheDatabaseDoesNotHoldAreLeftAlone)
 {
     const DeviceCommonInfo unknown = test::MakerCamera("02:A7:F1:00:00:99", "10.0.0.99");

@@ -210,12 +210,10 @@ TEST_F(FrameControllerTest, StartDiscoveryRunsTheSearchesTheSearchKindAsksFor)
     for (const Case& c : cases) {
         events.clear();
         tools.searchKind = c.searchKind;
-        const std::int32_t generation = database.SearchGeneration.load();
         EXPECT_TRUE(frame->IsCommandEnabled(cmd::kStartDiscovery));
         EXPECT_FALSE(frame->IsCommandEnabled(cmd::kStopDiscovery));
         EXPECT_TRUE(frame->OnCommand(cmd::kStartDiscovery));
         EXPECT_EQ(events, c.expected) << c.searchKind;
-        EXPECT_EQ(database.SearchGeneration.load(), generation + 1);
         EXPECT_TRUE(frame->DiscoveryRunning());
         EXPECT_FALSE(frame->IsCommandEnabled(cmd::kStartDiscovery));
         EXPECT_TRUE(frame->IsCommandEnabled(cmd::kStopDiscovery));
@@ -224,7 +222,6 @@ TEST_F(FrameControllerTest, StartDiscoveryRunsTheSearchesTheSearchKindAsksFor)
         events.clear();
         frame->OnCommand(cmd::kStartDiscovery);
         EXPECT_TRUE(events.empty());
-        EXPECT_EQ(database.SearchGeneration.load(), generation + 1);
         frame->OnCommand(cmd::kStopDiscovery);
         frame->OnCommand(cmd::kStopDiscovery);
         EXPECT_EQ(events, Events{"StopSearch"});
@@ -284,14 +281,12 @@ TEST_F(FrameControllerTest, RefreshKeepsOnlyGroupMembersAndSearchesAgain)
     EXPECT_EQ(GridHosts(), "C");
     frame->StartDiscovery();
     events.clear();
-    const std::int32_t generation = database.SearchGeneration.load();
 
     EXPECT_TRUE(frame->OnCommand(cmd::kRefresh));
     EXPECT_EQ(tree.Selected(), tree.AllDevicesNode());
     EXPECT_EQ(GridFilterKinds(), "0");  // "All Devices": only the IP range
     EXPECT_EQ(events, (Events{"StopSearch", "notify grid", "notify tree", "notify spec", "StartSearch 1",
                               "StartChecking"}));
-    EXPECT_EQ(database.SearchGeneration.load(), generation + 1);
     EXPECT_EQ(database.DeviceCount(), 2u);
 
     Pump();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -178,6 +179,108 @@ TEST_F(DeviceInfoDBTest, RetainRemovesOthersAndNotifiesOnce)
     EXPECT_EQ(recorder.Calls().back().devices.size(), 3u);
     EXPECT_EQ(db.DeviceCount(), 0u);
     EXPECT_TRUE(db.AddDevice(Device("M1")));  // the index forgot the removed records
+}
+
+// A merge that changes one field of whatever is stored (nothing for a new device).
+DeviceInfoDB::Merge SetHost(std::string host)
+{
+    return [host](const DeviceCommonInfo* stored) -> std::optional<DeviceCommonInfo> {
+        if (stored == nullptr)
+            return std::nullopt;
+        DeviceCommonInfo changed = *stored;
+        changed.HostName = host;
+        return changed;
+    };
+}
+
+TEST_F(DeviceInfoDBTest, MergeLooksUpChangesAndStoresInOneStep)
+{
+    // A new device: the merge is given nothing and its record is appended, in a new
+    // check epoch.
+    const auto add = [](const DeviceCommonInfo& record) {
+        return [record](const DeviceCommonInfo* stored) -> std::optional<DeviceCommonInfo> {
+            if (stored != nullptr)
+                return std::nullopt;
+            return record;
+        };
+    };
+    EXPECT_EQ(db.MergeDevice(Device("AA"), add(Device("AA", "10.0.0.1", "cam"))), MergeOutcome::Added);
+    EXPECT_EQ(db.MergeDevice(Device("BB"), SetHost("x")), MergeOutcome::NotStored);  // declined
+    DeviceCommonInfo found;
+    ASSERT_TRUE(db.FindDevice(Device("AA"), found));
+    const std::uint64_t epoch = found.CheckEpoch;
+    EXPECT_NE(epoch, 0u);
+
+    // A change, no change, and a change of the working address only: each stored
+    // change is told, in the epoch the device had.
+    EXPECT_EQ(db.MergeDevice(Device("aa"), SetHost("gate")), MergeOutcome::Updated);
+    EXPECT_EQ(db.MergeDevice(Device("AA"), SetHost("gate")), MergeOutcome::NotStored);
+    const auto workingAddress = [](const DeviceCommonInfo* stored) -> std::optional<DeviceCommonInfo> {
+        DeviceCommonInfo changed = *stored;
+        changed.ActiveIPIndex = DeviceCommonInfo::ZeroConfIP;
+        return changed;
+    };
+    EXPECT_EQ(db.MergeDevice(Device("AA"), workingAddress), MergeOutcome::Updated);
+    ASSERT_TRUE(db.FindDevice(Device("AA"), found));
+    EXPECT_EQ(found.HostName, "gate");
+    EXPECT_EQ(found.ActiveIPIndex, DeviceCommonInfo::ZeroConfIP);
+    EXPECT_EQ(found.CheckEpoch, epoch);
+    EXPECT_EQ(recorder.Count(WM_DEVICES_ADDED), 1u);
+    EXPECT_EQ(recorder.Count(WM_DEVICES_UPDATED), 2u);
+    EXPECT_EQ(recorder.Calls().back().devices.at(0).ActiveIPIndex, DeviceCommonInfo::ZeroConfIP);
+
+    // A restart moves the epoch on even when nothing anyone sees changes, and tells
+    // nobody; a caller's epoch never overrides the database's.
+    EXPECT_EQ(db.MergeDevice(Device("AA"), SetHost("gate"), CheckRestart::Yes), MergeOutcome::Updated);
+    ASSERT_TRUE(db.FindDevice(Device("AA"), found));
+    EXPECT_GT(found.CheckEpoch, epoch);
+    EXPECT_EQ(recorder.Calls().size(), 3u);
+    DeviceCommonInfo stale = found;
+    stale.CheckEpoch = epoch;
+    stale.HostName = "renamed";
+    EXPECT_TRUE(db.UpdateDevice(stale));
+    DeviceCommonInfo after;
+    ASSERT_TRUE(db.FindDevice(Device("AA"), after));
+    EXPECT_EQ(after.CheckEpoch, found.CheckEpoch);
+}
+
+TEST_F(DeviceInfoDBTest, MergeForANewDeviceThatIsStoredUnderAnotherIdentity)
+{
+    ASSERT_TRUE(db.AddDevice(Device("AA", "10.0.0.1", "stored")));
+    // Looked up by an address the device no longer has; the record made for it names
+    // its hardware address, so the merge is asked again with the stored record.
+    std::vector<bool> given;
+    const auto merge = [&](const DeviceCommonInfo* stored) -> std::optional<DeviceCommonInfo> {
+        given.push_back(stored != nullptr);
+        DeviceCommonInfo record = stored != nullptr ? *stored : Device("AA", "10.0.0.9");
+        record.Addresses[DeviceCommonInfo::IP] = "10.0.0.9";
+        return record;
+    };
+    EXPECT_EQ(db.MergeDevice(Device("", "10.0.0.9"), merge), MergeOutcome::Updated);
+    EXPECT_EQ(given, (std::vector<bool>{false, true}));
+    DeviceList all;
+    db.CopyAll(all);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].HostName, "stored");
+    EXPECT_EQ(all[0].Address(DeviceCommonInfo::IP), "10.0.0.9");
+}
+
+TEST_F(DeviceInfoDBTest, MergeThatChangesEveryIdentityFieldIsToldAsRemoveAndAdd)
+{
+    ASSERT_TRUE(db.AddDevice(Device("", "10.0.0.1", "cam")));
+    const auto move = [](const DeviceCommonInfo* stored) -> std::optional<DeviceCommonInfo> {
+        DeviceCommonInfo moved = *stored;
+        moved.Addresses[DeviceCommonInfo::IP] = "10.0.0.2";
+        return moved;
+    };
+    EXPECT_EQ(db.MergeDevice(Device("", "10.0.0.1"), move), MergeOutcome::Updated);
+    const auto calls = recorder.Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1].code, WM_DEVICES_REMOVED);
+    EXPECT_EQ(calls[1].devices.at(0).Address(DeviceCommonInfo::IP), "10.0.0.1");
+    EXPECT_EQ(calls[2].code, WM_DEVICES_ADDED);
+    EXPECT_EQ(calls[2].devices.at(0).Address(DeviceCommonInfo::IP), "10.0.0.2");
+    EXPECT_EQ(db.DeviceCount(), 1u);
 }
 
 TEST(DeviceInfoDBObservers, AttachAndDetachRules)
@@ -452,6 +555,62 @@ TEST(DeviceInfoDBStress, ConcurrentWritersLoseNothing)
     for (const auto& m : observer.removed)
         EXPECT_EQ(m.rfind("TT:", 0), 0u) << m;
     EXPECT_EQ(db.DeviceCount(), static_cast<std::size_t>(kDevices));
+}
+
+// Writers that each add one to a counter field of the same devices: none is lost, and
+// every observer sees each device's values in the order they were stored, so the last
+// one it is told is the one the database holds.
+TEST(DeviceInfoDBStress, MergesLoseNothingAndAreToldInStoreOrder)
+{
+    constexpr int kThreads = 4;
+    constexpr int kDevices = 8;
+    constexpr int kRounds = 300;
+    DeviceInfoDB db;
+    class OrderWatch : public IObserver {
+    public:
+        void Update(int code, const DeviceList& devices) override
+        {
+            std::lock_guard lock(mutex);
+            for (const auto& d : devices) {
+                if (code == WM_DEVICES_UPDATED && d.VideoPort <= last[d.MAC])
+                    ++outOfOrder;
+                last[d.MAC] = d.VideoPort;
+            }
+        }
+        std::mutex mutex;
+        std::map<std::string, int> last;
+        int outOfOrder = 0;
+    } watch;
+    db.Attach(&watch);
+    for (int d = 0; d < kDevices; ++d)
+        ASSERT_TRUE(db.AddDevice(Device("M" + std::to_string(d))));
+
+    const auto increment = [](const DeviceCommonInfo* stored) -> std::optional<DeviceCommonInfo> {
+        if (stored == nullptr)
+            return std::nullopt;
+        DeviceCommonInfo next = *stored;
+        ++next.VideoPort;
+        return next;
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < kRounds; ++round)
+                for (int d = 0; d < kDevices; ++d)
+                    EXPECT_EQ(db.MergeDevice(Device("M" + std::to_string(d)), increment), MergeOutcome::Updated);
+        });
+    for (auto& thread : threads)
+        thread.join();
+
+    std::lock_guard lock(watch.mutex);
+    EXPECT_EQ(watch.outOfOrder, 0);
+    for (int d = 0; d < kDevices; ++d) {
+        DeviceCommonInfo found;
+        ASSERT_TRUE(db.FindDevice(Device("M" + std::to_string(d)), found));
+        EXPECT_EQ(found.VideoPort, kThreads * kRounds);
+        EXPECT_EQ(watch.last[found.MAC], kThreads * kRounds);
+    }
+    db.Detach(&watch);
 }
 
 }  // namespace

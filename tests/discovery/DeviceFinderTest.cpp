@@ -137,7 +137,21 @@ TEST_F(DeviceFinderTest, ReplyHeardAgainWhileQueuedIsParsedOnce)
 
 TEST_F(DeviceFinderTest, ReplyOfAnEarlierSearchChangesNothing)
 {
-    UseSingleWorkerBehindGate();
+    // A stop that gives up waiting for the stuck look-up, so a new search starts while
+    // it still runs.
+    finder->StopSearch();
+    DeviceFinderOptions options = Options();
+    options.workerCount = 1;
+    options.drainTimeout = 5s;
+    options.stopTimeout = 200ms;
+    finder = std::make_unique<DeviceFinder>(&database, options);
+    answer = [this](const DeviceCommonInfo&) {
+        gate.Wait();
+        return std::optional<std::string>("0a4b10000001");
+    };
+    ASSERT_TRUE(finder->StartSearch(kSearchProtocolOnvif));
+    EXPECT_EQ(finder->SearchGeneration(), 1);
+
     // Heard during search 1: one being parsed, one still queued.
     DeviceFinder::OnSearchReply(kSearchProtocolOnvif, OtherMakerAnswer("127.63.2.1").c_str(), finder.get());
     ASSERT_TRUE(gate.WaitUntilWaiting(1, 5s));
@@ -145,7 +159,12 @@ TEST_F(DeviceFinderTest, ReplyOfAnEarlierSearchChangesNothing)
     DeviceFinder::OnSearchReply(kSearchProtocolMaker, queued.c_str(), finder.get());
     EXPECT_EQ(finder->QueuedReplies(), 1u);
 
-    database.SearchGeneration = 2;  // the user starts a new search
+    // The user starts a new search.
+    finder->StopSearch();
+    ASSERT_TRUE(finder->StartSearch(kSearchProtocolMaker));
+    ASSERT_EQ(finder->SearchGeneration(), 2);
+    // A reply stamped with search 1 and parsed now is dropped.
+    ASSERT_TRUE(finder->EnqueueReply(kSearchProtocolMaker, queued, 1));
     gate.Open();
     ASSERT_TRUE(finder->WaitUntilIdle(10s));
     // The camera was stored when heard; what its look-up read after the new search
@@ -165,6 +184,11 @@ TEST_F(DeviceFinderTest, ReplyOfAnEarlierSearchChangesNothing)
     EXPECT_EQ(Devices()[1].FirmwareVersion, "");
     EXPECT_TRUE(finder->UpdateIfCurrent(changed, 2));
     EXPECT_EQ(Devices()[1].FirmwareVersion, "9.9");
+
+    // Nothing is stored once the search stopped, not even with its own stamp.
+    finder->StopSearch();
+    changed.FirmwareVersion = "10.0";
+    EXPECT_FALSE(finder->UpdateIfCurrent(changed, 2));
 }
 
 TEST_F(DeviceFinderTest, StopDiscardsQueuedRepliesAndLateOnes)

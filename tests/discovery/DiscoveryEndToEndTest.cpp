@@ -24,7 +24,6 @@ using Clock = std::chrono::steady_clock;
 // Searches the way the frame does: the maker's protocol, WS-Discovery two seconds later.
 void SearchBothProtocols(DeviceInfoDB& database, DeviceFinder& finder, std::size_t expected)
 {
-    ++database.SearchGeneration;
     ASSERT_TRUE(finder.StartSearch(kSearchProtocolMaker));
     std::this_thread::sleep_for(2s);
     ASSERT_TRUE(finder.StartSearch(kSearchProtocolOnvif));
@@ -115,13 +114,13 @@ TEST(DiscoveryEndToEnd, FiftyMixedDevicesEndAsOneRecordEach)
                 EXPECT_EQ(record.UserName, spec.customer == "TAVEN" ? "admin" : "ADMIN");
                 EXPECT_EQ(record.Password, "6284");
             }
+            // What the device serves, whichever protocol heard it first.
+            EXPECT_EQ(record.HTTPSupport, s.http && s.https ? 3u : s.https ? 2u : s.http ? 1u : 0u);
             if (spec.wsd) {
                 EXPECT_EQ(record.ONVIFSupport, 1u);
-                EXPECT_EQ(record.HTTPSupport, 3u);
                 EXPECT_FALSE(record.ONVIFServiceURI.empty());
             } else {
                 EXPECT_EQ(record.ONVIFSupport, 0u);
-                EXPECT_EQ(record.HTTPSupport, s.http && s.https ? 3u : s.https ? 2u : s.http ? 1u : 0u);
             }
         } else {
             EXPECT_EQ(record.ModelName, "Unknown ONVIF Device");
@@ -161,7 +160,6 @@ TEST(DiscoveryEndToEnd, StopReturnsPromptlyWhileRepliesStillArrive)
     options.modelListPath = test::ModelListPath();
     options.workerCount = 2;
     DeviceFinder finder(&database, options);
-    ++database.SearchGeneration;
     ASSERT_TRUE(finder.StartSearch(kSearchProtocolOnvif));
     ASSERT_TRUE(finder.StartSearch(kSearchProtocolMaker));
     const auto deadline = Clock::now() + 20s;

@@ -549,7 +549,7 @@ TEST_F(WsDiscoveryParser, DeviceHeardThroughBothProtocolsIsOneRecord)
     EXPECT_EQ(record.ModelName, "TRN-B2120");
     EXPECT_EQ(record.ModelType, "TorModel");
     EXPECT_EQ(record.ONVIFSupport, 1u);
-    EXPECT_EQ(record.HTTPSupport, 3u);
+    EXPECT_EQ(record.HTTPSupport, 1u);  // what its information record said (HTTP only)
     EXPECT_EQ(record.Address(DeviceCommonInfo::IP), "127.62.8.1");  // keeps its wired address
     EXPECT_EQ(record.ONVIFServiceURI, "http://127.62.108.1/onvif/device_service");
 

@@ -145,7 +145,6 @@ Application::~Application()
 
 void Application::StartDiscovery(std::chrono::milliseconds pause)
 {
-    database.SearchGeneration.fetch_add(1);
     database.Attach(&store);
     finder->StartSearch(kSearchProtocolMaker);
     std::this_thread::sleep_for(pause);

@@ -115,7 +115,6 @@ TEST(Flood, DistinctLargeRepliesKeepMemoryBoundedAndHealthyDevicesAreFound)
     DeviceFinderOptions options;
     options.modelListPath = std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml";
     DeviceFinder finder(&database, options);
-    ++database.SearchGeneration;
     ASSERT_TRUE(finder.StartSearch(kSearchProtocolMaker));
     std::size_t peakQueued = 0;
     faults::WaitUntil(

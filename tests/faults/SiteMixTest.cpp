@@ -119,7 +119,6 @@ TEST(SiteMix, CamerasWithTheirOwnLoginAreListedAndLogInConnectsThem)
     // Two more searches: still one record per device, every camera still logged in.
     for (int search = 0; search < 2; ++search) {
         app.finder->StopSearch();
-        app.database.SearchGeneration.fetch_add(1);
         ASSERT_TRUE(app.finder->StartSearch(kSearchProtocolMaker));
         ASSERT_TRUE(app.finder->StartSearch(kSearchProtocolOnvif));
         std::this_thread::sleep_for(2s);

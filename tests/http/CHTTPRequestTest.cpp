@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <random>
 #include <string>
 #include <thread>
@@ -238,6 +239,23 @@ TEST(CHTTPRequestTest, ReplyThatTricklesForeverFailsAfterTenTimeouts) {
     EXPECT_EQ(request.LastError(), HttpError::ReceiveTimeout);
     EXPECT_GE(elapsed, 4.5);
     EXPECT_LT(elapsed, 20.0);
+}
+
+TEST(CHTTPRequestTest, HandshakeThatTricklesForeverFailsLikeAReply) {
+    // A handshake record announced 16 KiB long, its body sent a byte at a time, each
+    // well within the time-out: without an overall bound this would take half an hour.
+    ScriptedServer server([](ServerConnection& c) {
+        if (!c.SendRaw(std::string("\x16\x03\x03\x40\x00", 5))) return;
+        while (c.SendRaw(std::string(1, '\0'))) std::this_thread::sleep_for(100ms);
+    });
+    CHTTPRequest request;
+    auto sent = std::async(std::launch::async, [&] {
+        return request.SendRequest("/", nullptr, "127.0.0.1", server.Port(), 0, 0, nullptr, nullptr, true, 500);
+    });
+    // Ten time-outs of 500 ms; the wait only keeps a broken build from hanging the suite.
+    ASSERT_EQ(sent.wait_for(60s), std::future_status::ready);
+    EXPECT_FALSE(sent.get());
+    EXPECT_EQ(request.LastError(), HttpError::Tls);
 }
 
 TEST(CHTTPRequestTest, RefusedConnectionFails) {

@@ -102,10 +102,10 @@ TEST_F(DevsimTest, EveryLoginKindGivesTheDeviceValues) {
     SCOPED_TRACE(spec.model);
     COnvifManage onvif(10);
     ASSERT_EQ(onvif.Open(UrlOf(spec), spec.factory.user, spec.factory.password, nullptr, 8080, nullptr, nullptr), 0);
-    EXPECT_NEAR(static_cast<double>(onvif.ClockOffset().count()), spec.clockSkewS, 2.0);
 
     const OnvifNetworkInterfacesResponse* interfaces = nullptr;
     ASSERT_EQ(onvif.GetNetworkInterfaces(interfaces), 0);
+    EXPECT_NEAR(static_cast<double>(onvif.ClockOffset().count()), spec.clockSkewS, 2.0);
     ASSERT_NE(interfaces, nullptr);
     ASSERT_FALSE(interfaces->NetworkInterfaces.empty());
     ASSERT_TRUE(interfaces->NetworkInterfaces[0].Info);
@@ -195,7 +195,11 @@ TEST_F(DevsimTest, CommandsReachTheDevice) {
 TEST_F(DevsimTest, HungCallIsAbortedWithinASecond) {
   const DeviceSpec& spec = devices_[7];
   COnvifManage onvif(10);
-  auto open = std::async(std::launch::async, [&] { return onvif.Open(UrlOf(spec), "admin", spec.factory.password); });
+  ASSERT_EQ(onvif.Open(UrlOf(spec), "admin", spec.factory.password), 0);
+  auto open = std::async(std::launch::async, [&] {
+    const OnvifNetworkInterfacesResponse* interfaces = nullptr;
+    return onvif.GetNetworkInterfaces(interfaces);
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_EQ(open.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   const auto start = std::chrono::steady_clock::now();

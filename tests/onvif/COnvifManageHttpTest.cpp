@@ -73,7 +73,11 @@ TEST(COnvifManageHttp, AbortFromAnotherThreadReturnsWithinASecond) {
   for (const bool finalClose : {false, true}) {
     SCOPED_TRACE(finalClose ? "Close" : "CloseSocket");
     COnvifManage onvif(10);
-    auto open = std::async(std::launch::async, [&] { return onvif.Open(UrlFor(device.Port()), "admin", "secret"); });
+    ASSERT_EQ(onvif.Open(UrlFor(device.Port()), "admin", "secret"), 0);  // sends nothing
+    auto open = std::async(std::launch::async, [&] {
+      const OnvifDeviceInformationResponse* information = nullptr;
+      return onvif.GetDeviceInformation(information);
+    });
     // Let the request reach the device and block in its receive.
     const int before = device.Connections();
     for (int i = 0; i < 200 && device.Connections() == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -97,7 +101,9 @@ TEST(COnvifManageHttp, ClosedPortIsUnreachable) {
     port = gone.Port();
   }
   COnvifManage onvif(10);
-  EXPECT_EQ(onvif.Open(UrlFor(port), "admin", "secret"), ToInt(OnvifResult::Unreachable));
+  ASSERT_EQ(onvif.Open(UrlFor(port), "admin", "secret"), 0);  // contacts nobody
+  const OnvifNetworkInterfacesResponse* interfaces = nullptr;
+  EXPECT_EQ(onvif.GetNetworkInterfaces(interfaces), ToInt(OnvifResult::Unreachable));
 }
 
 }  // namespace

@@ -157,11 +157,14 @@ TEST(COnvifManage, StaleHttpDigestNonceIsRenewedWithoutRefusing) {
   for (int i = 0; i < 4; ++i) ASSERT_EQ(client.onvif->GetDeviceInformation(info), 0) << i;
 }
 
-TEST(COnvifManage, OpenMeasuresTheDeviceClock) {
+TEST(COnvifManage, FirstOperationMeasuresTheDeviceClock) {
   Client client = MakeClient([](FakeOnvifDevice& d) { d.clockSkew = std::chrono::hours(-7); });
   ASSERT_EQ(client.onvif->Open(kUrl, "admin", "secret"), 0);
+  EXPECT_TRUE(client.device->Operations().empty());  // Open contacts nobody
+  const OnvifHostnameResponse* hostname = nullptr;
+  ASSERT_EQ(client.onvif->GetHostname(hostname), 0);
   EXPECT_NEAR(static_cast<double>(client.onvif->ClockOffset().count()), -7 * 3600.0, 2.0);
-  EXPECT_EQ(client.device->Operations(), std::vector<std::string>{"GetSystemDateAndTime"});
+  EXPECT_EQ(client.device->Operations(), (std::vector<std::string>{"GetSystemDateAndTime", "GetHostname"}));
   // The clock query carries no credentials.
   EXPECT_EQ(client.device->Requests()[0].Body.find("UsernameToken"), std::string::npos);
 }
@@ -243,7 +246,7 @@ TEST(COnvifManage, FailuresAreReportedAsDistinctCodes) {
   }
 }
 
-TEST(COnvifManage, OpenFailsOnlyWhenTheServiceIsNotReached) {
+TEST(COnvifManage, OpenFailsOnlyOnAnAddressThatIsNoneAndTheFirstCallWhenNothingAnswers) {
   Client client = MakeClient();
   EXPECT_EQ(client.onvif->Open("http://", "admin", "secret"), ToInt(OnvifResult::InvalidAddress));
   EXPECT_EQ(client.onvif->Open("rtsp://10.0.0.1/stream", "admin", "secret"), ToInt(OnvifResult::InvalidAddress));
@@ -257,11 +260,10 @@ TEST(COnvifManage, OpenFailsOnlyWhenTheServiceIsNotReached) {
       return r;
     };
   });
-  EXPECT_EQ(down.onvif->Open(kUrl, "admin", "secret"), ToInt(OnvifResult::Unreachable));
-  EXPECT_EQ(down.onvif->GetHostname(hostname), ToInt(OnvifResult::NotOpened));
+  EXPECT_EQ(down.onvif->Open(kUrl, "admin", "secret"), 0);
+  EXPECT_EQ(down.onvif->GetHostname(hostname), ToInt(OnvifResult::Unreachable));
 
-  // A web server that is no ONVIF service still answers: Open succeeds, the
-  // operations then fail.
+  // A web server that is no ONVIF service answers: the operations fail.
   Client web = MakeClient([](FakeOnvifDevice& d) {
     d.overrideReply = [](const std::string&) -> std::optional<SoapHttpReply> { return test::Reply(404, "Not Found"); };
   });
@@ -390,7 +392,11 @@ TEST(COnvifManage, CloseSocketAbortsTheCallInProgressOnly) {
   BlockingTransport* raw = transport.get();
   COnvifManage onvif(10, std::move(transport));
 
-  auto open = std::async(std::launch::async, [&] { return onvif.Open(kUrl, "admin", "secret"); });
+  ASSERT_EQ(onvif.Open(kUrl, "admin", "secret"), 0);
+  auto open = std::async(std::launch::async, [&] {
+    const OnvifDeviceInformationResponse* info = nullptr;
+    return onvif.GetDeviceInformation(info);  // held in its first exchange, the clock query
+  });
   raw->WaitForPosts(1);
   auto start = std::chrono::steady_clock::now();
   onvif.CloseSocket();
@@ -403,7 +409,7 @@ TEST(COnvifManage, CloseSocketAbortsTheCallInProgressOnly) {
   raw->SetBlockEvery(1);
   const OnvifDeviceInformationResponse* info = nullptr;
   auto call = std::async(std::launch::async, [&] { return onvif.GetDeviceInformation(info); });
-  raw->WaitForPosts(3);
+  raw->WaitForPosts(2);  // a new session asks the clock again: that is the call held
   start = std::chrono::steady_clock::now();
   onvif.CloseSocket();
   ASSERT_EQ(call.wait_for(std::chrono::seconds(1)), std::future_status::ready);

@@ -63,14 +63,14 @@ TEST_F(DeviceListModelTest, FollowsAddsUpdatesAndRemovalsThroughTheFilters) {
     Add({inside, outside});
     EXPECT_EQ(Rows(), (Strings{"inside"}));
 
-    // An update of a device without a row adds none.
+    // An update of a device outside the range adds nothing.
     DeviceCommonInfo outsideMoved = outside;
     outsideMoved.HostName = "outside moved";
     const DeviceList updateOutside{outsideMoved};
     EXPECT_EQ(model_.OnDevicesUpdated(&updateOutside), 0);
     EXPECT_EQ(Rows(), (Strings{"inside"}));
 
-    // An update refreshes the row; one that leaves the range keeps its old values.
+    // An update refreshes the row; one that leaves the range takes the row away.
     DeviceCommonInfo renamed = inside;
     renamed.HostName = "renamed";
     renamed.CheckStatus = DeviceStatus::NeedLogin;
@@ -83,17 +83,20 @@ TEST_F(DeviceListModelTest, FollowsAddsUpdatesAndRemovalsThroughTheFilters) {
     gone.Addresses[DeviceCommonInfo::IP] = "10.0.0.1";
     const DeviceList update2{gone};
     model_.OnDevicesUpdated(&update2);
-    EXPECT_EQ(Rows(), (Strings{"renamed"}));
+    EXPECT_EQ(Rows(), Strings{});
 
-    // A removal the filters reject removes nothing, even when the device has a row.
-    const DeviceList removeGone{gone};
-    model_.OnDevicesRemoved(&removeGone);
-    EXPECT_EQ(Rows(), (Strings{"renamed"}));
-    const DeviceList removeOutside{outside};
-    model_.OnDevicesRemoved(&removeOutside);
-    EXPECT_EQ(model_.RecordCount(), 1u);
-    const DeviceList removeInside{inside};
-    EXPECT_EQ(model_.OnDeviceMessage(2026, &removeInside), 0);
+    // One that comes into the range gets its row, once however often it is told.
+    outsideMoved.Addresses[DeviceCommonInfo::IP] = "192.168.0.20";
+    const DeviceList cameIn{outsideMoved};
+    model_.OnDevicesUpdated(&cameIn);
+    model_.OnDevicesAdded(&cameIn);
+    EXPECT_EQ(Rows(), (Strings{"outside moved"}));
+
+    // A removal takes the row away whatever the filters say now.
+    DeviceCommonInfo movedOut = outsideMoved;
+    movedOut.Addresses[DeviceCommonInfo::IP] = "10.0.0.2";
+    const DeviceList removeMoved{movedOut};
+    EXPECT_EQ(model_.OnDeviceMessage(2026, &removeMoved), 0);
     EXPECT_EQ(model_.RecordCount(), 0u);
     EXPECT_EQ(grid_.RowCount(), 0);
 }
@@ -108,16 +111,17 @@ TEST_F(DeviceListModelTest, NullListsAndUnknownMessagesChangeNothing) {
     EXPECT_EQ(Rows(), (Strings{"a"}));
 }
 
-TEST_F(DeviceListModelTest, EveryAddedRecordGetsARow) {
-    const DeviceCommonInfo d = Named("twice");
+TEST_F(DeviceListModelTest, ADeviceHasOneRowHoweverOftenItIsAdded) {
+    // A refill from a snapshot and the change still queued for the same device.
+    DeviceCommonInfo d = Named("twice");
     Add({d});
+    d.HostName = "newer";
     Add({d});
-    EXPECT_EQ(model_.RecordCount(), 2u);
-    // The first in record order is the one found and removed first.
-    EXPECT_EQ(model_.FindRecord(d), grid_.RecordOfRow(0));
+    EXPECT_EQ(model_.RecordCount(), 1u);
+    EXPECT_EQ(Rows(), (Strings{"newer"}));
     const DeviceList list{d};
     model_.OnDevicesRemoved(&list);
-    EXPECT_EQ(model_.RecordCount(), 1u);
+    EXPECT_EQ(model_.RecordCount(), 0u);
 }
 
 TEST_F(DeviceListModelTest, TipsComeFromTheConfigurationStore) {
@@ -262,18 +266,17 @@ TEST_F(DeviceListModelTest, DraggingUngroupsAndHandsTheSelectionToTheTree) {
     EXPECT_TRUE(model_.EndDrag(DeviceListModel::DropTarget::ReportControl).empty());
 }
 
-TEST_F(DeviceListModelTest, FindRecordFollowsTheOrderLeftByUnsorting) {
-    DeviceCommonInfo d = Named("dup");
-    DeviceCommonInfo first = d;
-    first.HostName = "z first";
-    DeviceCommonInfo second = d;
-    second.HostName = "a second";
+TEST_F(DeviceListModelTest, UnsortingKeepsTheShownOrderAndOneRowPerDevice) {
+    const DeviceCommonInfo first = Named("z first");
+    const DeviceCommonInfo second = Named("a second");
     Add({first, second});
-    EXPECT_EQ(model_.FindRecord(d)->Device().HostName, "z first");
     grid_.SetSortColumn(column::kName);
     grid_.Populate();
     model_.UnsortAndUngroup();
-    EXPECT_EQ(model_.FindRecord(d)->Device().HostName, "a second");
+    EXPECT_EQ(Rows(), (Strings{"a second", "z first"}));
+    Add({first});
+    EXPECT_EQ(Rows(), (Strings{"a second", "z first"}));
+    EXPECT_EQ(model_.FindRecord(first)->Device().HostName, "z first");
 }
 
 }  // namespace

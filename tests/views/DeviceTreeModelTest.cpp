@@ -117,14 +117,14 @@ TEST_F(DeviceTreeModelTest, OnvifDevicesCountOnlyWhenTheyHaveNoModelNode) {
     EXPECT_EQ(All()->Text(), "All Devices (0)");
 }
 
-TEST_F(DeviceTreeModelTest, AnOnvifDeviceWithAModelNameIsListedTwiceAndOnce) {
+TEST_F(DeviceTreeModelTest, AnOnvifDeviceWithAModelNameIsListedOnceUnderEach) {
     DeviceCommonInfo d = Cam("0A", "CM-1");
     d.ONVIFSupport = 1;
     Added({d});
-    Added({d});  // a second add gives a second model entry, never a second ONVIF entry
-    EXPECT_EQ(tree_.ModelNode("CM-1")->Text(), "CM-1 (2)");
+    Added({d});  // a refill and a queued add of the same device: still one entry each
+    EXPECT_EQ(tree_.ModelNode("CM-1")->Text(), "CM-1 (1)");
     EXPECT_EQ(Onvif()->Text(), "ONVIF (1)");
-    EXPECT_EQ(All()->Text(), "All Devices (2)");
+    EXPECT_EQ(All()->Text(), "All Devices (1)");
 }
 
 TEST_F(DeviceTreeModelTest, UpdatesRefreshCopiesAndFillInMissingEntries) {
@@ -144,20 +144,29 @@ TEST_F(DeviceTreeModelTest, UpdatesRefreshCopiesAndFillInMissingEntries) {
     EXPECT_EQ(acme->Image(), 7);
     EXPECT_EQ(All()->Text(), "All Devices (1)");  // counted by its model node now
 
-    // A model entry keeps its text and its node; only its copy changes.
-    DeviceCommonInfo moved = probed;
-    moved.HostName = "Garage 2";
-    moved.CustomerModelName = "ACME-2";
-    moved.CheckStatus = DeviceStatus::NeedLogin;
-    Updated({moved});
-    EXPECT_EQ(tree_.ModelNode("ACME-2"), nullptr);
-    EXPECT_EQ(ChildTexts(acme), (Strings{"Garage"}));
+    // A new name shows at once; a new model name moves the entry to that node (the
+    // emptied node goes).
+    DeviceCommonInfo renamed = probed;
+    renamed.HostName = "Garage 2";
+    renamed.CheckStatus = DeviceStatus::NeedLogin;
+    Updated({renamed});
+    EXPECT_EQ(ChildTexts(acme), (Strings{"Garage 2"}));
     EXPECT_EQ(acme->Child(0)->Record()->CheckStatus, DeviceStatus::NeedLogin);
+    DeviceCommonInfo moved = renamed;
+    moved.CustomerModelName = "ACME-2";
+    Updated({moved});
+    EXPECT_EQ(tree_.ModelNode("ACME-1"), nullptr);
+    ASSERT_NE(tree_.ModelNode("ACME-2"), nullptr);
+    EXPECT_EQ(ChildTexts(tree_.ModelNode("ACME-2")), (Strings{"Garage 2"}));
     EXPECT_EQ(ChildTexts(Onvif()), (Strings{"Garage 2"}));
+    EXPECT_EQ(All()->Text(), "All Devices (1)");
 
-    // A device in no node is not added by an update.
+    // An update of a device the tree does not show yet shows it (its add may have
+    // been overtaken by a refill), once.
     Updated({Cam("99", "CM-9")});
-    EXPECT_EQ(tree_.ModelNode("CM-9"), nullptr);
+    Added({Cam("99", "CM-9")});
+    ASSERT_NE(tree_.ModelNode("CM-9"), nullptr);
+    EXPECT_EQ(tree_.ModelNode("CM-9")->Text(), "CM-9 (1)");
 
     // A model entry whose device turns out to speak ONVIF gets its ONVIF entry.
     Added({Cam("05", "CM-5")});
@@ -166,6 +175,23 @@ TEST_F(DeviceTreeModelTest, UpdatesRefreshCopiesAndFillInMissingEntries) {
     Updated({onvif});
     EXPECT_EQ(ChildTexts(Onvif()), (Strings{"Garage 2", "cam-05"}));
     EXPECT_EQ(Onvif()->Text(), "ONVIF (2)");
+}
+
+TEST_F(DeviceTreeModelTest, ADeviceThatLeavesTheRangeLeavesTheTree) {
+    DeviceIPFilter range("192.168.0.1", "192.168.0.99");
+    tree_.AddFilter(&range);
+    DeviceCommonInfo inside = Cam("0A", "CM-1");
+    inside.Addresses[DeviceCommonInfo::IP] = "192.168.0.5";
+    inside.ONVIFSupport = 1;
+    Added({inside});
+    EXPECT_EQ(ChildTexts(All()), (Strings{"CM-1 (1)"}));
+    EXPECT_EQ(Onvif()->Text(), "ONVIF (1)");
+    DeviceCommonInfo outside = inside;
+    outside.Addresses[DeviceCommonInfo::IP] = "192.168.5.5";
+    Updated({outside});
+    EXPECT_EQ(All()->ChildCount(), 0u);
+    EXPECT_EQ(Onvif()->Text(), "ONVIF");
+    EXPECT_EQ(All()->Text(), "All Devices (0)");
 }
 
 TEST_F(DeviceTreeModelTest, RemovalsDropEntriesAndEmptyModelNodes) {

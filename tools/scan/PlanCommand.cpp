@@ -82,7 +82,6 @@ int PlanCommand::Run(std::ostream& out, std::ostream& err)
     DeviceFinder finder(&database, finderOptions);
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::seconds(m_options.seconds);
-    ++database.SearchGeneration;
     if (!finder.StartSearch(kSearchProtocolMaker)) {
         err << "orvane-scan: the maker's search could not start\n";
         return kScanFailed;

@@ -40,7 +40,6 @@ DeviceFinderOptions FinderFixture::Options()
 void FinderFixture::SetUp()
 {
     finder = std::make_unique<DeviceFinder>(&database, Options());
-    database.SearchGeneration = 1;
     ASSERT_TRUE(finder->StartSearch(kSearchProtocolMaker));
 }
 

@@ -132,7 +132,7 @@ DeviceStatus CheckedStatus(const devsim::Simulator& simulator, const std::string
     DeviceCheckerOptions options;
     options.modelListPath = ORVANE_SOURCE_DIR "/data/ModelList.xml";
     DeviceChecker checker(&database, nullptr, options);
-    checker.RunCheck(record, database.SearchGeneration.load());
+    checker.RunCheck(record);
     DeviceCommonInfo checked;
     EXPECT_TRUE(database.FindDevice(record, checked));
     return checked.CheckStatus;
