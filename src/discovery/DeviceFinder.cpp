@@ -62,8 +62,8 @@ SearchLibraryApi SearchLibraryApi::Nexara()
 class DeviceFinder::State : public IDiscoveryContext {
 public:
     State(DeviceInfoDB* database, std::function<HardwareAddressAnswer(const DeviceCommonInfo&)> ask,
-          std::function<std::vector<LookupLogin>()> logins)
-        : database(database), ask(std::move(ask)), logins(std::move(logins))
+          std::function<std::vector<LookupLogin>()> logins, std::function<void(const DeviceCommonInfo&)> refused)
+        : database(database), ask(std::move(ask)), logins(std::move(logins)), refused(std::move(refused))
     {
     }
 
@@ -105,6 +105,12 @@ public:
 
     std::vector<LookupLogin> SiteLogins() const override { return logins ? logins() : std::vector<LookupLogin>{}; }
 
+    void NoteLookupRefused(const DeviceCommonInfo& record) override
+    {
+        if (refused && searching.load())
+            refused(record);
+    }
+
     void Process(const ReplyItem& item)
     {
         if (!searching.load())
@@ -128,6 +134,7 @@ public:
     std::atomic<bool> searching{false};
     std::function<HardwareAddressAnswer(const DeviceCommonInfo&)> ask;
     std::function<std::vector<LookupLogin>()> logins;
+    std::function<void(const DeviceCommonInfo&)> refused;
     OnvifHardwareAddress onvif;
 
     mutable std::mutex queueLock;
@@ -184,7 +191,7 @@ struct DeviceFinder::BusyToken {
 DeviceFinder::DeviceFinder(DeviceInfoDB* database) : DeviceFinder(database, DeviceFinderOptions{}) {}
 
 DeviceFinder::DeviceFinder(DeviceInfoDB* database, DeviceFinderOptions options)
-    : m_state(std::make_shared<State>(database, options.askHardwareAddress, options.siteLogins)),
+    : m_state(std::make_shared<State>(database, options.askHardwareAddress, options.siteLogins, options.lookupRefused)),
       m_options(std::move(options))
 {
     if (m_options.library.initialize)

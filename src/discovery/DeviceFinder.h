@@ -57,6 +57,9 @@ struct DeviceFinderOptions {
     // The logins that look-up tries after the device's own, read at each look-up (they
     // may change while the finder lives); empty: none.
     std::function<std::vector<LookupLogin>()> siteLogins;
+    // Told, on a pool thread, of a device that refused every login its look-up offered
+    // (more than one); empty: nobody is told.
+    std::function<void(const DeviceCommonInfo&)> lookupRefused;
     int workerCount = 0;  // pool workers; 0: the pool's default (twice the processors)
     // StopSearch waits at most this long for the worker, then lets it end on its own.
     std::chrono::milliseconds stopTimeout{10000};

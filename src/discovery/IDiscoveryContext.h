@@ -59,6 +59,9 @@ public:
 
     // The logins a look-up tries after the device's own, in order; none by default.
     virtual std::vector<LookupLogin> SiteLogins() const { return {}; }
+    // The device refused every login a look-up offered it; the checker then offers it one
+    // login a check, so a wrong list costs a device no more refusals than a check alone.
+    virtual void NoteLookupRefused(const DeviceCommonInfo& record) { (void)record; }
 };
 
 }  // namespace orvane

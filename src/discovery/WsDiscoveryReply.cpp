@@ -253,6 +253,7 @@ bool ParseWsDiscoveryReply(IDiscoveryContext& context, std::string_view text, st
             }))
             logins.push_back(std::move(login));
     }
+    std::size_t refusals = 0;
     for (const LookupLogin& login : logins) {
         DeviceCommonInfo asking = stored;
         asking.UserName = login.userName;
@@ -277,7 +278,10 @@ bool ParseWsDiscoveryReply(IDiscoveryContext& context, std::string_view text, st
         }
         if (!answer.refused || !context.Searching())
             break;  // no answer, or an answer of no use: another login would fare no better
+        ++refusals;
     }
+    if (refusals > 1 && refusals == logins.size())
+        context.NoteLookupRefused(stored);
     return changed;
 }
 

@@ -456,6 +456,8 @@ TEST_F(WsDiscoveryParser, SiteLoginsAreTriedAndTheOneThatWorksIsKept)
     ASSERT_TRUE(ParseWsDiscoveryReply(
         finder->Context(), ProbeMatches(devsim::EndpointFromSeed("d"), {"http://127.62.8.4/onvif/device_service"}), 1));
     EXPECT_EQ(asked.size(), static_cast<std::size_t>(kMaxLoginTries));
+    // The checker is told, so its checks offer the device one login each.
+    EXPECT_EQ(lookupsRefused.load(), 1);
 
     // A device that does not answer at all is asked once, not once per login.
     asked.clear();
@@ -465,6 +467,7 @@ TEST_F(WsDiscoveryParser, SiteLoginsAreTriedAndTheOneThatWorksIsKept)
         finder->Context(), ProbeMatches(devsim::EndpointFromSeed("b"), {"http://127.62.8.2/onvif/device_service"}), 1));
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(Devices().size(), 3u);
+    EXPECT_EQ(lookupsRefused.load(), 1);  // silence is no refusal
 
     // A MAC scope names the device at once: nothing is asked.
     asked.clear();

@@ -34,6 +34,7 @@ DeviceFinderOptions FinderFixture::Options()
         return {std::move(address), false, answered};
     };
     options.siteLogins = [this] { return siteLogins; };
+    options.lookupRefused = [this](const DeviceCommonInfo&) { ++lookupsRefused; };
     return options;
 }
 

@@ -39,6 +39,7 @@ protected:
     std::optional<std::string> password;
     // The site's logins the look-up tries after a device's own.
     std::vector<LookupLogin> siteLogins;
+    std::atomic<int> lookupsRefused{0};  // devices that refused every login their look-up offered
     std::mutex askedLock;
     std::vector<DeviceCommonInfo> asked;
 };
