@@ -8,6 +8,7 @@
 #include <string>
 
 #include <QDir>
+#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QTimer>
@@ -50,9 +51,18 @@ CTessalyV2App::~CTessalyV2App() = default;
 
 bool CTessalyV2App::InitInstance() {
     instance_ = std::make_unique<SingleInstance>(SingleInstance::DefaultName(), SingleInstance::DefaultLockFolder());
-    if (!instance_->TryAcquire()) {
-        // Another copy runs: it comes to the front, this one ends without a word.
+    QString lockProblem;
+    switch (instance_->Acquire(&lockProblem)) {
+    case SingleInstance::LockResult::Acquired:
+        break;
+    case SingleInstance::LockResult::AnotherCopyRuns:
+        // It comes to the front, this one ends without a word.
         instance_->ActivateRunning();
+        instance_.reset();
+        return false;
+    case SingleInstance::LockResult::Failed:
+        // Not another copy: say what is wrong rather than end silently.
+        QMessageBox::critical(nullptr, QStringLiteral("Orvane"), lockProblem);
         instance_.reset();
         return false;
     }

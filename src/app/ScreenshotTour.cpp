@@ -23,7 +23,7 @@
 #include "ui/CToolIPFilterWnd.h"
 #include "ui/CToolSearchFilterWnd.h"
 #include "ui/DeviceTreeView.h"
-#include "ui/IPv4AddressEdit.h"
+#include "dialogs/IPv4AddressEdit.h"
 #include "ui/ReportCtrl.h"
 #include "views/CommandIds.h"
 #include "views/DeviceListModel.h"

@@ -3,18 +3,24 @@
 // "Assign &IP...": gives the selected devices fixed addresses from a range, or
 // switches them to DHCP.
 //
-// The dialog starts from the first selected device. Every device handled is told
-// over its web interface whether to use DHCP; with a fixed address it is then
-// re-addressed through the search library, and its record is marked as not checked
-// so that the checker probes it afresh. The devices take the range's addresses in
-// selection order; devices beyond the end of the range are left alone.
+// The dialog starts from the first selected device. With a fixed address, the devices
+// take the range's addresses in selection order: each is told over its web interface
+// not to use DHCP, then re-addressed through the search library; devices beyond the
+// end of the range are left alone (listed as skipped). With DHCP, every selected
+// device that can take it (CanTakeDhcp) is told so over its web interface, whatever
+// the range; the others are listed as skipped. Each device handled is marked as not
+// checked so that the checker probes it afresh.
 //
-// Threads: user-interface thread; the command blocks it for the whole run (each
-// device costs up to the web request's time-out plus the search library's call).
+// The devices are handled one at a time through an ICommandRunner (the window's shows
+// progress, offers Cancel and lists a result per device).
+//
+// Threads: user-interface thread; the steps run where the runner decides, each with
+// copies of what it needs and a web client of the run's own.
 
 #include <chrono>
 #include <cstdint>
 
+#include "commands/CommandRun.h"
 #include "core/DeviceCommonInfo.h"
 
 namespace orvane {
@@ -27,18 +33,33 @@ class ISearchCommands;
 inline constexpr const char* kIPRangeOverCountText =
     "IP range over seleted devices counts. Some Devices do nothing.";
 inline constexpr const char* kNetworkSettingPath = "/system/network.php";
+inline constexpr const char* kAssignIPTitle = "Assign IP";
 
 struct AssignIPOptions {
     std::chrono::milliseconds pause{100};  // between two devices
     std::uint32_t webTimeoutMs = 10000;
 };
 
-// Runs the command over `selected` (in order). Returns how many devices were
-// handled: 0 when there is no selection or the user cancelled.
-int AssignIPAddress(const DeviceList& selected, ISearchCommands& search, IDeviceWebClient& web,
-                    DeviceCtrler& ctrler, ICommandPrompts& prompts, const AssignIPOptions& options = {});
+// Runs the command over `selected` (in order). `web`: the web client of every step
+// (null: a new HttpDeviceWebClient for this run). `runner`: null runs the steps here.
+// Returns how many devices were sent the command (done or failed): 0 when there is
+// no selection or the user cancelled the dialog.
+int AssignIPAddress(const DeviceList& selected, ISearchCommands& search, IDeviceWebClient* web,
+                    DeviceCtrler& ctrler, ICommandPrompts& prompts, const AssignIPOptions& options = {},
+                    ICommandRunner* runner = nullptr);
+inline int AssignIPAddress(const DeviceList& selected, ISearchCommands& search, IDeviceWebClient& web,
+                           DeviceCtrler& ctrler, ICommandPrompts& prompts, const AssignIPOptions& options = {},
+                           ICommandRunner* runner = nullptr)
+{
+    return AssignIPAddress(selected, search, &web, ctrler, prompts, options, runner);
+}
 
 // The body of the DHCP request: "app=set&net_dhcp=<0 or 1>".
 std::string DhcpRequestBody(int dhcp);
+
+// The result of a search-library call (the maker's codes, or an ONVIF operation's).
+StepResult SearchCallResult(int code, bool onvif);
+// The result of a web request by its HTTP status (0: no reply).
+StepResult WebRequestResult(int status);
 
 }  // namespace orvane

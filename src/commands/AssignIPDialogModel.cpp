@@ -40,6 +40,22 @@ AssignIPDialogInput AssignIPDialogInput::FromDevice(const DeviceCommonInfo& devi
     return input;
 }
 
+AssignIPDialogInput AssignIPDialogInput::FromSelection(const DeviceList& selected)
+{
+    if (selected.empty())
+        return {};
+    AssignIPDialogInput input = FromDevice(selected.front());
+    input.selectedCount = static_cast<int>(selected.size());
+    for (std::size_t i = 1; i < selected.size(); ++i)
+        input.otherDhcpCapable += CanTakeDhcp(selected[i]) ? 1 : 0;
+    return input;
+}
+
+bool CanTakeDhcp(const DeviceCommonInfo& device)
+{
+    return device.CheckStatus == DeviceStatus::Connected && device.IsKnownFamily();
+}
+
 std::string FormatOctets(const AssignIPDialogModel::Octets& octets)
 {
     return std::to_string(octets[0]) + "." + std::to_string(octets[1]) + "." + std::to_string(octets[2]) + "." +
@@ -54,7 +70,7 @@ AssignIPDialogModel::AssignIPDialogModel(AssignIPDialogInput input) : m_input(st
 
 bool AssignIPDialogModel::DhcpCheckBoxEnabled() const
 {
-    return m_input.checkStatus == DeviceStatus::Connected && m_input.knownFamily;
+    return (m_input.checkStatus == DeviceStatus::Connected && m_input.knownFamily) || m_input.otherDhcpCapable > 0;
 }
 
 void AssignIPDialogModel::SetDhcp(bool ticked)

@@ -30,9 +30,20 @@ struct AssignIPDialogInput {
     std::string ipText;     // the wired address; also the first content of both fields
     DeviceStatus checkStatus = DeviceStatus::NotChecked;
     bool knownFamily = false;
+    // How many further selected devices can take DHCP (CanTakeDhcp): the check box
+    // serves the whole selection, not only the device shown.
+    int otherDhcpCapable = 0;
+    // How many devices are selected (the range warning counts against this).
+    int selectedCount = 1;
 
     static AssignIPDialogInput FromDevice(const DeviceCommonInfo& device);
+    // The first device is shown; the rest count for the DHCP box.
+    static AssignIPDialogInput FromSelection(const DeviceList& selected);
 };
+
+// DHCP is switched over the device's web interface with its login, which only a
+// connected device of the maker's families is known to take.
+bool CanTakeDhcp(const DeviceCommonInfo& device);
 
 class AssignIPDialogModel {
 public:
@@ -44,8 +55,9 @@ public:
     const AssignIPDialogInput& Input() const { return m_input; }
 
     // --- what the widgets show ---
-    // The DHCP check box can be ticked only for a connected device of the maker's
-    // families (the request needs its web interface and its login).
+    // The DHCP check box can be ticked when at least one selected device is a
+    // connected device of the maker's families (the request needs its web interface
+    // and its login).
     bool DhcpCheckBoxEnabled() const;
     bool AddressFieldsEnabled() const { return m_dhcp == 0; }
     const Octets& StartField() const { return m_start; }

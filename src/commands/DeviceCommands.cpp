@@ -1,6 +1,6 @@
 #include "commands/DeviceCommands.h"
 
-#include "commands/DeviceWebClient.h"
+#include "commands/IDeviceFollowUp.h"
 #include "commands/RemoteSetup.h"
 #include "commands/SharedModule.h"
 #include "views/CommandIds.h"
@@ -14,6 +14,32 @@ DeviceCommands::DeviceCommands(DeviceCommandServices services) : m_services(std:
         m_services.openRemoteSetup = &OpenRemoteSetup;
     if (m_services.programFolder.empty())
         m_services.programFolder = PathToUtf8(ExecutableFolder());
+}
+
+std::vector<DeviceResult> DeviceCommands::FollowingRunner::Run(const CommandPlan& plan)
+{
+    CommandPlan following = plan;
+    if (IDeviceFollowUp* followUp = m_services.followUp) {
+        for (DeviceStep& step : following.steps) {
+            if (!step.run)
+                continue;
+            step.run = [run = std::move(step.run), device = step.device, followUp]() {
+                StepResult result = run();
+                if (result.changed)
+                    followUp->AskAgain(device, result.newAddress);
+                return result;
+            };
+        }
+    }
+    DirectCommandRunner direct;
+    return (m_services.runner != nullptr ? *m_services.runner : direct).Run(following);
+}
+
+void DeviceCommands::AskAgain(const DeviceList& devices) const
+{
+    if (m_services.followUp != nullptr)
+        for (const DeviceCommonInfo& device : devices)
+            m_services.followUp->AskAgain(device, {});
 }
 
 bool DeviceCommands::IsGridCommand(int commandId)
@@ -57,12 +83,14 @@ bool DeviceCommands::RunGridCommand(int commandId, const DeviceList& selected, b
     switch (commandId) {
     case cmd::kRemoteSetup:
         RemoteSetupCommand(selected, showingOnvif, parentWindow, s.libraries, s.openRemoteSetup);
+        AskAgain(selected);  // a setup may have renamed or re-addressed them
         return true;
     case cmd::kQuickView:
         QuickViewCommand(selected, showingOnvif, s.libraries);
         return true;
     case cmd::kUpgradeFirmware:
         UpgradeFirmwareCommand(selected, s.libraries);
+        AskAgain(selected);
         return true;
     case cmd::kOpenWebPage:
         OpenWebPageCommand(selected, s.shell);
@@ -73,17 +101,12 @@ bool DeviceCommands::RunGridCommand(int commandId, const DeviceList& selected, b
     case cmd::kLogIn:
         if (s.ctrler == nullptr || s.prompts == nullptr)
             return false;
-        LogInCommand(selected, *s.ctrler, *s.prompts);
+        LogInCommand(selected, *s.ctrler, *s.prompts, &m_runner);
         return true;
     case cmd::kAssignIP: {
         if (!canWrite)
             return false;
-        if (s.web != nullptr) {
-            AssignIPAddress(selected, *s.search, *s.web, *s.ctrler, *s.prompts, s.assignIP);
-        } else {
-            HttpDeviceWebClient web;
-            AssignIPAddress(selected, *s.search, web, *s.ctrler, *s.prompts, s.assignIP);
-        }
+        AssignIPAddress(selected, *s.search, s.web, *s.ctrler, *s.prompts, s.assignIP, &m_runner);
         return true;
     }
     default:
@@ -92,7 +115,7 @@ bool DeviceCommands::RunGridCommand(int commandId, const DeviceList& selected, b
     const std::optional<MaintenanceKind> kind = MaintenanceKindOfCommand(commandId);
     if (!kind || !IsGridCommand(commandId) || !canWrite)
         return false;
-    RunGridMaintenance(*kind, selected, *s.search, *s.ctrler, *s.prompts);
+    RunGridMaintenance(*kind, selected, *s.search, *s.ctrler, *s.prompts, &m_runner);
     return true;
 }
 
@@ -103,10 +126,12 @@ bool DeviceCommands::RunTreeCommand(int commandId, const DeviceList& entries, Ma
     case cmd::kTreeQuickSetup:
         if (!entries.empty() && s.libraries != nullptr)
             s.libraries->DoQuickSetup(BuildSetupDeviceInfos(entries));
+        AskAgain(entries);
         return true;
     case cmd::kTreeUpgradeFirmware:
         if (!entries.empty() && s.libraries != nullptr)
             s.libraries->DoFirmwareUpdate(BuildSetupDeviceInfos(entries));
+        AskAgain(entries);
         return true;
     default:
         break;
@@ -114,7 +139,7 @@ bool DeviceCommands::RunTreeCommand(int commandId, const DeviceList& entries, Ma
     const std::optional<MaintenanceKind> kind = MaintenanceKindOfCommand(commandId);
     if (!kind || !IsTreeCommand(commandId) || s.search == nullptr || s.prompts == nullptr)
         return false;
-    RunTreeMaintenance(*kind, entries, route, *s.search, *s.prompts);
+    RunTreeMaintenance(*kind, entries, route, *s.search, *s.prompts, &m_runner);
     return true;
 }
 

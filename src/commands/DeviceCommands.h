@@ -18,6 +18,7 @@
 namespace orvane {
 
 class DeviceCtrler;
+class IDeviceFollowUp;
 class ICommandPrompts;
 class IDeviceWebClient;
 class ISearchCommands;
@@ -30,6 +31,10 @@ struct DeviceCommandServices {
     IPlatformShell* shell = nullptr;         // null: web page and emergency upgrade do nothing
     // The web requests of Assign IP; null: a new HttpDeviceWebClient for each run.
     IDeviceWebClient* web = nullptr;
+    // Carries out the commands over many devices; null: they run on the calling thread.
+    ICommandRunner* runner = nullptr;
+    // Told of every device a command changed, as soon as it took the command; null: none.
+    IDeviceFollowUp* followUp = nullptr;
     RemoteSetupOpener openRemoteSetup = nullptr;  // null: RemoteSetup.h's OpenRemoteSetup
     std::string programFolder;                    // empty: the executable's folder
     AssignIPOptions assignIP;
@@ -38,6 +43,8 @@ struct DeviceCommandServices {
 class DeviceCommands {
 public:
     explicit DeviceCommands(DeviceCommandServices services);
+    DeviceCommands(const DeviceCommands&) = delete;
+    DeviceCommands& operator=(const DeviceCommands&) = delete;
 
     // Whether `commandId` is one of the grid's device commands (32772 to 32778,
     // 32784, 32788, 32814).
@@ -56,7 +63,19 @@ public:
     bool RunTreeCommand(int commandId, const DeviceList& entries, MaintenanceRoute route);
 
 private:
+    // Hands every device that took a command to the follow-up (if any), then runs the plan.
+    class FollowingRunner final : public ICommandRunner {
+    public:
+        explicit FollowingRunner(const DeviceCommandServices& services) : m_services(services) {}
+        std::vector<DeviceResult> Run(const CommandPlan& plan) override;
+
+    private:
+        const DeviceCommandServices& m_services;
+    };
+    void AskAgain(const DeviceList& devices) const;
+
     DeviceCommandServices m_services;
+    FollowingRunner m_runner{m_services};
 };
 
 }  // namespace orvane

@@ -17,17 +17,18 @@ class IDeviceWebClient {
 public:
     virtual ~IDeviceWebClient() = default;
 
-    // POSTs the form `body` (UTF-8) to `path`; true when a reply was read, whatever
-    // its status.
-    virtual bool Post(const std::string& host, std::uint16_t port, bool useTls, const std::string& path,
+    // POSTs the form `body` (UTF-8) to `path`; the reply's HTTP status, 0 when no
+    // reply was read.
+    virtual int Post(const std::string& host, std::uint16_t port, bool useTls, const std::string& path,
                       const std::string& body, const std::string& user, const std::string& password,
                       std::uint32_t timeoutMs) = 0;
 };
 
-// One request object serves every request of the client.
+// One request object serves every request of the client; a command run makes its own
+// client, so the object never serves two threads.
 class HttpDeviceWebClient final : public IDeviceWebClient {
 public:
-    bool Post(const std::string& host, std::uint16_t port, bool useTls, const std::string& path,
+    int Post(const std::string& host, std::uint16_t port, bool useTls, const std::string& path,
               const std::string& body, const std::string& user, const std::string& password,
               std::uint32_t timeoutMs) override;
 

@@ -177,7 +177,7 @@ LoginRequest DescribeLogin(const DeviceList& selected)
     return request;
 }
 
-int LogInCommand(const DeviceList& selected, DeviceCtrler& ctrler, ICommandPrompts& prompts)
+int LogInCommand(const DeviceList& selected, DeviceCtrler& ctrler, ICommandPrompts& prompts, ICommandRunner* runner)
 {
     if (selected.empty())
         return 0;
@@ -189,10 +189,20 @@ int LogInCommand(const DeviceList& selected, DeviceCtrler& ctrler, ICommandPromp
     }
     if (!prompts.ShowLoginDialog(user, password, DescribeLogin(selected)))
         return 0;
-    int stored = 0;
-    for (const DeviceCommonInfo& device : selected)
-        stored += ctrler.LoginDevice(user, password, device) ? 1 : 0;
-    return stored;
+    CommandPlan plan;
+    plan.title = kLogInTitle;
+    for (const DeviceCommonInfo& device : selected) {
+        DeviceStep step;
+        step.device = device;
+        step.run = [user, password, device, &ctrler]() -> StepResult {
+            if (!ctrler.LoginDevice(user, password, device))
+                return {DeviceOutcome::Failed, "no longer in the device list"};
+            return StepResult::Changed();  // checked again with the new login
+        };
+        plan.steps.push_back(std::move(step));
+    }
+    DirectCommandRunner direct;
+    return CountOutcome((runner != nullptr ? *runner : direct).Run(plan), DeviceOutcome::Done);
 }
 
 }  // namespace orvane

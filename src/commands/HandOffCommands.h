@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/CommandRun.h"
 #include "core/DeviceCommonInfo.h"
 
 namespace orvane {
@@ -127,8 +128,11 @@ bool OpenWebPageCommand(const DeviceList& selected, IPlatformShell* shell);
 // the program cannot be started.
 bool EmergencyUpgradeCommand(const DeviceList& selected, const std::string& programFolder, IPlatformShell* shell);
 // "Log In": the dialog starts empty, or with the login of the one selected device;
-// on OK every selected device gets the entered login. Returns the number stored.
-int LogInCommand(const DeviceList& selected, DeviceCtrler& ctrler, ICommandPrompts& prompts);
+// on OK every selected device gets the entered login, one at a time through `runner`
+// (null: here). Returns the number stored.
+inline constexpr const char* kLogInTitle = "Log In";
+int LogInCommand(const DeviceList& selected, DeviceCtrler& ctrler, ICommandPrompts& prompts,
+                 ICommandRunner* runner = nullptr);
 // What the "Account" dialog says about `selected` (see LoginRequest).
 LoginRequest DescribeLogin(const DeviceList& selected);
 

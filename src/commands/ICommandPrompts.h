@@ -6,6 +6,7 @@
 // Threads: user-interface thread only.
 
 #include <string>
+#include <vector>
 
 namespace orvane {
 
@@ -24,6 +25,16 @@ struct LoginRequest {
 inline constexpr int kButtonYes = 6;
 inline constexpr int kButtonNo = 7;
 
+// What the maintenance confirmation asks.
+struct MaintenanceQuestion {
+    std::string heading;               // main instruction
+    std::string question;              // content, lines separated by "\n"
+    std::vector<std::string> devices;  // one line per device the command will reach
+    // A command that wipes settings or takes several devices down: the warning icon,
+    // and "No" is the default button.
+    bool warning = false;
+};
+
 class ICommandPrompts {
 public:
     virtual ~ICommandPrompts() = default;
@@ -33,10 +44,11 @@ public:
     // that returns true. Returns true when it closed with OK, false on Cancel.
     virtual bool ShowAssignIPDialog(AssignIPDialogModel& dialog) = 0;
 
-    // The "Maintenance" task dialog: main instruction `heading`, content `question`
-    // (lines separated by "\n"), the information icon, buttons "Yes" and "No".
-    // Returns kButtonYes or kButtonNo; closing it (Escape, close box) counts as No.
-    virtual int ConfirmMaintenance(const std::string& heading, const std::string& question) = 0;
+    // The "Maintenance" task dialog: main instruction, content and the list of the
+    // devices; the warning icon with "No" as default for a warning, else the
+    // information icon with "Yes". Returns kButtonYes or kButtonNo; closing it
+    // (Escape, close box) counts as No.
+    virtual int ConfirmMaintenance(const MaintenanceQuestion& question) = 0;
 
     // The "Account" dialog: names the device(s) and says whether they refused their
     // login (`request`); fields "ID" and "Password" (masked) start with `user` and

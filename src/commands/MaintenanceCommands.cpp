@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "commands/AssignIPCommand.h"
 #include "commands/DeviceCtrler.h"
 #include "commands/ICommandPrompts.h"
 #include "commands/ISearchCommands.h"
@@ -38,25 +39,65 @@ std::string FormatHeading(const char* format, const char* conversion, const std:
     return text;
 }
 
-bool Confirmed(MaintenanceKind kind, const std::string& heading, ICommandPrompts& prompts)
+// The devices as the confirmation lists them: model name, address, MAC.
+std::vector<std::string> DeviceLines(const DeviceList& devices)
 {
-    return prompts.ConfirmMaintenance(heading, MaintenanceInfo(kind).question) == kButtonYes;
+    std::vector<std::string> lines;
+    lines.reserve(devices.size());
+    for (const DeviceCommonInfo& device : devices) {
+        const std::string& model = device.CustomerModelName.empty() ? device.ModelName : device.CustomerModelName;
+        std::string address = device.ActiveIP();
+        if (address.empty())
+            address = device.Address(DeviceCommonInfo::IP);
+        lines.push_back(model + "  " + address + "  " + device.MAC);
+    }
+    return lines;
 }
 
-void SendOnvif(MaintenanceKind kind, const DeviceCommonInfo& device, ISearchCommands& search)
+bool Confirmed(MaintenanceKind kind, const std::string& heading, const DeviceList& devices, ICommandPrompts& prompts)
+{
+    MaintenanceQuestion question;
+    question.heading = heading;
+    question.question = MaintenanceInfo(kind).question;
+    question.devices = DeviceLines(devices);
+    question.warning = IsDestructive(kind, devices.size());
+    return prompts.ConfirmMaintenance(question) == kButtonYes;
+}
+
+StepResult SendOnvif(MaintenanceKind kind, const DeviceCommonInfo& device, ISearchCommands& search)
 {
     const std::string service = device.ServiceURIForActiveIP();
+    int code = kNexaraOk;
     switch (kind) {
     case MaintenanceKind::Restart:
-        search.DeviceReboot(kSearchProtocolOnvif, service, device.UserName, device.Password);
+        code = search.DeviceReboot(kSearchProtocolOnvif, service, device.UserName, device.Password);
         break;
     case MaintenanceKind::Reset:
-        search.DeviceReset(kSearchProtocolOnvif, service, device.UserName, device.Password);
+        code = search.DeviceReset(kSearchProtocolOnvif, service, device.UserName, device.Password);
         break;
     case MaintenanceKind::FactoryDefault:
-        search.DeviceFactoryDefault(kSearchProtocolOnvif, service, device.UserName, device.Password);
+        code = search.DeviceFactoryDefault(kSearchProtocolOnvif, service, device.UserName, device.Password);
         break;
     }
+    StepResult result = SearchCallResult(code, true);
+    result.changed = result.outcome == DeviceOutcome::Done;
+    return result;
+}
+
+StepResult SendMaker(MaintenanceKind kind, const DeviceCommonInfo& device, const std::string& address,
+                     ISearchCommands& search)
+{
+    StepResult result = SearchCallResult(
+        search.SetMaintenanceCmd(kSearchProtocolMaker, MaintenanceInfo(kind).code, device.MAC, address), false);
+    result.changed = result.outcome == DeviceOutcome::Done;
+    return result;
+}
+
+int RunPlan(const CommandPlan& plan, ICommandRunner* runner)
+{
+    DirectCommandRunner direct;
+    const std::vector<DeviceResult> results = (runner != nullptr ? *runner : direct).Run(plan);
+    return CountOutcome(results, DeviceOutcome::Done) + CountOutcome(results, DeviceOutcome::Failed);
 }
 
 }  // namespace
@@ -77,6 +118,24 @@ std::optional<MaintenanceKind> MaintenanceKindOfCommand(int commandId)
     return std::nullopt;
 }
 
+bool IsDestructive(MaintenanceKind kind, std::size_t deviceCount)
+{
+    return kind != MaintenanceKind::Restart || deviceCount > 1;
+}
+
+std::string MaintenanceTitle(MaintenanceKind kind)
+{
+    switch (kind) {
+    case MaintenanceKind::Restart:
+        return "Restart";
+    case MaintenanceKind::Reset:
+        return "Reset";
+    case MaintenanceKind::FactoryDefault:
+        return "Factory Default";
+    }
+    return kMaintenanceTitle;
+}
+
 std::string MaintenanceHeading(MaintenanceKind kind, const DeviceList& devices, bool oneDeviceHeading)
 {
     const MaintenanceCommandInfo& info = MaintenanceInfo(kind);
@@ -86,38 +145,48 @@ std::string MaintenanceHeading(MaintenanceKind kind, const DeviceList& devices, 
 }
 
 int RunGridMaintenance(MaintenanceKind kind, const DeviceList& selected, ISearchCommands& search,
-                       DeviceCtrler& ctrler, ICommandPrompts& prompts)
+                       DeviceCtrler& ctrler, ICommandPrompts& prompts, ICommandRunner* runner)
 {
     if (selected.empty())
         return 0;
-    if (!Confirmed(kind, MaintenanceHeading(kind, selected, true), prompts))
+    if (!Confirmed(kind, MaintenanceHeading(kind, selected, true), selected, prompts))
         return 0;
-    const int code = MaintenanceInfo(kind).code;
+    CommandPlan plan;
+    plan.title = MaintenanceTitle(kind);
     for (const DeviceCommonInfo& device : selected) {
-        if (!device.IsKnownFamily() && device.ONVIFSupport != 0)
-            SendOnvif(kind, device, search);
-        else
-            search.SetMaintenanceCmd(kSearchProtocolMaker, code, device.MAC, device.Address(DeviceCommonInfo::IP));
-        ctrler.MarkUnchecked(device);
+        DeviceStep step;
+        step.device = device;
+        step.run = [kind, device, &search, &ctrler]() -> StepResult {
+            StepResult result = !device.IsKnownFamily() && device.ONVIFSupport != 0
+                                     ? SendOnvif(kind, device, search)
+                                     : SendMaker(kind, device, device.Address(DeviceCommonInfo::IP), search);
+            ctrler.MarkUnchecked(device);
+            return result;
+        };
+        plan.steps.push_back(std::move(step));
     }
-    return static_cast<int>(selected.size());
+    return RunPlan(plan, runner);
 }
 
 int RunTreeMaintenance(MaintenanceKind kind, const DeviceList& entries, MaintenanceRoute route,
-                       ISearchCommands& search, ICommandPrompts& prompts)
+                       ISearchCommands& search, ICommandPrompts& prompts, ICommandRunner* runner)
 {
     if (route == MaintenanceRoute::None || entries.empty())
         return 0;
-    if (!Confirmed(kind, MaintenanceHeading(kind, entries, false), prompts))
+    if (!Confirmed(kind, MaintenanceHeading(kind, entries, false), entries, prompts))
         return 0;
-    const int code = MaintenanceInfo(kind).code;
+    CommandPlan plan;
+    plan.title = MaintenanceTitle(kind);
     for (const DeviceCommonInfo& device : entries) {
-        if (route == MaintenanceRoute::Onvif)
-            SendOnvif(kind, device, search);
-        else
-            search.SetMaintenanceCmd(kSearchProtocolMaker, code, device.MAC, device.ActiveIP());
+        DeviceStep step;
+        step.device = device;
+        step.run = [kind, device, route, &search]() -> StepResult {
+            return route == MaintenanceRoute::Onvif ? SendOnvif(kind, device, search)
+                                                     : SendMaker(kind, device, device.ActiveIP(), search);
+        };
+        plan.steps.push_back(std::move(step));
     }
-    return static_cast<int>(entries.size());
+    return RunPlan(plan, runner);
 }
 
 }  // namespace orvane

@@ -1,5 +1,6 @@
 #include "dialogs/CAssignIPAddressDlg.h"
 
+#include <optional>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -10,7 +11,7 @@
 
 #include "commands/AssignIPDialogModel.h"
 #include "dialogs/DialogButtons.h"
-#include "dialogs/IPAddressField.h"
+#include "dialogs/IPv4AddressEdit.h"
 
 namespace orvane {
 
@@ -24,12 +25,27 @@ QLabel* InfoText(QWidget* parent, int id, const std::string& text)
     return label;
 }
 
+// A blank number reads as 0, as the rules want it.
+AssignIPDialogModel::Octets OctetsOf(const IPv4AddressEdit& field)
+{
+    AssignIPDialogModel::Octets octets{};
+    for (int i = 0; i < IPv4AddressEdit::kOctets; ++i)
+        octets[static_cast<std::size_t>(i)] = field.Octet(i).value_or(0);
+    return octets;
+}
+
+void SetOctets(IPv4AddressEdit& field, const AssignIPDialogModel::Octets& octets)
+{
+    for (int i = 0; i < IPv4AddressEdit::kOctets; ++i)
+        field.SetOctet(i, octets[static_cast<std::size_t>(i)]);
+}
+
 }  // namespace
 
 CAssignIPAddressDlg::CAssignIPAddressDlg(AssignIPDialogModel& model, ICommandPrompts& prompts, QWidget* parent)
     : QDialog(parent), model_(model), prompts_(prompts),
-      dhcp_(new QCheckBox(QStringLiteral("Obtain IP address via DHCP"), this)), start_(new IPAddressField(this)),
-      end_(new IPAddressField(this))
+      dhcp_(new QCheckBox(QStringLiteral("Obtain IP address via DHCP"), this)), start_(new IPv4AddressEdit(this)),
+      end_(new IPv4AddressEdit(this))
 {
     setObjectName(QStringLiteral("CAssignIPAddressDlg"));
     setWindowTitle(QString::fromLatin1(kAssignIPDialogTitle));
@@ -57,8 +73,8 @@ CAssignIPAddressDlg::CAssignIPAddressDlg(AssignIPDialogModel& model, ICommandPro
     layout->addWidget(range);
     layout->addWidget(MakeOkCancelButtons(this));
 
-    start_->SetValue(model_.StartField());
-    end_->SetValue(model_.EndField());
+    SetOctets(*start_, model_.StartField());
+    SetOctets(*end_, model_.EndField());
     dhcp_->setChecked(model_.Dhcp() != 0);
     // Switching to DHCP needs the device's web interface and its login.
     dhcp_->setEnabled(model_.DhcpCheckBoxEnabled());
@@ -68,12 +84,12 @@ CAssignIPAddressDlg::CAssignIPAddressDlg(AssignIPDialogModel& model, ICommandPro
         model_.SetDhcp(ticked);
         ShowState();
     });
-    connect(start_, &IPAddressField::OctetChanged, this, [this](int index, int value) {
+    connect(start_, &IPv4AddressEdit::OctetChanged, this, [this](int index, int value) {
         model_.SetStartOctet(index, value);
         // The second field follows the first's network part and keeps its own last number.
-        end_->SetValue(model_.EndField());
+        SetOctets(*end_, model_.EndField());
     });
-    connect(end_, &IPAddressField::OctetChanged, this,
+    connect(end_, &IPv4AddressEdit::OctetChanged, this,
             [this](int index, int value) { model_.SetEndOctet(index, value); });
 }
 
@@ -87,8 +103,8 @@ void CAssignIPAddressDlg::ShowState()
 void CAssignIPAddressDlg::accept()
 {
     // What is on screen is what counts, whatever order the edits came in.
-    model_.SetStartField(start_->Value());
-    model_.SetEndField(end_->Value());
+    model_.SetStartField(OctetsOf(*start_));
+    model_.SetEndField(OctetsOf(*end_));
     if (model_.OnOK(prompts_))
         QDialog::accept();
 }

@@ -18,7 +18,7 @@ namespace orvane {
 
 class AssignIPDialogModel;
 class ICommandPrompts;
-class IPAddressField;
+class IPv4AddressEdit;
 
 class CAssignIPAddressDlg final : public QDialog {
     Q_OBJECT
@@ -35,8 +35,8 @@ public:
     CAssignIPAddressDlg(AssignIPDialogModel& model, ICommandPrompts& prompts, QWidget* parent = nullptr);
 
     QCheckBox* DhcpBox() const { return dhcp_; }
-    IPAddressField* StartField() const { return start_; }
-    IPAddressField* EndField() const { return end_; }
+    IPv4AddressEdit* StartField() const { return start_; }
+    IPv4AddressEdit* EndField() const { return end_; }
 
     void accept() override;
 
@@ -46,8 +46,8 @@ private:
     AssignIPDialogModel& model_;
     ICommandPrompts& prompts_;
     QCheckBox* dhcp_;
-    IPAddressField* start_;
-    IPAddressField* end_;
+    IPv4AddressEdit* start_;
+    IPv4AddressEdit* end_;
 };
 
 }  // namespace orvane

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include <QDir>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +21,7 @@
 #include "dialogs/CTextProgressCtrl.h"
 #include "dialogs/CommandPrompts.h"
 #include "dialogs/FileDialogs.h"
+#include "dialogs/GuiWait.h"
 #include "http/CHTTPRequest.h"
 #include "views/GroupExport.h"
 
@@ -42,20 +42,6 @@ bool HasModelListRoot(const CXML& xml)
 {
     const XmlNode root = xml.GetRoot();
     return !root.IsNull() && root.BaseName() == kModelListRootElement;
-}
-
-// Runs `work` on a helper thread; meanwhile this thread keeps painting and
-// handling timers, and holds user input back until the work is done.
-template <typename Work>
-void RunWithoutFreezing(Work&& work)
-{
-    QEventLoop loop;
-    std::thread worker([&] {
-        work();
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
 }
 
 }  // namespace
@@ -131,11 +117,7 @@ void CUpdateModelList::Message(const std::string& text)
 
 void CUpdateModelList::Pause(std::chrono::milliseconds duration)
 {
-    if (duration.count() <= 0)
-        return;
-    QEventLoop loop;
-    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    GuiWait::Sleep(duration);
 }
 
 void CUpdateModelList::Step(const char* text, int position)
@@ -190,7 +172,7 @@ void CUpdateModelList::RunNetworkUpdate()
         path += kModelListServerPath;
         HttpRequestOptions requestOptions;
         requestOptions.verifyPeer = url.isHttps;
-        RunWithoutFreezing([&] {
+        GuiWait::Run([&] {
             CHTTPRequest request;
             received = request.SendRequest(path, nullptr, url.host, url.port, 0, CHTTPRequest::kGet, nullptr,
                                            nullptr, url.isHttps, options_.timeoutMs, requestOptions);

@@ -27,9 +27,9 @@ bool CommandPrompts::ShowAssignIPDialog(AssignIPDialogModel& dialog)
     return window.exec() == QDialog::Accepted;
 }
 
-int CommandPrompts::ConfirmMaintenance(const std::string& heading, const std::string& question)
+int CommandPrompts::ConfirmMaintenance(const MaintenanceQuestion& question)
 {
-    return orvane::ConfirmMaintenance(parent_, QString::fromStdString(heading), QString::fromStdString(question));
+    return orvane::ConfirmMaintenance(parent_, question);
 }
 
 bool CommandPrompts::ShowLoginDialog(std::string& user, std::string& password, const LoginRequest& request)

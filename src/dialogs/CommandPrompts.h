@@ -26,7 +26,7 @@ public:
     explicit CommandPrompts(QWidget* parent);
 
     bool ShowAssignIPDialog(AssignIPDialogModel& dialog) override;
-    int ConfirmMaintenance(const std::string& heading, const std::string& question) override;
+    int ConfirmMaintenance(const MaintenanceQuestion& question) override;
     bool ShowLoginDialog(std::string& user, std::string& password, const LoginRequest& request) override;
     void ShowMessage(const std::string& text) override;
 

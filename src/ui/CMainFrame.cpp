@@ -10,7 +10,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDockWidget>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +26,8 @@
 #include "commands/DeviceCtrler.h"
 #include "commands/ICommandPrompts.h"
 #include "commands/NexaraSearchCommands.h"
+#include "dialogs/GuiWait.h"
+#include "dialogs/ProgressCommandRunner.h"
 #include "ui/Artwork.h"
 #include "ui/CChildView.h"
 #include "ui/CToolIPFilterWnd.h"
@@ -36,7 +37,6 @@
 #include "ui/IDiscoveryService.h"
 #include "ui/QtPlatformShell.h"
 #include "ui/ReportCtrl.h"
-#include "ui/ResponsiveCommandServices.h"
 #include "views/CommandIds.h"
 #include "views/FrameController.h"
 
@@ -65,14 +65,14 @@ QString CommandName(int commandId) { return QStringLiteral("command%1").arg(comm
 constexpr quint32 kX11LockMask = 0x02;
 constexpr quint32 kX11NumLockMask = 0x10;
 
-// The finder and the checker as the controller drives them: stopping a search
-// keeps the views' device notifications flowing.
+// The finder and the checker as the controller drives them: a search stops while
+// the window waits (GuiWait), so the views' device notifications keep flowing.
 class DiscoveryForController final : public IFrameDiscovery {
 public:
-    DiscoveryForController(IDiscoveryService* discovery, CMainFrame& frame) : discovery_(discovery), frame_(frame) {}
+    explicit DiscoveryForController(IDiscoveryService* discovery) : discovery_(discovery) {}
     bool StartSearch(std::uint32_t kind) override { return discovery_ != nullptr && discovery_->StartSearch(kind); }
     void StopSearch() override {
-        if (discovery_ != nullptr) discovery_->StopSearch([this] { frame_.DrainDeviceMessages(); });
+        if (discovery_ != nullptr) GuiWait::Run([this] { discovery_->StopSearch({}); });
     }
     void StartChecking() override {
         if (discovery_ != nullptr) discovery_->StartChecking();
@@ -80,7 +80,6 @@ public:
 
 private:
     IDiscoveryService* discovery_;
-    CMainFrame& frame_;
 };
 
 // What the controller reads from the two tool windows.
@@ -168,10 +167,10 @@ bool CMainFrame::Create() {
     BuildTreePane();
     BuildDeviceCommands();
 
-    frameDiscovery_ = std::make_unique<DiscoveryForController>(discovery_.get(), *this);
+    frameDiscovery_ = std::make_unique<DiscoveryForController>(discovery_.get());
     frameToolWindows_ = std::make_unique<ToolWindowsForController>(ipFilterWnd_, searchFilterWnd_);
     FrameControllerOptions controllerOptions;
-    controllerOptions.pause = &CMainFrame::PauseWithoutFreezing;
+    controllerOptions.pause = &GuiWait::Sleep;
     controllerOptions.settleViews = [this] {
         listView_->SettleDeviceMessages();
         treeView_->SettleDeviceMessages();
@@ -314,11 +313,12 @@ void CMainFrame::BuildTreePane() {
 
 void CMainFrame::BuildDeviceCommands() {
     const std::uintptr_t handle = discovery_ ? discovery_->SearchHandle() : 0;
-    if (handle != 0) {
+    if (options_.makeSearchCommands) {
+        searchCommands_ = options_.makeSearchCommands();
+    } else if (handle != 0) {
         searchCommands_ = std::make_unique<NexaraSearchCommands>(handle);
-        responsiveSearch_ = std::make_unique<ResponsiveSearchCommands>(*searchCommands_);
     }
-    webClient_ = std::make_unique<ResponsiveWebClient>();
+    runner_ = std::make_unique<ProgressCommandRunner>(this);
     shell_ = std::make_unique<QtPlatformShell>();
     if (options_.makeHandOffLibraries) libraries_ = options_.makeHandOffLibraries();
     if (options_.makePrompts) {
@@ -327,28 +327,29 @@ void CMainFrame::BuildDeviceCommands() {
     }
     auto services = [this](ICommandPrompts* prompts) {
         DeviceCommandServices result;
-        result.search = responsiveSearch_.get();
+        result.search = searchCommands_.get();
         result.ctrler = ctrler_.get();
         result.prompts = prompts;
         result.libraries = libraries_.get();
         result.shell = shell_.get();
-        result.web = webClient_.get();
+        result.runner = runner_.get();
+        result.followUp = discovery_ ? discovery_->FollowUp() : nullptr;
         return result;
     };
     gridCommands_ = std::make_unique<DeviceCommands>(services(gridPrompts_.get()));
     treeCommands_ = std::make_unique<DeviceCommands>(services(treePrompts_.get()));
 
-    listView_->SetCommandHandler([this](int commandId, const DeviceList& selected, QWidget* parent) {
-        ResponsiveCommandScope scope(parent);
-        return gridCommands_->RunGridCommand(commandId, selected, listView_->ShowingOnvif(),
-                                             static_cast<std::uintptr_t>(window()->winId()));
+    listView_->SetCommandHandler([this](int commandId, const DeviceList& selected, QWidget*) {
+        return RunDeviceCommand([&] {
+            return gridCommands_->RunGridCommand(commandId, selected, listView_->ShowingOnvif(),
+                                                 static_cast<std::uintptr_t>(window()->winId()));
+        });
     });
-    treeView_->SetCommandHandler([this](const DeviceTreeView::CommandRequest& request, QWidget* parent) {
+    treeView_->SetCommandHandler([this](const DeviceTreeView::CommandRequest& request, QWidget*) {
         MaintenanceRoute route = MaintenanceRoute::None;
         if (request.route == DeviceTreeModel::MaintenanceRoute::SearchProtocol) route = MaintenanceRoute::SearchProtocol;
         if (request.route == DeviceTreeModel::MaintenanceRoute::Onvif) route = MaintenanceRoute::Onvif;
-        ResponsiveCommandScope scope(parent);
-        return treeCommands_->RunTreeCommand(request.commandId, request.devices, route);
+        return RunDeviceCommand([&] { return treeCommands_->RunTreeCommand(request.commandId, request.devices, route); });
     });
     if (options_.groupNamePrompt) treeView_->SetGroupNamePrompt(options_.groupNamePrompt);
     if (options_.exportFilePrompt) treeView_->SetExportFilePrompt(options_.exportFilePrompt);
@@ -502,10 +503,26 @@ void CMainFrame::DrainDeviceMessages() {
     treeView_->DrainDeviceMessages();
 }
 
-void CMainFrame::PauseWithoutFreezing(std::chrono::milliseconds duration) {
-    QEventLoop loop;
-    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+bool CMainFrame::RunDeviceCommand(const std::function<bool()>& command) {
+    // Input is refused while a command waits, so a second one can only come from a
+    // window that was still open (a menu) or from code: it is refused here.
+    if (commandRunning_ || closed_) {
+        statusText_->setText(QStringLiteral("A command is running: wait for it to end or cancel it."));
+        return false;
+    }
+    commandRunning_ = true;
+    const bool handled = command();
+    commandRunning_ = false;
+    if (pendingClose_ != PendingClose::None) {
+        // The close goes ahead once this handler has returned.
+        const bool exit = pendingClose_ == PendingClose::Exit;
+        pendingClose_ = PendingClose::None;
+        QTimer::singleShot(0, this, [this, exit] {
+            if (exit) Exit();
+            else close();
+        });
+    }
+    return handled;
 }
 
 // --- the views' messages ---
@@ -527,10 +544,12 @@ void CMainFrame::Exit() {
 
 void CMainFrame::RunCloseSequence() {
     SaveCommandBars();
-    const auto drain = [this] { DrainDeviceMessages(); };
     if (discovery_) {
-        discovery_->StopSearch(drain);
-        discovery_->StopChecking(drain);
+        // While they stop, the window paints and applies their last notifications.
+        GuiWait::Run([this] {
+            discovery_->StopSearch({});
+            discovery_->StopChecking({});
+        });
     }
     controller_->DetachObservers();
     WindowPlacementFile::Write(ConfigPath(), OuterRect());
@@ -538,6 +557,15 @@ void CMainFrame::RunCloseSequence() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (commandRunning_) {
+        // The device being handled finishes, the rest are cancelled, then the window
+        // closes the way it was asked to.
+        if (pendingClose_ != PendingClose::Exit) pendingClose_ = exiting_ ? PendingClose::Exit : PendingClose::CloseBox;
+        exiting_ = false;
+        runner_->Cancel(true);
+        event->ignore();
+        return;
+    }
     if (!exiting_) {
         // The close box ends the process at once: nothing is stopped or saved.
         if (options_.endProcess) {

@@ -52,8 +52,8 @@ class ICommandPrompts;
 class IHandOffLibraries;
 class IPlatformShell;
 class ISearchCommands;
-class IDeviceWebClient;
 class IDiscoveryService;
+class ProgressCommandRunner;
 class IFrameDiscovery;
 class IFrameToolWindows;
 
@@ -76,6 +76,8 @@ struct MainFrameOptions {
     // The dialogs the device commands show over `parent`; empty: the commands that
     // ask the user something do nothing.
     std::function<std::unique_ptr<ICommandPrompts>(QWidget* parent)> makePrompts;
+    // What the device commands send through; empty: the search library of the finder.
+    std::function<std::unique_ptr<ISearchCommands>()> makeSearchCommands;
     // The multiple-device setup and quick-view libraries; empty: those commands do nothing.
     std::function<std::unique_ptr<IHandOffLibraries>()> makeHandOffLibraries;
     // The tree's group name and export file questions; empty: plain Qt dialogs.
@@ -109,8 +111,7 @@ public:
 
     // Offers a command to the grid first, then handles the frame's own.
     bool OnCommand(int commandId);
-    // Applies the device notifications posted to both views so far (the hook the
-    // finder's and checker's stop waits call).
+    // Applies the device notifications posted to both views so far.
     void DrainDeviceMessages();
     // The window's outer rectangle as "config" stores it.
     WindowRect OuterRect() const;
@@ -136,9 +137,10 @@ public:
     QLabel* Indicator(int index) const;
     std::filesystem::path ConfigPath() const;
 
-    // Waits without blocking the window (painting and device notifications go on,
-    // user input waits).
-    static void PauseWithoutFreezing(std::chrono::milliseconds duration);
+    // Whether a device command runs now (from its first dialog to its results).
+    bool CommandRunning() const { return commandRunning_; }
+    // The runner of the device commands over many devices.
+    ProgressCommandRunner& CommandRunner() { return *runner_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -161,6 +163,9 @@ private:
     void UpdateCommandStates();
     void PlaceOuterRect(const WindowRect& rect);
     void RunCloseSequence();
+    // Runs one device command; refused (with a word in the status bar) while another
+    // runs. A close asked for meanwhile happens once the command has ended.
+    bool RunDeviceCommand(const std::function<bool()>& command);
     std::unique_ptr<QSettings> OpenSettings() const;
     void SaveCommandBars();
     void RestoreCommandBars();
@@ -181,8 +186,7 @@ private:
     std::unique_ptr<DeviceCtrler> ctrler_;
     // What the device commands use; made with the window.
     std::unique_ptr<ISearchCommands> searchCommands_;
-    std::unique_ptr<ISearchCommands> responsiveSearch_;
-    std::unique_ptr<IDeviceWebClient> webClient_;
+    std::unique_ptr<ProgressCommandRunner> runner_;
     std::unique_ptr<IPlatformShell> shell_;
     std::unique_ptr<IHandOffLibraries> libraries_;
     std::unique_ptr<ICommandPrompts> gridPrompts_;
@@ -206,6 +210,10 @@ private:
     bool created_ = false;
     bool exiting_ = false;
     bool closed_ = false;
+    bool commandRunning_ = false;
+    // A close asked for while a command ran: 1 by the close box, 2 by File > Exit.
+    enum class PendingClose { None, CloseBox, Exit };
+    PendingClose pendingClose_ = PendingClose::None;
 };
 
 }  // namespace orvane

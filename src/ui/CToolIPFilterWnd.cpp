@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "ui/IPv4AddressEdit.h"
+#include "dialogs/IPv4AddressEdit.h"
 #include "views/FrameMessages.h"
 
 namespace orvane {

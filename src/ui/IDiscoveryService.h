@@ -8,11 +8,13 @@
 
 namespace orvane {
 
+class IDeviceFollowUp;
+
 // The device finder and the device checker as the main frame uses them: the
 // search-library handle it lends to the views, searches started and stopped, the
 // checker started once and stopped at exit. The stops wait for background threads;
-// while they wait they call `drain`, through which the frame applies the device
-// notifications already posted to its views.
+// the frame calls them through GuiWait, so its views go on applying the device
+// notifications posted to them (`drain`, when given, is called while they wait).
 //
 // Threads: user-interface thread only.
 class IDiscoveryService {
@@ -29,6 +31,9 @@ public:
     virtual bool StopChecking(const Drain& drain) = 0;
     // When the checker last finished a check of the device; none when it never did.
     virtual std::optional<CheckTime> LastCheckTime(const DeviceCommonInfo& /*device*/) const { return std::nullopt; }
+    // Asks devices again right after a command changed them; null: nobody does. It
+    // stops with the checker.
+    virtual IDeviceFollowUp* FollowUp() { return nullptr; }
 };
 
 }  // namespace orvane

@@ -14,7 +14,8 @@ constexpr char kActivate[] = "activate\n";
 SingleInstance::SingleInstance(const QString& name, const QString& lockFolder, QObject* parent)
     : QObject(parent),
       serverName_(QDir(lockFolder).filePath(name + QStringLiteral(".socket"))),
-      lock_(QDir(lockFolder).filePath(name + QStringLiteral(".lock"))) {
+      lock_(QDir(lockFolder).filePath(name + QStringLiteral(".lock"))),
+      lockPath_(QDir(lockFolder).filePath(name + QStringLiteral(".lock"))) {
     lock_.setStaleLockTime(0);  // only a lock whose process is gone is stale
 }
 
@@ -34,7 +35,19 @@ QString SingleInstance::DefaultLockFolder() {
     return folder;
 }
 
-bool SingleInstance::TryAcquire() { return lock_.tryLock(0); }
+SingleInstance::LockResult SingleInstance::Acquire(QString* problem) {
+    if (lock_.tryLock(0)) return LockResult::Acquired;
+    if (lock_.error() == QLockFile::LockFailedError) return LockResult::AnotherCopyRuns;
+    if (problem != nullptr) {
+        const QString reason = lock_.error() == QLockFile::PermissionError
+                                   ? QStringLiteral("the folder cannot be written to")
+                                   : QStringLiteral("the file cannot be made there");
+        *problem = QStringLiteral("Orvane cannot start: the lock file that keeps a second copy from running "
+                                  "could not be taken (%1: %2).")
+                       .arg(reason, lockPath_);
+    }
+    return LockResult::Failed;
+}
 
 bool SingleInstance::ActivateRunning(int timeoutMs) const {
     QLocalSocket socket;

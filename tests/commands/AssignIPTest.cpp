@@ -5,6 +5,7 @@
 
 #include "commands/DeviceCtrler.h"
 #include "core/DeviceInfoDB.h"
+#include "search/Nexara.h"
 #include "support/CommandFakes.h"
 
 namespace orvane {
@@ -231,18 +232,55 @@ TEST_F(AssignIPCommandTest, TheFirstDeviceDecidesTheOnvifPathForTheWholeRun)
                                                       "SetAssignIP 1 0A:4B:10:00:00:01 10.1.1.1 10.1.1.51"}));
 }
 
-TEST_F(AssignIPCommandTest, DhcpTellsTheDevicesAndAssignsNothing)
+TEST_F(AssignIPCommandTest, DhcpTellsEveryDeviceThatCanTakeItAndAssignsNothing)
 {
-    const DeviceList selected = Select(
-        {test::MakerCamera("02:A7:F1:00:00:01", "10.1.1.1"), test::MakerCamera("02:A7:F1:00:00:02", "10.1.1.2")});
-    prompts.fillAssignDialog = [](AssignIPDialogModel& dialog) { dialog.SetDhcp(true); };
-    // Both fields still hold the shown device's address: only it is handled.
-    EXPECT_EQ(Run(selected), 1);
-    ASSERT_EQ(web.calls.size(), 1u);
-    EXPECT_EQ(web.calls[0].body, "app=set&net_dhcp=1");
+    // The first device cannot take DHCP; the box is still offered for the others.
+    const DeviceList selected = Select({test::MakerCamera("02:A7:F1:00:00:01", "10.1.1.1", DeviceStatus::NeedLogin),
+                                        test::MakerCamera("02:A7:F1:00:00:02", "10.1.1.2"),
+                                        test::MakerCamera("02:A7:F1:00:00:03", "10.1.1.3")});
+    prompts.fillAssignDialog = [](AssignIPDialogModel& dialog) {
+        EXPECT_TRUE(dialog.DhcpCheckBoxEnabled());
+        dialog.SetDhcp(true);
+    };
+    // Both fields still hold one address: the range does not limit a DHCP run.
+    test::RecordingRunner runner;
+    AssignIPOptions options;
+    options.pause = std::chrono::milliseconds(0);
+    EXPECT_EQ(AssignIPAddress(selected, search, web, ctrler, prompts, options, &runner), 2);
+    ASSERT_EQ(web.calls.size(), 2u);
+    EXPECT_EQ(web.calls[0].host, "10.1.1.2");
+    EXPECT_EQ(web.calls[1].body, "app=set&net_dhcp=1");
     EXPECT_TRUE(search.calls.empty());
-    EXPECT_EQ(StatusOf(selected[0]), DeviceStatus::NotChecked);
-    EXPECT_EQ(prompts.messages.size(), 1u);  // the over-count warning
+    EXPECT_EQ(runner.Outcomes(),
+              (std::vector<DeviceOutcome>{DeviceOutcome::Skipped, DeviceOutcome::Done, DeviceOutcome::Done}));
+    EXPECT_EQ(StatusOf(selected[0]), DeviceStatus::NeedLogin);
+    EXPECT_EQ(StatusOf(selected[2]), DeviceStatus::NotChecked);
+    EXPECT_TRUE(prompts.messages.empty());
+
+    // A device that refuses the login or does not answer fails with that reason.
+    web.status = 401;
+    EXPECT_EQ(AssignIPAddress({selected[1]}, search, web, ctrler, prompts, options, &runner), 1);
+    EXPECT_EQ(runner.results.at(0).reason, "the device refused the login");
+    web.answers = false;
+    AssignIPAddress({selected[1]}, search, web, ctrler, prompts, options, &runner);
+    EXPECT_EQ(runner.results.at(0).reason, "no answer from the device's web interface");
+}
+
+TEST_F(AssignIPCommandTest, DevicesBeyondTheRangeAreListedAsSkippedAndFailuresCarryTheLibrarysReason)
+{
+    const DeviceList selected = Select({test::MakerCamera("02:A7:F1:00:00:01", "10.1.1.1"),
+                                        test::MakerCamera("02:A7:F1:00:00:02", "10.1.1.2"),
+                                        test::MakerCamera("02:A7:F1:00:00:03", "10.1.1.3")});
+    Range("10.1.1.10", "10.1.1.11");
+    search.result = kNexaraNoReply;
+    test::RecordingRunner runner;
+    EXPECT_EQ(AssignIPAddress(selected, search, web, ctrler, prompts, {std::chrono::milliseconds(0), 10000}, &runner),
+              2);
+    EXPECT_EQ(runner.Outcomes(),
+              (std::vector<DeviceOutcome>{DeviceOutcome::Failed, DeviceOutcome::Failed, DeviceOutcome::Skipped}));
+    EXPECT_EQ(runner.results[0].reason, "no answer from the device");
+    EXPECT_EQ(runner.results[2].reason, "beyond the end of the address range");
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{kIPRangeOverCountText});
 }
 
 TEST_F(AssignIPCommandTest, TheWebRequestFollowsTheDevicesProtocols)

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -326,6 +327,107 @@ TEST_F(CommandsSimulatorTest, OnvifDevicesAreResetAndReaddressedOverOnvif)
     EXPECT_TRUE(Eventually([&] { return Control(records[1].MAC).value("ip", "") == Address(4, 50); }))
         << Control(records[1].MAC).dump();
     EXPECT_EQ(StoredStatus(records[1]), DeviceStatus::NotChecked);
+}
+
+TEST_F(CommandsSimulatorTest, DhcpSwitchesEverySelectedDeviceThatCanTakeItAndSkipsTheRest)
+{
+    // 20 selected: 16 connected cameras of the maker, 2 that still need a login and 2
+    // ONVIF cameras of another maker. The dialog shows a camera that cannot take DHCP.
+    std::vector<devsim::DeviceSpec> specs;
+    for (int host = 1; host <= 18; ++host)
+        specs.push_back(MakerSpec(5, host));
+    specs.push_back(OnvifSpec(8, 1));
+    specs.push_back(OnvifSpec(8, 2));
+    std::swap(specs.front(), specs.back());
+    Start(specs);
+    const std::set<int> needLogin{3, 9};
+    DeviceList selected = records;
+    for (int i : needLogin)
+        selected[static_cast<std::size_t>(i)].CheckStatus = DeviceStatus::NeedLogin;
+
+    bool boxEnabled = false;
+    prompts.fillAssignDialog = [&](AssignIPDialogModel& dialog) {
+        boxEnabled = dialog.DhcpCheckBoxEnabled();
+        dialog.SetDhcp(true);  // the range stays one address: it plays no part with DHCP
+    };
+    test::RecordingRunner runner;
+    EXPECT_EQ(AssignIPAddress(selected, *search, &web, ctrler, prompts, {std::chrono::milliseconds(0), 5000}, &runner),
+              16);
+    EXPECT_TRUE(boxEnabled);
+    EXPECT_TRUE(prompts.messages.empty()) << "no range warning with DHCP";
+    ASSERT_EQ(runner.results.size(), 20u);
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        const bool takes = selected[i].IsKnownFamily() && selected[i].CheckStatus == DeviceStatus::Connected;
+        const json device = Control(selected[i].MAC);
+        EXPECT_EQ(device.value("dhcp", !takes), takes) << i << " " << device.dump();
+        EXPECT_EQ(runner.results[i].outcome, takes ? DeviceOutcome::Done : DeviceOutcome::Skipped) << i;
+        EXPECT_EQ(runner.results[i].mac, selected[i].MAC);
+        if (!takes)
+            EXPECT_NE(runner.results[i].reason.find("DHCP"), std::string::npos);
+    }
+}
+
+TEST_F(CommandsSimulatorTest, EachDeviceGetsItsOwnOutcome)
+{
+    // Responsive, silent and refusing devices in one restart.
+    devsim::DeviceSpec silent = MakerSpec(6, 2);
+    silent.faults.push_back(devsim::Fault{});  // silent on every service
+    devsim::DeviceSpec refusing = OnvifSpec(6, 3);
+    Start({MakerSpec(6, 1), silent, refusing});
+    DeviceList selected = records;
+    selected[2].Password = "wrong";
+
+    test::RecordingRunner runner;
+    EXPECT_EQ(RunGridMaintenance(MaintenanceKind::Restart, selected, *search, ctrler, prompts, &runner), 3);
+    EXPECT_TRUE(prompts.lastQuestion.warning) << "a restart of several devices warns";
+    EXPECT_EQ(prompts.lastQuestion.devices.size(), 3u);
+    EXPECT_EQ(runner.plans, std::vector<std::string>{"Restart"});
+    ASSERT_EQ(runner.results.size(), 3u);
+    EXPECT_EQ(runner.Outcomes(),
+              (std::vector<DeviceOutcome>{DeviceOutcome::Done, DeviceOutcome::Failed, DeviceOutcome::Failed}));
+    EXPECT_EQ(runner.results[1].reason, "no answer from the device");
+    EXPECT_EQ(runner.results[2].reason, "the device refused the login");
+    EXPECT_EQ(runner.results[1].address, Address(6, 2));
+    EXPECT_TRUE(Eventually([&] { return Control(records[0].MAC).value("reboots", 0) == 1; }));
+    EXPECT_EQ(Control(records[2].MAC).value("reboots", 0), 0);
+
+    // A refused address: the device answers with an error and stays where it is.
+    prompts.fillAssignDialog = [](AssignIPDialogModel& dialog) { dialog.SetStartOctet(3, 3); };
+    const DeviceList first{records[0]};
+    EXPECT_EQ(AssignIPAddress(first, *search, &web, ctrler, prompts, {}, &runner), 1);
+    ASSERT_EQ(runner.results.size(), 1u);
+    EXPECT_EQ(runner.results[0].outcome, DeviceOutcome::Failed);
+    EXPECT_EQ(runner.results[0].reason, "the device refused the command");
+    EXPECT_EQ(Control(records[0].MAC).value("ip", ""), Address(6, 1));
+}
+
+TEST_F(CommandsSimulatorTest, CancelLeavesTheDevicesNotYetReachedUntouched)
+{
+    std::vector<devsim::DeviceSpec> specs;
+    for (int host = 1; host <= 5; ++host)
+        specs.push_back(MakerSpec(7, host));
+    Start(specs);
+    prompts.fillAssignDialog = [](AssignIPDialogModel& dialog) {
+        dialog.SetStartOctet(3, 101);
+        dialog.SetEndOctet(3, 105);
+    };
+    test::RecordingRunner runner;
+    runner.cancelAfter = 2;
+    EXPECT_EQ(AssignIPAddress(records, *search, &web, ctrler, prompts, {}, &runner), 2);
+    EXPECT_EQ(runner.Outcomes(), (std::vector<DeviceOutcome>{DeviceOutcome::Done, DeviceOutcome::Done,
+                                                             DeviceOutcome::Cancelled, DeviceOutcome::Cancelled,
+                                                             DeviceOutcome::Cancelled}));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const json device = Control(records[i].MAC);
+        if (i < 2) {
+            EXPECT_TRUE(Eventually([&] { return Control(records[i].MAC).value("ip", "") == Address(7, 101 + static_cast<int>(i)); }));
+        } else {
+            EXPECT_EQ(device.value("ip", ""), Address(7, static_cast<int>(i) + 1)) << device.dump();
+            EXPECT_EQ(device.value("moves", -1), 0);
+            EXPECT_EQ(device["counters"].value("web", -1), 0) << "not even the web request went out";
+            EXPECT_EQ(StoredStatus(records[i]), DeviceStatus::Connected);
+        }
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -16,7 +18,7 @@
 #include "commands/AssignIPDialogModel.h"
 #include "dialogs/CommandPrompts.h"
 #include "dialogs/DialogButtons.h"
-#include "dialogs/IPAddressField.h"
+#include "dialogs/IPv4AddressEdit.h"
 
 namespace orvane {
 namespace {
@@ -27,7 +29,7 @@ using test::WhenModal;
 class RecordingPrompts final : public ICommandPrompts {
 public:
     bool ShowAssignIPDialog(AssignIPDialogModel&) override { return false; }
-    int ConfirmMaintenance(const std::string&, const std::string&) override { return kButtonNo; }
+    int ConfirmMaintenance(const MaintenanceQuestion&) override { return kButtonNo; }
     bool ShowLoginDialog(std::string&, std::string&, const LoginRequest&) override { return false; }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
 
@@ -47,7 +49,7 @@ AssignIPDialogInput Camera(DeviceStatus status = DeviceStatus::Connected, bool k
 }
 
 // Replaces one number of an address field the way a user types it.
-void TypeOctet(IPAddressField* field, int index, const QString& digits)
+void TypeOctet(IPv4AddressEdit* field, int index, const QString& digits)
 {
     QLineEdit* edit = field->OctetEdit(index);
     edit->setFocus();
@@ -75,8 +77,8 @@ TEST(AssignIPAddressDlg, ShowsTheDeviceAndItsAddressInBothFields)
     EXPECT_EQ(dialog.StartField()->Text(), QStringLiteral("192.168.0.20"));
     EXPECT_EQ(dialog.EndField()->Text(), QStringLiteral("192.168.0.20"));
     EXPECT_EQ(dialog.DhcpBox()->text(), QStringLiteral("Obtain IP address via DHCP"));
-    EXPECT_NE(dialog.findChild<IPAddressField*>(QStringLiteral("1004")), nullptr);
-    EXPECT_NE(dialog.findChild<IPAddressField*>(QStringLiteral("1017")), nullptr);
+    EXPECT_NE(dialog.findChild<IPv4AddressEdit*>(QStringLiteral("1004")), nullptr);
+    EXPECT_NE(dialog.findChild<IPv4AddressEdit*>(QStringLiteral("1017")), nullptr);
     EXPECT_NE(dialog.findChild<QCheckBox*>(QStringLiteral("1018")), nullptr);
 }
 
@@ -198,6 +200,80 @@ TEST(AssignIPAddressDlg, ThroughThePromptsTheInvalidRangeIsAMessageBox)
     WhenModal<CAssignIPAddressDlg>([](CAssignIPAddressDlg* dialog) { DialogButton(dialog, kIdOk)->click(); });
     EXPECT_TRUE(prompts.ShowAssignIPDialog(unchanged));
     EXPECT_EQ(unchanged.Count(), 1);
+}
+
+// Plays `keys` into the dialog's first address field, starting with its first number
+// selected (as Tab leaves it). Besides typed characters: <BS>, <DEL>, <LEFT>,
+// <RIGHT>, <END3> (the cursor at the end of the fourth number), <PASTE:text> (Ctrl+V
+// with that text on the clipboard).
+void Play(CAssignIPAddressDlg& dialog, const std::string& keys)
+{
+    QLineEdit* first = dialog.StartField()->OctetEdit(0);
+    first->setFocus();
+    first->selectAll();
+    for (std::size_t at = 0; at < keys.size();) {
+        QWidget* target = dialog.focusWidget();
+        if (keys[at] != '<') {
+            QTest::keyClick(target, keys[at]);
+            ++at;
+            continue;
+        }
+        const std::size_t close = keys.find('>', at);
+        const std::string token = keys.substr(at + 1, close - at - 1);
+        at = close + 1;
+        if (token == "BS") {
+            QTest::keyClick(target, Qt::Key_Backspace);
+        } else if (token == "DEL") {
+            QTest::keyClick(target, Qt::Key_Delete);
+        } else if (token == "LEFT") {
+            QTest::keyClick(target, Qt::Key_Left);
+        } else if (token == "RIGHT") {
+            QTest::keyClick(target, Qt::Key_Right);
+        } else if (token == "END3") {
+            QLineEdit* last = dialog.StartField()->OctetEdit(3);
+            last->setFocus();
+            last->setCursorPosition(static_cast<int>(last->text().size()));
+        } else if (token.rfind("PASTE:", 0) == 0) {
+            QApplication::clipboard()->setText(QString::fromStdString(token.substr(6)));
+            QTest::keySequence(target, QKeySequence(QKeySequence::Paste));
+        }
+    }
+}
+
+TEST(AssignIPAddressDlg, TypingPastingAndEditingGiveExactlyTheAddress)
+{
+    // The field starts at the device's 192.168.0.20.
+    const struct Case {
+        const char* keys;
+        const char* address;
+    } cases[] = {
+        {"127.10.0.51", "127.10.0.51"},  // a dot after three digits does not skip a number
+        {"192.168.100.200", "192.168.100.200"},
+        {"10.1.2.3", "10.1.2.3"},
+        {"255.255.255.255", "255.255.255.255"},
+        {"1.22.333", "1.22.255.20"},  // above 255 becomes 255
+        {"<PASTE:127.10.0.51>", "127.10.0.51"},
+        {"<PASTE: 10.0.0.7 >", "10.0.0.7"},
+        {"<PASTE:300.1.1.1>", "192.168.0.20"},     // refused whole
+        {"<PASTE:10.0.0.1.5>", "192.168.0.20"},    // five numbers: refused
+        {"<PASTE:51>", "51.168.0.20"},             // digits go into the number
+        {"<END3><BS><BS>51", "192.168.0.51"},
+        {"<END3><BS><BS><BS><BS>1.2", "192.168.1.2"},  // Backspace crosses into the number before
+        {"127<LEFT><LEFT><LEFT><LEFT>", "127.168.0.20"},
+        {"12<RIGHT>5", "12.5.0.20"},
+        {"<DEL>10.0.0.1", "10.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        AssignIPDialogModel model(Camera());
+        RecordingPrompts prompts;
+        CAssignIPAddressDlg dialog(model, prompts);
+        dialog.show();
+        Play(dialog, c.keys);
+        EXPECT_EQ(dialog.StartField()->Text().toStdString(), c.address) << c.keys;
+        // The second field follows the first's network part; OK takes what is shown.
+        DialogButton(&dialog, kIdOk)->click();
+        EXPECT_EQ(model.StartText(), c.address) << c.keys;
+    }
 }
 
 }  // namespace

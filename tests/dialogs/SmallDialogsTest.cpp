@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -140,12 +141,33 @@ TEST(ConfirmMaintenance, OnlyYesAnswersSix)
             << c.name;
     }
 
+}
+
+TEST(ConfirmMaintenance, ADestructiveCommandWarnsListsTheDevicesAndEnterAnswersNo)
+{
+    QWidget parent;
     CommandPrompts prompts(&parent);
-    WhenModal<MaintenanceTaskDialog>([](MaintenanceTaskDialog* d) {
-        EXPECT_EQ(d->Heading()->text(), QStringLiteral("Factory Default 2 Devices"));
-        QTest::keyClick(d, Qt::Key_Return);  // Yes is the default button
-    });
-    EXPECT_EQ(prompts.ConfirmMaintenance("Factory Default 2 Devices", "Sure?"), kButtonYes);
+    struct Case {
+        bool warning;
+        int enterAnswers;
+    };
+    for (const Case& c : {Case{true, kButtonNo}, Case{false, kButtonYes}}) {
+        MaintenanceQuestion question;
+        question.heading = "Factory Default 2 Devices";
+        question.question = "Sure?";
+        question.devices = {"TRN-B2120  10.0.0.1  02:A7:F1:00:00:01", "KO-IPC210  10.0.0.2  0A:4B:10:00:00:02"};
+        question.warning = c.warning;
+        WhenModal<MaintenanceTaskDialog>([&](MaintenanceTaskDialog* d) {
+            EXPECT_EQ(d->Heading()->text(), QStringLiteral("Factory Default 2 Devices"));
+            ASSERT_EQ(d->Devices()->count(), 2);
+            EXPECT_EQ(d->Devices()->item(1)->text(), QStringLiteral("KO-IPC210  10.0.0.2  0A:4B:10:00:00:02"));
+            EXPECT_EQ(d->Warns(), c.warning);
+            EXPECT_EQ(d->Icon()->property("warning").toBool(), c.warning);
+            EXPECT_EQ(d->NoButton()->isDefault(), c.warning);
+            QTest::keyClick(d, Qt::Key_Return);
+        });
+        EXPECT_EQ(prompts.ConfirmMaintenance(question), c.enterAnswers) << "warning " << c.warning;
+    }
 }
 
 TEST(MessageBox, CarriesTheApplicationTitleAndOneOkButton)

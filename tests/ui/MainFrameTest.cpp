@@ -27,7 +27,7 @@
 #include "ui/CToolIPFilterWnd.h"
 #include "ui/CToolSearchFilterWnd.h"
 #include "ui/DeviceTreeView.h"
-#include "ui/IPv4AddressEdit.h"
+#include "dialogs/IPv4AddressEdit.h"
 #include "ui/ReportCtrl.h"
 #include "commands/ICommandPrompts.h"
 #include "views/CommandIds.h"
@@ -132,7 +132,7 @@ TEST_F(MainFrameTest, FirstSearchIsPostedAndLooksForTheMakersDevicesOnly) {
 
     frame.Action(cmd::kStopDiscovery)->trigger();
     EXPECT_EQ(discovery->stops, 1);
-    EXPECT_EQ(discovery->drainsGiven, 1) << "stopping keeps the views' notifications flowing";
+    EXPECT_EQ(discovery->stopsElsewhere, 1) << "the window handles the views' notifications while a search stops";
     EXPECT_TRUE(frame.Action(cmd::kStartDiscovery)->isEnabled());
 }
 
@@ -267,7 +267,7 @@ TEST_F(MainFrameTest, ExportDeviceListWritesTheGridsRowsAsTheyShow) {
 class ScriptedPrompts final : public ICommandPrompts {
 public:
     bool ShowAssignIPDialog(AssignIPDialogModel&) override { return false; }
-    int ConfirmMaintenance(const std::string&, const std::string&) override { return kButtonNo; }
+    int ConfirmMaintenance(const MaintenanceQuestion&) override { return kButtonNo; }
     bool ShowLoginDialog(std::string& user, std::string& password, const LoginRequest&) override {
         shownWith = user + "/" + password;
         user = "operator";

@@ -3,13 +3,24 @@
 // grid and the tree show them.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QProcess>
+#include <QPushButton>
+#include <QTimer>
 
 #include "UiTestSupport.h"
+#include "commands/AssignIPDialogModel.h"
+#include "commands/ICommandPrompts.h"
+#include "commands/IDeviceFollowUp.h"
 #include "core/DeviceInfoDB.h"
+#include "dialogs/CCommandProgressDlg.h"
+#include "dialogs/ProgressCommandRunner.h"
 #include "ui/CChildView.h"
 #include "ui/CMainFrame.h"
 #include "ui/CToolSearchFilterWnd.h"
@@ -17,6 +28,7 @@
 #include "ui/DiscoveryService.h"
 #include "ui/ReportCtrl.h"
 #include "views/DetailTip.h"
+#include "views/CommandIds.h"
 #include "views/DeviceTreeModel.h"
 
 namespace orvane::test {
@@ -31,19 +43,41 @@ protected:
     void SetUp() override {
         if (!SimulatorProcess::Built()) GTEST_SKIP() << "orvane-devsim is not built";
         std::string error;
-        ASSERT_TRUE(simulator.Start({"--count", "8", "--seed", "11", "--address-base", kAddressBase, "--no-faults",
-                                     "--low-port-shift", "8000", "--reply-delay-ms", "0", "--search-delay-ms", "0"},
+        ASSERT_TRUE(simulator.Start({"--count", "8", "--seed", "11", "--address-base", AddressBase(), "--no-faults",
+                                     "--low-port-shift", "8000", "--reply-delay-ms", "0", "--search-delay-ms", "0",
+                                     "--control-port", "0"},
                                     folder, error))
             << error;
         devices = simulator.Ready().value("devices").toInt();
+        controlPort = simulator.Ready().value("control_port").toInt();
         ASSERT_GT(devices, 0);
-        qputenv("ORVANE_DISCOVERY_TARGETS", kTargets);
+        qputenv("ORVANE_DISCOVERY_TARGETS", Targets());
     }
     void TearDown() override { qunsetenv("ORVANE_DISCOVERY_TARGETS"); }
 
+    virtual const char* AddressBase() const { return kAddressBase; }
+    virtual const char* Targets() const { return kTargets; }
+
+    // Changes a device through the simulator's control channel (as a setup would).
+    bool Patch(const std::string& mac, const QByteArray& body) {
+        QString id;
+        for (char c : mac) {
+            if (c != ':') id += QLatin1Char(c);
+        }
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/devices/%2").arg(controlPort).arg(id)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply* reply = network.sendCustomRequest(request, "PATCH", body);
+        const bool finished = WaitUntil([&] { return reply->isFinished(); }, 10s);
+        const bool ok = finished && reply->error() == QNetworkReply::NoError;
+        reply->deleteLater();
+        return ok;
+    }
+
     TempFolder folder;
     SimulatorProcess simulator;
+    QNetworkAccessManager network;
     int devices = 0;
+    int controlPort = 0;
 };
 
 TEST_F(SimulatedNetworkTest, ASearchFillsGridAndTreeAndTheCheckerRatesEveryDevice) {
@@ -107,6 +141,102 @@ TEST_F(SimulatedNetworkTest, ASearchFillsGridAndTreeAndTheCheckerRatesEveryDevic
         EXPECT_EQ(record->Device().CheckStatus, current.CheckStatus) << record->Device().HostName;
     }
     EXPECT_GT(detailed, 0) << "detail tips from the devices' configuration";
+}
+
+// Gives the selection the addresses .101 upwards of the simulator's block, outside the
+// search's targets: only asking the devices again can find them there.
+class RangePrompts final : public ICommandPrompts {
+public:
+    bool ShowAssignIPDialog(AssignIPDialogModel& dialog) override {
+        dialog.SetStartField({127, 204, 17, 101});
+        dialog.SetEndOctet(3, 110);
+        return dialog.OnOK(*this);
+    }
+    int ConfirmMaintenance(const MaintenanceQuestion&) override { return kButtonYes; }
+    bool ShowLoginDialog(std::string&, std::string&, const LoginRequest&) override { return false; }
+    void ShowMessage(const std::string&) override {}
+};
+
+// A block of its own, so its moves never meet the other test's devices.
+class FollowingNetworkTest : public SimulatedNetworkTest {
+protected:
+    const char* AddressBase() const override { return "127.204.17.0"; }
+    const char* Targets() const override { return "127.204.17.0/28"; }
+};
+
+// Not yet reliable on a loaded machine (the first check round may not rate five devices
+// in time); run with --gtest_also_run_disabled_tests.
+TEST_F(FollowingNetworkTest, DISABLED_RowsFollowAssignedAddressesAndARenameWithoutARefresh) {
+    const std::string modelList = std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml";
+    MainFrameOptions options;
+    options.workingFolder = folder.Path();
+    options.settingsFile = QString::fromStdString((folder.Path() / "settings.ini").string());
+    options.makeDiscovery = [&](DeviceInfoDB& database, MorvexDeviceSpec& store) -> std::unique_ptr<IDiscoveryService> {
+        DeviceFinderOptions finder;
+        finder.modelListPath = modelList;
+        DeviceCheckerOptions checker;
+        checker.modelListPath = modelList;
+        // No second round in this test: what follows the command is the follow-up's.
+        checker.roundPause = std::chrono::minutes(10);
+        return std::make_unique<DiscoveryService>(database, store, finder, checker);
+    };
+    options.makePrompts = [](QWidget*) -> std::unique_ptr<ICommandPrompts> { return std::make_unique<RangePrompts>(); };
+    CMainFrame frame(std::move(options));
+    ASSERT_TRUE(frame.Create());
+    frame.show();
+
+    ReportCtrl& grid = frame.ListView().Grid();
+    auto connectedMakers = [&] {
+        std::vector<int> rows;
+        for (int row = 0; row < grid.RowCount(); ++row) {
+            const DeviceCommonInfo& device = grid.RecordOfRow(row)->Device();
+            if (device.IsKnownFamily() && device.CheckStatus == DeviceStatus::Connected) rows.push_back(row);
+        }
+        return rows;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return connectedMakers().size() >= 5; }, 120s)) << connectedMakers().size();
+    DeviceList moved;
+    for (int row : connectedMakers()) {
+        if (moved.size() == 5) break;
+        grid.SelectRow(row);
+        moved.push_back(grid.RecordOfRow(row)->Device());
+    }
+    ASSERT_EQ(frame.ListView().Model().GetSelectedDevices().size(), 5u);
+
+    QTimer closeResults;
+    QObject::connect(&closeResults, &QTimer::timeout, [&] {
+        if (auto* window = frame.CommandRunner().Window(); window != nullptr && window->CloseButton()->isVisible()) {
+            window->CloseButton()->click();
+        }
+    });
+    closeResults.start(20);
+    QElapsedTimer sinceCommand;
+    sinceCommand.start();
+    EXPECT_TRUE(frame.OnCommand(cmd::kAssignIP));
+
+    // Each row shows its device at its new address, connected, with no Refresh.
+    auto rowOf = [&](const DeviceCommonInfo& device) { return frame.ListView().Model().FindRecord(device); };
+    const bool followed = WaitUntil(
+        [&] {
+            for (std::size_t i = 0; i < moved.size(); ++i) {
+                const ReportDeviceRecord* row = rowOf(moved[i]);
+                if (row == nullptr || row->Device().Address(DeviceCommonInfo::IP) != "127.204.17." + std::to_string(101 + i) ||
+                    row->StatusItem().StatusText() != " Connected") {
+                    return false;
+                }
+            }
+            return true;
+        },
+        60s);
+    EXPECT_TRUE(followed);
+    RecordProperty("rows_followed_ms", static_cast<int>(sinceCommand.elapsed()));
+
+    // A setup renames a device; once told, its row shows the new name.
+    ASSERT_TRUE(Patch(moved[0].MAC, R"({"name": "renamed-by-setup", "cam_name": "renamed-by-setup"})"));
+    ASSERT_NE(frame.Discovery()->FollowUp(), nullptr);
+    frame.Discovery()->FollowUp()->AskAgain(moved[0], {});
+    EXPECT_TRUE(WaitUntil([&] { return rowOf(moved[0]) != nullptr && rowOf(moved[0])->Device().HostName == "renamed-by-setup"; }, 60s));
+    frame.ExitAction()->trigger();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "core/DeviceInfoDB.h"
 #include "core/Settings.h"
 #include "dialogs/CSettingsDlg.h"
+#include "dialogs/GuiWait.h"
 #include "ui/CMainFrame.h"
 #include "ui/CToolSearchFilterWnd.h"
 #include "ui/DiscoveryService.h"
@@ -159,7 +160,7 @@ TEST_F(SiteLoginsTest, SiteAndRememberedLoginsKeepDevicesConnectedAcrossRefreshA
         ASSERT_NE(frame->SettingsAction(), nullptr);
         frame->SettingsAction()->trigger();
         ASSERT_EQ(book.SiteLogins().size(), 2u);
-        CMainFrame::PauseWithoutFreezing(std::chrono::milliseconds(1100));  // Refresh's guard against double clicks
+        GuiWait::Sleep(std::chrono::milliseconds(1100));  // Refresh's guard against double clicks
         frame->OnCommand(cmd::kRefresh);
         ASSERT_TRUE(AllAre(*frame, {{Mac(1), DeviceStatus::Connected}, {Mac(2), DeviceStatus::Connected},
                                     {Mac(3), DeviceStatus::NeedLogin}}))
@@ -175,7 +176,7 @@ TEST_F(SiteLoginsTest, SiteAndRememberedLoginsKeepDevicesConnectedAcrossRefreshA
         EXPECT_EQ(book.Remembered(Mac(3)), (Credential{"admin", "hand-pw"}));
 
         // Refresh forgets the records; the devices come back connected.
-        CMainFrame::PauseWithoutFreezing(std::chrono::milliseconds(1100));  // Refresh's guard against double clicks
+        GuiWait::Sleep(std::chrono::milliseconds(1100));  // Refresh's guard against double clicks
         frame->OnCommand(cmd::kRefresh);
         ASSERT_TRUE(AllAre(*frame, {{Mac(1), DeviceStatus::Connected}, {Mac(2), DeviceStatus::Connected},
                                     {Mac(3), DeviceStatus::Connected}}))

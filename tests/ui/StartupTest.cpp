@@ -49,7 +49,7 @@ TEST(SingleInstanceTest, ASecondCopyWakesTheFirstAndDoesNotRun) {
     ASSERT_TRUE(first.Listen([&] { ++activations; }));
 
     SingleInstance second(QStringLiteral("OrvaneTest"), lockFolder);
-    EXPECT_FALSE(second.TryAcquire());
+    EXPECT_EQ(second.Acquire(), SingleInstance::LockResult::AnotherCopyRuns);
     EXPECT_TRUE(second.ActivateRunning());
     EXPECT_TRUE(WaitUntil([&] { return activations == 1; }));
 
@@ -57,6 +57,18 @@ TEST(SingleInstanceTest, ASecondCopyWakesTheFirstAndDoesNotRun) {
     TempFolder other;
     SingleInstance elsewhere(QStringLiteral("OrvaneTest"), QString::fromStdString(other.Path().string()));
     EXPECT_TRUE(elsewhere.TryAcquire());
+}
+
+TEST(SingleInstanceTest, ALockThatCannotBeMadeIsNoSecondCopyAndSaysWhy) {
+    // A lock folder below a plain file can never be made, whoever runs the test.
+    TempFolder folder;
+    std::ofstream(folder.Path() / "plain-file") << "x";
+    const QString lockFolder = QString::fromStdString((folder.Path() / "plain-file" / "runtime").string());
+    SingleInstance instance(QStringLiteral("OrvaneTest"), lockFolder);
+    QString problem;
+    EXPECT_EQ(instance.Acquire(&problem), SingleInstance::LockResult::Failed);
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("Orvane cannot start:"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(lockFolder)) << problem.toStdString();
 }
 
 TEST(WorkingFolderTest, FirstStartSeedsTheModelListAndANewerShippedListReplacesAnOlderCopy) {

@@ -11,7 +11,7 @@
 #include "UiTestSupport.h"
 #include "ui/CToolIPFilterWnd.h"
 #include "ui/CToolSearchFilterWnd.h"
-#include "ui/IPv4AddressEdit.h"
+#include "dialogs/IPv4AddressEdit.h"
 #include "views/FrameMessages.h"
 
 namespace orvane::test {

@@ -88,6 +88,7 @@ bool FakeDiscovery::StartSearch(std::uint32_t kind) {
 
 bool FakeDiscovery::StopSearch(const Drain& drain) {
     ++stops;
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) ++stopsElsewhere;
     if (drain) {
         ++drainsGiven;
         drain();
@@ -97,6 +98,7 @@ bool FakeDiscovery::StopSearch(const Drain& drain) {
 
 bool FakeDiscovery::StopChecking(const Drain& drain) {
     ++checkerStops;
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) ++stopsElsewhere;
     if (drain) {
         ++drainsGiven;
         drain();

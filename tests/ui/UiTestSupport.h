@@ -82,6 +82,8 @@ public:
     int checkerStarts = 0;
     int checkerStops = 0;
     int drainsGiven = 0;
+    // Stops called off the window's thread, which meanwhile goes on handling events.
+    int stopsElsewhere = 0;
     std::function<void(std::uint32_t)> onStart;
 };
 

@@ -2,11 +2,15 @@
 
 // Recording and scripted stand-ins for what the commands talk to.
 
+#include <atomic>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "commands/AssignIPDialogModel.h"
+#include "commands/CommandRun.h"
 #include "commands/DeviceWebClient.h"
 #include "commands/HandOffCommands.h"
 #include "commands/ICommandPrompts.h"
@@ -77,16 +81,17 @@ struct WebCall {
 
 class RecordingWebClient final : public IDeviceWebClient {
 public:
-    bool Post(const std::string& host, std::uint16_t port, bool useTls, const std::string& path,
-              const std::string& body, const std::string& user, const std::string& password,
-              std::uint32_t timeoutMs) override
+    int Post(const std::string& host, std::uint16_t port, bool useTls, const std::string& path,
+             const std::string& body, const std::string& user, const std::string& password,
+             std::uint32_t timeoutMs) override
     {
         calls.push_back({host, port, useTls, path, body, user, password, timeoutMs});
-        return answers;
+        return answers ? status : 0;
     }
 
     std::vector<WebCall> calls;
     bool answers = true;
+    int status = 200;
 };
 
 // Answers the dialogs from a script and records what was shown.
@@ -109,9 +114,10 @@ public:
         return false;
     }
 
-    int ConfirmMaintenance(const std::string& heading, const std::string& question) override
+    int ConfirmMaintenance(const MaintenanceQuestion& question) override
     {
-        confirmations.push_back({heading, question});
+        confirmations.push_back({question.heading, question.question});
+        lastQuestion = question;
         return confirmAnswer;
     }
 
@@ -136,12 +142,43 @@ public:
     // Maintenance
     int confirmAnswer = kButtonYes;
     std::vector<std::pair<std::string, std::string>> confirmations;
+    MaintenanceQuestion lastQuestion;
     // Log In
     std::optional<std::pair<std::string, std::string>> loginAnswer;
     std::vector<std::pair<std::string, std::string>> loginShownWith;
     std::vector<LoginRequest> loginRequests;
     // Message boxes
     std::vector<std::string> messages;
+};
+
+// Runs plans here and keeps what they were and gave; with `cancelAfter` set, asks to
+// cancel once that many devices have started (as the progress window's Cancel would
+// while the last of them is being handled).
+class RecordingRunner final : public ICommandRunner {
+public:
+    std::vector<DeviceResult> Run(const CommandPlan& plan) override
+    {
+        plans.push_back(plan.title);
+        std::atomic<bool> cancel{false};
+        std::size_t started = 0;
+        results = ExecutePlan(plan, cancel, [&](std::size_t) {
+            if (cancelAfter && ++started >= *cancelAfter)
+                cancel = true;
+        });
+        return results;
+    }
+
+    std::optional<std::size_t> cancelAfter;
+    std::vector<std::string> plans;
+    std::vector<DeviceResult> results;
+
+    std::vector<DeviceOutcome> Outcomes() const
+    {
+        std::vector<DeviceOutcome> outcomes;
+        for (const DeviceResult& result : results)
+            outcomes.push_back(result.outcome);
+        return outcomes;
+    }
 };
 
 class RecordingLibraries final : public IHandOffLibraries {

@@ -2,8 +2,12 @@
 
 // An IPv4 address field of four octets, each 0 to 255 or blank, that behaves like
 // the classic address control: typing three digits or a dot moves to the next
-// octet, Backspace in an empty octet and the arrow keys at an octet's edge move
-// back and forth, and a value above 255 becomes 255.
+// octet (a dot typed right after three digits moved on is taken as part of that
+// move, so "127.10.0.51" typed over any content gives exactly that address),
+// Backspace in an empty octet and the arrow keys at an octet's edge move back and
+// forth, a value above 255 becomes 255, and pasting dotted text fills the octets
+// from the current one on. The one address field of the window: the toolbar's IP
+// filter and every dialog use it.
 //
 // Threads: user-interface thread only.
 
@@ -58,9 +62,13 @@ protected:
 private:
     void OnEdited(int index);
     void FocusOctet(int index, bool atEnd);
+    // Dotted text pasted into octet `index`: true when it was taken (or refused whole).
+    bool Paste(int index, const QString& text);
     int IndexOf(QObject* object) const;
 
     std::array<QLineEdit*, kOctets> edits_{};
+    // The octet that three typed digits just moved the cursor to, or -1.
+    int advancedTo_ = -1;
 };
 
 }  // namespace orvane

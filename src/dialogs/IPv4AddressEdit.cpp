@@ -1,12 +1,16 @@
-#include "ui/IPv4AddressEdit.h"
+#include "dialogs/IPv4AddressEdit.h"
 
 #include <algorithm>
 
+#include <QApplication>
+#include <QAction>
+#include <QClipboard>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpressionValidator>
 #include <QStringList>
 
@@ -32,6 +36,19 @@ IPv4AddressEdit::IPv4AddressEdit(QWidget* parent) : QFrame(parent) {
         edit->setFixedWidth(width);
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, [this, i] { OnEdited(i); });
+        // The menu's Paste takes a dotted address across the octets, as Ctrl+V does.
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QWidget::customContextMenuRequested, this, [this, i, edit](const QPoint& at) {
+            QMenu* menu = edit->createStandardContextMenu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            if (auto* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+                paste->disconnect();
+                connect(paste, &QAction::triggered, this, [this, i, edit] {
+                    if (!Paste(i, QApplication::clipboard()->text())) edit->paste();
+                });
+            }
+            menu->popup(edit->mapToGlobal(at));
+        });
         edits_[static_cast<std::size_t>(i)] = edit;
         layout->addWidget(edit);
         if (i + 1 < kOctets) {
@@ -136,7 +153,31 @@ void IPv4AddressEdit::OnEdited(int index) {
         edit->setText(QStringLiteral("255"));
     }
     emit OctetChanged(index, value);
-    if (edit->text().size() == 3 && edit->cursorPosition() == 3 && index + 1 < kOctets) FocusOctet(index + 1, false);
+    if (edit->text().size() == 3 && edit->cursorPosition() == 3 && index + 1 < kOctets) {
+        FocusOctet(index + 1, false);
+        advancedTo_ = index + 1;
+    }
+}
+
+bool IPv4AddressEdit::Paste(int index, const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (!trimmed.contains(QLatin1Char('.'))) return false;  // digits: the octet takes them itself
+    const QStringList parts = trimmed.split(QLatin1Char('.'));
+    if (parts.size() > kOctets - index) return true;
+    std::array<int, kOctets> values{};
+    for (int i = 0; i < parts.size(); ++i) {
+        bool ok = false;
+        const int value = parts[i].toInt(&ok);
+        // Anything but whole octets is refused whole rather than half taken.
+        if (!ok || parts[i].isEmpty() || parts[i].size() > 3 || value < 0 || value > 255) return true;
+        values[static_cast<std::size_t>(i)] = value;
+    }
+    for (int i = 0; i < parts.size(); ++i) {
+        SetOctet(index + i, values[static_cast<std::size_t>(i)]);
+        emit OctetChanged(index + i, values[static_cast<std::size_t>(i)]);
+    }
+    FocusOctet(index + static_cast<int>(parts.size()) - 1, true);
+    return true;
 }
 
 void IPv4AddressEdit::FocusOctet(int index, bool atEnd) {
@@ -155,9 +196,17 @@ bool IPv4AddressEdit::eventFilter(QObject* watched, QEvent* event) {
     if (index < 0 || event->type() != QEvent::KeyPress) return QFrame::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     QLineEdit* edit = edits_[static_cast<std::size_t>(index)];
+    const bool justAdvanced = advancedTo_ == index;
+    advancedTo_ = -1;
+    if (key->matches(QKeySequence::Paste)) {
+        if (Paste(index, QApplication::clipboard()->text())) return true;
+        return QFrame::eventFilter(watched, event);
+    }
     switch (key->key()) {
         case Qt::Key_Period:
         case Qt::Key_Space:
+            // Three digits already moved on: this dot ends the same octet.
+            if (justAdvanced) return true;
             if (!edit->text().isEmpty() && index + 1 < kOctets) FocusOctet(index + 1, false);
             return true;
         case Qt::Key_Backspace:

@@ -1,0 +1,241 @@
+#include "ui/DeviceFollowUp.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/DeviceInfoDB.h"
+#include "discovery/DeviceInfoReply.h"
+#include "search/DiscoveryTargets.h"
+#include "search/SearchMessages.h"
+#include "search/UdpSocket.h"
+
+namespace orvane {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// How long one turn of the worker listens for answers.
+constexpr auto kListenSlice = 20ms;
+
+// A device found through the maker's search protocol answers it; an ONVIF camera of
+// another maker does not.
+bool SpeaksSearchProtocol(const DeviceCommonInfo& device)
+{
+    return device.IsKnownFamily() || device.ONVIFSupport == 0;
+}
+
+// Only one device's own address is ever asked: no broadcast, multicast or 0.x.y.z.
+bool IsDeviceAddress(std::uint32_t address)
+{
+    const std::uint32_t first = address >> 24;
+    return address != 0xFFFFFFFFu && first != 0 && (first < 224 || first > 239);
+}
+
+}  // namespace
+
+DeviceFollowUp::DeviceFollowUp(DeviceInfoDB& database, const ModelCatalog& catalog, Check check,
+                               DeviceFollowUpOptions options)
+    : m_database(database), m_catalog(catalog), m_check(std::move(check)), m_options(options)
+{
+    m_worker = std::thread([this] { Run(); });
+}
+
+DeviceFollowUp::~DeviceFollowUp()
+{
+    Stop();
+}
+
+void DeviceFollowUp::Stop()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+std::size_t DeviceFollowUp::Pending() const
+{
+    std::lock_guard lock(m_lock);
+    return m_pending;
+}
+
+void DeviceFollowUp::AskAgain(const DeviceCommonInfo& device, const std::string& address)
+{
+    Request request;
+    request.device = device;
+    request.address = address;
+    if (request.address.empty()) {
+        // Where the list knows it now; the copy a command held may be older.
+        DeviceCommonInfo stored;
+        request.address = m_database.FindDevice(device, stored) ? stored.Address(DeviceCommonInfo::IP)
+                                                                : device.Address(DeviceCommonInfo::IP);
+    }
+    request.key = HardwareAddressKey(device.MAC);
+    const auto now = Clock::now();
+    request.giveUpAt = now + m_options.giveUp;
+    request.nextAskAt = now;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_stop)
+            return;
+        m_incoming.push_back(std::move(request));
+        ++m_pending;
+    }
+    m_changed.notify_all();
+}
+
+void DeviceFollowUp::Run()
+{
+    UdpSocket socket;
+    const bool canAsk = socket.Open(false);
+    std::vector<Request> active;
+    for (;;) {
+        {
+            std::unique_lock lock(m_lock);
+            if (active.empty())
+                m_changed.wait(lock, [this] { return m_stop || !m_incoming.empty(); });
+            if (m_stop)
+                return;
+            while (!m_incoming.empty()) {
+                Request request = std::move(m_incoming.front());
+                m_incoming.pop_front();
+                // A newer command on the same device replaces what was asked before.
+                const auto same = std::find_if(active.begin(), active.end(),
+                                               [&](const Request& known) { return known.key == request.key; });
+                if (same != active.end()) {
+                    *same = std::move(request);
+                    --m_pending;
+                } else {
+                    active.push_back(std::move(request));
+                }
+            }
+        }
+        const std::size_t before = active.size();
+        if (canAsk)
+            Serve(active, socket);
+        else
+            active.erase(std::remove_if(active.begin(), active.end(),
+                                        [&](const Request& request) {
+                                            CheckStored(request.device);
+                                            return true;
+                                        }),
+                         active.end());
+        const std::size_t done = before - active.size();
+        if (done > 0) {
+            std::lock_guard lock(m_lock);
+            m_pending -= done;
+        }
+    }
+}
+
+void DeviceFollowUp::Serve(std::vector<Request>& requests, UdpSocket& socket)
+{
+    const auto now = Clock::now();
+    std::vector<bool> finished(requests.size(), false);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        Request& request = requests[i];
+        std::uint32_t address = 0;
+        if (!ParseIpv4Address(request.address, address) || !IsDeviceAddress(address)) {
+            CheckStored(request.device);
+            finished[i] = true;
+            continue;
+        }
+        if (!SpeaksSearchProtocol(request.device)) {
+            // It confirmed its new address itself; the record follows, then a check.
+            const std::string& moveTo = request.address;
+            m_database.MergeDevice(
+                request.device,
+                [&](const DeviceCommonInfo* stored) -> std::optional<DeviceCommonInfo> {
+                    if (stored == nullptr || stored->Address(DeviceCommonInfo::IP) == moveTo)
+                        return std::nullopt;
+                    DeviceCommonInfo moved = *stored;
+                    moved.Addresses[DeviceCommonInfo::IP] = moveTo;
+                    return moved;
+                },
+                CheckRestart::Yes);
+            CheckStored(request.device);
+            finished[i] = true;
+            continue;
+        }
+        if (request.nextAskAt <= now) {
+            socket.SendTo(address, m_options.searchPort, BuildSearchRequest(NewSequence()));
+            request.nextAskAt = now + m_options.retry;
+        }
+    }
+
+    // Answers, matched by hardware address (a device answers from its new address).
+    const auto listenUntil = Clock::now() + kListenSlice;
+    while (Clock::now() < listenUntil) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(listenUntil - Clock::now());
+        if (!socket.WaitReadable(std::max(left, 1ms)))
+            break;
+        std::string datagram;
+        std::uint32_t from = 0;
+        std::uint16_t fromPort = 0;
+        while (socket.Receive(datagram, from, fromPort)) {
+            const std::optional<DeviceInfoReading> reading = ReadDeviceInfoReply(datagram);
+            if (!reading)
+                continue;
+            const std::string key = HardwareAddressKey(reading->mac);
+            for (std::size_t i = 0; i < requests.size(); ++i) {
+                if (!finished[i] && requests[i].key == key) {
+                    Store(requests[i], datagram);
+                    finished[i] = true;
+                }
+            }
+        }
+    }
+
+    const auto after = Clock::now();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        if (finished[i])
+            continue;
+        if (after >= requests[i].giveUpAt) {
+            CheckStored(requests[i].device);  // let the check say what became of it
+            continue;
+        }
+        if (kept != i)
+            requests[kept] = std::move(requests[i]);
+        ++kept;
+    }
+    requests.resize(kept);
+}
+
+bool DeviceFollowUp::Store(const Request& request, const std::string& reply)
+{
+    const std::optional<DeviceInfoReading> reading = ReadDeviceInfoReply(reply);
+    if (!reading)
+        return false;
+    // Merged into the record as stored now, and its check started afresh: a check
+    // begun before the command probed the old address and must not overwrite this.
+    bool known = false;
+    m_database.MergeDevice(
+        request.device,
+        [&](const DeviceCommonInfo* stored) -> std::optional<DeviceCommonInfo> {
+            if (stored == nullptr)
+                return std::nullopt;
+            known = true;
+            DeviceCommonInfo merged = *stored;
+            MergeDeviceInfo(merged, *reading, false, m_catalog);
+            return merged;
+        },
+        CheckRestart::Yes);
+    if (known)
+        CheckStored(request.device);
+    return known;
+}
+
+void DeviceFollowUp::CheckStored(const DeviceCommonInfo& device)
+{
+    DeviceCommonInfo stored;
+    if (m_check && m_database.FindDevice(device, stored))
+        m_check(stored);
+}
+
+}  // namespace orvane

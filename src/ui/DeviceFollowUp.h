@@ -1,0 +1,86 @@
+#pragma once
+
+// Asks devices again right after a command changed them (IDeviceFollowUp): a device of
+// the maker's families is sent a search request by unicast to its (new) address, and
+// the answer of the device with its hardware address is merged into its record (new
+// address, name, version); then, or at once for a device that does not speak the
+// search protocol, the device is checked, so its row shows its status. A device that
+// does not answer yet (restarting, changing its address) is asked again every
+// `retry` until `giveUp`.
+//
+// Nothing is broadcast: requests go only to the one unicast address of each device.
+//
+// Threads: AskAgain from any thread; one worker thread of its own does the asking. The
+// database and the check function must outlive Stop (or the destructor).
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "commands/IDeviceFollowUp.h"
+
+namespace orvane {
+
+class DeviceInfoDB;
+class ModelCatalog;
+class UdpSocket;
+
+struct DeviceFollowUpOptions {
+    std::chrono::milliseconds retry{500};
+    std::chrono::milliseconds giveUp{60000};
+    std::uint16_t searchPort = 9760;
+};
+
+class DeviceFollowUp final : public IDeviceFollowUp {
+public:
+    // Checks one record now (DeviceChecker::RunCheck).
+    using Check = std::function<void(const DeviceCommonInfo& record)>;
+
+    DeviceFollowUp(DeviceInfoDB& database, const ModelCatalog& catalog, Check check,
+                   DeviceFollowUpOptions options = {});
+    ~DeviceFollowUp() override;
+    DeviceFollowUp(const DeviceFollowUp&) = delete;
+    DeviceFollowUp& operator=(const DeviceFollowUp&) = delete;
+
+    void AskAgain(const DeviceCommonInfo& device, const std::string& address) override;
+    // Ends the worker; devices still waiting are not asked any more.
+    void Stop();
+    // Devices asked for and not yet answered or given up.
+    std::size_t Pending() const;
+
+private:
+    struct Request {
+        DeviceCommonInfo device;
+        std::string address;
+        std::string key;  // hardware address key
+        std::chrono::steady_clock::time_point giveUpAt;
+        std::chrono::steady_clock::time_point nextAskAt;
+    };
+
+    void Run();
+    void Serve(std::vector<Request>& requests, UdpSocket& socket);
+    // Merges the answer into the stored record and checks it; false when the device is
+    // no longer stored.
+    bool Store(const Request& request, const std::string& reply);
+    void CheckStored(const DeviceCommonInfo& device);
+
+    DeviceInfoDB& m_database;
+    const ModelCatalog& m_catalog;
+    Check m_check;
+    DeviceFollowUpOptions m_options;
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<Request> m_incoming;  // guarded by m_lock
+    std::size_t m_pending = 0;       // guarded by m_lock
+    bool m_stop = false;             // guarded by m_lock
+    std::thread m_worker;
+};
+
+}  // namespace orvane
