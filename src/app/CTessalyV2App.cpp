@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QSettings>
 #include <QTimer>
 
@@ -208,13 +209,35 @@ void CTessalyV2App::KeepQuickSetupLogin(const SetupDeviceInfo& device) {
     if (frame_) logins_->KeepLogin(frame_->Ctrler(), device.mac, Credential{device.user, device.password});
 }
 
+namespace {
+
+// Says once, on standard error, that the window was first painted: scripts/perf times
+// the application's start-up by this line.
+class FirstPaintReporter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            std::fprintf(stderr, "orvane: window painted\n");
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
 void CTessalyV2App::StartScreenshotIfAsked() {
     // For the documentation: ORVANE_SCREENSHOT=<file.png> saves a picture of the
     // window once ORVANE_SCREENSHOT_DEVICES devices (default 1) show in the grid and
     // nine in ten of them were checked (or after ORVANE_SCREENSHOT_TIMEOUT seconds),
     // then exits through File > Exit. With ORVANE_SCREENSHOT_ALL_DEVICES=1 it first
     // does what a user would to see every kind of device: picks "All Device" and
-    // refreshes once the first search has found something.
+    // refreshes once the first search has found something. It also says on standard
+    // error when the window is first painted and when it starts to leave.
     // ORVANE_SCREENSHOT_TOUR=<folder>: the user's guide's pictures (see ScreenshotTour).
     if (const QString tour = qEnvironmentVariable("ORVANE_SCREENSHOT_TOUR"); !tour.isEmpty()) {
         const int devices = std::max(1, qEnvironmentVariableIntValue("ORVANE_SCREENSHOT_DEVICES"));
@@ -223,6 +246,7 @@ void CTessalyV2App::StartScreenshotIfAsked() {
     }
     const QString path = qEnvironmentVariable("ORVANE_SCREENSHOT");
     if (path.isEmpty()) return;
+    frame_->installEventFilter(new FirstPaintReporter(frame_.get()));
     const int wanted = std::max(1, qEnvironmentVariableIntValue("ORVANE_SCREENSHOT_DEVICES"));
     const int timeoutSeconds = qEnvironmentVariableIsSet("ORVANE_SCREENSHOT_TIMEOUT")
                                    ? qEnvironmentVariableIntValue("ORVANE_SCREENSHOT_TIMEOUT")
@@ -252,9 +276,14 @@ void CTessalyV2App::StartScreenshotIfAsked() {
         std::fprintf(stderr, "orvane: picture taken with %zu rows, %zu devices, %ld checked%s\n",
                      frame_->ListView().Model().RecordCount(), devices.size(), static_cast<long>(checked),
                      ready ? "" : " (timed out)");
-        // Two more seconds for the last notifications to be drawn.
-        QTimer::singleShot(2000, frame_.get(), [this, path] {
+        // Two more seconds (ORVANE_SCREENSHOT_SETTLE) for the last notifications to be
+        // drawn; scripts/perf lets the window sit idle longer to count its requests.
+        const int settleSeconds = qEnvironmentVariableIsSet("ORVANE_SCREENSHOT_SETTLE")
+                                      ? std::max(0, qEnvironmentVariableIntValue("ORVANE_SCREENSHOT_SETTLE"))
+                                      : 2;
+        QTimer::singleShot(settleSeconds * 1000, frame_.get(), [this, path] {
             frame_->grab().save(path, "PNG");
+            std::fprintf(stderr, "orvane: leaving\n");
             frame_->Exit();
         });
     });
