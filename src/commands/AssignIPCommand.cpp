@@ -136,6 +136,9 @@ int AssignIPAddress(const DeviceList& selected, ISearchCommands& search, IDevice
             }
         } else if (rangeUsedUp) {
             step.skipReason = "beyond the end of the address range";
+        } else if (!byOnvif && device.MAC.empty()) {
+            // The maker's assignment names the device by its hardware address.
+            step.skipReason = "its hardware address is not known yet";
         } else {
             const std::string newIP = Dotted(prefix, current);
             step.run = [client, body, timeoutMs, device, newIP, byOnvif, &search, &ctrler]() -> StepResult {

@@ -87,6 +87,10 @@ StepResult SendOnvif(MaintenanceKind kind, const DeviceCommonInfo& device, ISear
 StepResult SendMaker(MaintenanceKind kind, const DeviceCommonInfo& device, const std::string& address,
                      ISearchCommands& search)
 {
+    // The maker's commands name the device by its hardware address: without one, no
+    // device would recognise the command as its own.
+    if (device.MAC.empty())
+        return {DeviceOutcome::Skipped, "its hardware address is not known yet"};
     StepResult result = SearchCallResult(
         search.SetMaintenanceCmd(kSearchProtocolMaker, MaintenanceInfo(kind).code, device.MAC, address), false);
     result.changed = result.outcome == DeviceOutcome::Done;

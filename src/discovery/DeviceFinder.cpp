@@ -43,6 +43,25 @@ std::size_t HashOf(std::uint32_t kind, std::string_view text)
     return std::hash<std::string_view>{}(text) ^ (static_cast<std::size_t>(kind) * 0x9E3779B97F4A7C15ull);
 }
 
+// A device stored without its hardware address, waiting for the look-up of it.
+struct LookupItem {
+    DeviceCommonInfo record;
+    std::int32_t generation = 0;
+};
+
+// One look-up per device and login in a search: a device heard again (every probe is
+// sent more than once) is not asked again, and never offered the same refused login
+// twice; a login the user gave it meanwhile is a new look-up.
+std::string LookupKey(const DeviceCommonInfo& record)
+{
+    std::string key = record.EndpointReference.empty() ? "s " + record.ONVIFServiceURI : "e " + record.EndpointReference;
+    key += '\n';
+    key += record.UserName;
+    key += '\n';
+    key += record.Password;
+    return key;
+}
+
 }  // namespace
 
 SearchLibraryApi SearchLibraryApi::Nexara()
@@ -103,6 +122,23 @@ public:
         return ask ? ask(record) : onvif.Ask(record);
     }
 
+    bool LookUpHardwareAddress(const DeviceCommonInfo& stored, std::int32_t stamp) override
+    {
+        std::string key = LookupKey(stored);
+        {
+            std::lock_guard guard(queueLock);
+            // Beyond the bounds (a flood of answers naming distinct devices) the device
+            // stays stored without its hardware address; a check still reaches it.
+            if (!Current(stamp) || lookups.size() >= kMaxQueuedLookups || lookedUp.size() >= kMaxLookupsPerSearch)
+                return false;
+            if (!lookedUp.insert(std::move(key)).second)
+                return false;
+            lookups.push_back(LookupItem{stored, stamp});
+        }
+        queueChanged.notify_all();
+        return false;  // not yet: the look-up's store is an update of its own
+    }
+
     std::vector<LookupLogin> SiteLogins() const override { return logins ? logins() : std::vector<LookupLogin>{}; }
 
     void NoteLookupRefused(const DeviceCommonInfo& record) override
@@ -121,12 +157,26 @@ public:
             ParseDeviceInfoReply(*this, item.text, item.generation);
     }
 
+    void LookUp(const LookupItem& item)
+    {
+        if (Current(item.generation))
+            LearnHardwareAddress(*this, item.record, item.generation);
+    }
+
     void ClearQueue()
     {
         std::lock_guard guard(queueLock);
         queue.clear();
         queued.clear();
         queuedBytes = 0;
+        lookups.clear();
+        lookedUp.clear();
+    }
+
+    bool Idle() const
+    {
+        std::lock_guard guard(queueLock);
+        return queue.empty() && busy.load() == 0 && lookups.empty() && lookupsBusy.load() == 0;
     }
 
     DeviceInfoDB* database;
@@ -143,6 +193,9 @@ public:
     std::unordered_multiset<std::size_t> queued;  // hashes of queued replies
     std::size_t queuedBytes = 0;                  // CostOf every queued reply
     std::atomic<int> busy{0};                     // replies taken but not yet parsed
+    std::deque<LookupItem> lookups;               // waiting for a look-up worker
+    std::unordered_set<std::string> lookedUp;     // LookupKey of every look-up of this search
+    std::atomic<int> lookupsBusy{0};              // look-ups taken but not yet done
     // Counts the searches; a reply carries the count of the search it was heard in and
     // is stored only while that search is the current one.
     std::atomic<std::int32_t> generation{0};
@@ -168,24 +221,28 @@ struct DeviceFinder::WorkerSignal {
     }
 };
 
-// Counts a reply as busy from its take until its task has run or was discarded, and
-// wakes the worker when a pool worker becomes free.
+// Counts a reply (or a look-up) as busy from its take until its task has run or was
+// discarded, and wakes the worker when a pool worker becomes free.
 struct DeviceFinder::BusyToken {
-    explicit BusyToken(std::shared_ptr<State> state) : state(std::move(state)) { ++this->state->busy; }
+    BusyToken(std::shared_ptr<State> state, std::atomic<int>& count) : state(std::move(state)), count(count)
+    {
+        ++count;
+    }
     ~BusyToken()
     {
         {
-            // Under the queue's lock: the worker tests `busy` under it before it sleeps,
-            // so a worker freed between that test and the sleep cannot go unnoticed
-            // (which would leave the queue waiting for the next poll, 100 ms).
+            // Under the queue's lock: the worker tests the count under it before it
+            // sleeps, so a worker freed between that test and the sleep cannot go
+            // unnoticed (which would leave the queue waiting for the next poll, 100 ms).
             std::lock_guard guard(state->queueLock);
-            --state->busy;
+            --count;
         }
         state->queueChanged.notify_all();
     }
     BusyToken(const BusyToken&) = delete;
     BusyToken& operator=(const BusyToken&) = delete;
     std::shared_ptr<State> state;
+    std::atomic<int>& count;  // a member of `state`
 };
 
 DeviceFinder::DeviceFinder(DeviceInfoDB* database) : DeviceFinder(database, DeviceFinderOptions{}) {}
@@ -257,41 +314,65 @@ bool DeviceFinder::StartSearch(std::uint32_t kind)
         m_state->searching = true;
         m_signal = std::make_shared<WorkerSignal>();
         m_worker = std::thread([state = m_state, signal = m_signal, workers = m_options.workerCount,
-                                drainTimeout = m_options.drainTimeout] {
+                                lookupWorkers = m_options.lookupWorkerCount, drainTimeout = m_options.drainTimeout] {
             ThreadPool pool;
             if (workers > 0)
                 pool.Start(workers);
             else
                 pool.Start();
+            // Look-ups wait on devices, not on the processor: a pool of their own, so the
+            // parses (and with them the storing of every device heard) never wait for one.
+            ThreadPool lookupPool;
+            lookupPool.Start(lookupWorkers > 0 ? lookupWorkers : kLookupWorkers);
             const int workerCount = pool.WorkerCount();
+            const int lookupCount = lookupPool.WorkerCount();
+            // Under the queue's lock. A look-up waits while replies wait to be stored, but
+            // one always runs, so a stream of replies cannot hold every look-up back.
+            const auto replyReady = [&] { return !state->queue.empty() && state->busy.load() < workerCount; };
+            const auto lookupReady = [&] {
+                const int running = state->lookupsBusy.load();
+                return !state->lookups.empty() && running < lookupCount && (running == 0 || state->queue.empty());
+            };
             while (state->searching.load()) {
                 std::optional<ReplyItem> item;
                 std::shared_ptr<BusyToken> token;
+                std::optional<LookupItem> lookup;
+                std::shared_ptr<BusyToken> lookupToken;
                 {
                     // A reply leaves the queue only when a pool worker is free for it, so
                     // replies wait here, where a repeat of a waiting reply is dropped.
                     std::unique_lock guard(state->queueLock);
-                    state->queueChanged.wait_for(guard, kQueuePoll, [&] {
-                        return !state->searching.load() ||
-                               (!state->queue.empty() && state->busy.load() < workerCount);
-                    });
+                    state->queueChanged.wait_for(
+                        guard, kQueuePoll, [&] { return !state->searching.load() || replyReady() || lookupReady(); });
                     // The take fails once the search was stopped meanwhile.
-                    if (!state->searching.load() || state->queue.empty() || state->busy.load() >= workerCount)
+                    if (!state->searching.load())
                         continue;
-                    item = std::move(state->queue.front());
-                    state->queue.pop_front();
-                    state->queuedBytes -= CostOf(*item);
-                    if (auto found = state->queued.find(item->hash); found != state->queued.end())
-                        state->queued.erase(found);
-                    token = std::make_shared<BusyToken>(state);
+                    if (replyReady()) {
+                        item = std::move(state->queue.front());
+                        state->queue.pop_front();
+                        state->queuedBytes -= CostOf(*item);
+                        if (auto found = state->queued.find(item->hash); found != state->queued.end())
+                            state->queued.erase(found);
+                        token = std::make_shared<BusyToken>(state, state->busy);
+                    }
+                    if (lookupReady()) {
+                        lookup = std::move(state->lookups.front());
+                        state->lookups.pop_front();
+                        lookupToken = std::make_shared<BusyToken>(state, state->lookupsBusy);
+                    }
                 }
-                pool.Submit([state, token, reply = std::move(*item)] { state->Process(reply); });
+                if (item)
+                    pool.Submit([state, token, reply = std::move(*item)] { state->Process(reply); });
+                if (lookup)
+                    lookupPool.Submit([state, lookupToken, asked = std::move(*lookup)] { state->LookUp(asked); });
             }
-            // Stopped: let parses already running finish, for a while, then end.
+            // Stopped: let parses and look-ups already running finish (StopSearch aborts
+            // the look-ups), for a while, then end.
             const auto deadline = Clock::now() + drainTimeout;
-            while (pool.AwakeCount() > 0 && Clock::now() < deadline)
+            while ((pool.AwakeCount() > 0 || lookupPool.AwakeCount() > 0) && Clock::now() < deadline)
                 std::this_thread::sleep_for(10ms);
             pool.Stop();
+            lookupPool.Stop();
             signal->Finish();
         });
     }
@@ -376,7 +457,7 @@ bool DeviceFinder::WaitUntilIdle(std::chrono::milliseconds timeout) const
 {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
-        if (QueuedReplies() == 0 && m_state->busy.load() == 0)
+        if (m_state->Idle())
             return true;
         if (Clock::now() >= deadline)
             return false;

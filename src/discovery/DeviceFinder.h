@@ -12,6 +12,12 @@
 // current one, so a reply heard before the user started a new search never reaches the
 // database.
 //
+// Another maker's camera heard through WS-Discovery is stored at once without its
+// hardware address; the ONVIF look-up of it (LearnHardwareAddress) waits in a queue of
+// its own for a second pool, once per device and login in a search, and stores what it
+// reads as an update of the same record. So a device that answers slowly, or refuses
+// its logins, never delays the storing of the devices heard after it.
+//
 // Threads: construct, StartSearch, StopSearch and destroy on one thread (the user
 // interface's). EnqueueReply, OnSearchReply, AddIfCurrent, UpdateIfCurrent and the
 // read-only members may be called from any thread. Database observers run on the pool
@@ -61,6 +67,7 @@ struct DeviceFinderOptions {
     // (more than one); empty: nobody is told.
     std::function<void(const DeviceCommonInfo&)> lookupRefused;
     int workerCount = 0;  // pool workers; 0: the pool's default (twice the processors)
+    int lookupWorkerCount = 0;  // hardware-address look-ups at once; 0: kLookupWorkers
     // StopSearch waits at most this long for the worker, then lets it end on its own.
     std::chrono::milliseconds stopTimeout{10000};
     // A stopping worker lets parses already running finish for at most this long.
@@ -81,6 +88,12 @@ public:
     static constexpr std::size_t kMaxQueuedBytes = std::size_t{16} << 20;
     static constexpr std::size_t kOrdinaryReplyBytes = 4096;
     static constexpr std::size_t kOrdinaryReserveBytes = std::size_t{8} << 20;
+    // Hardware-address look-ups run on workers of their own, this many at once; they
+    // mostly wait for devices. Look-ups waiting beyond kMaxQueuedLookups, or beyond
+    // kMaxLookupsPerSearch in one search, are not made (the device stays stored).
+    static constexpr int kLookupWorkers = 8;
+    static constexpr std::size_t kMaxQueuedLookups = 8192;
+    static constexpr std::size_t kMaxLookupsPerSearch = 65536;
 
     explicit DeviceFinder(DeviceInfoDB* database);
     DeviceFinder(DeviceInfoDB* database, DeviceFinderOptions options);
@@ -120,7 +133,8 @@ public:
     std::size_t QueuedReplies() const;
     // What the queued replies cost, their texts and their bookkeeping.
     std::size_t QueuedBytes() const;
-    // Waits until no reply is queued or being parsed; false when `timeout` passed first.
+    // Waits until no reply is queued or being parsed and no look-up waits or runs; false
+    // when `timeout` passed first.
     bool WaitUntilIdle(std::chrono::milliseconds timeout) const;
 
     // What the parsers work against (for running them on the finder's database directly).

@@ -57,6 +57,12 @@ public:
     // Password), as the device wrote it; `refused` when the device turned the login down.
     virtual HardwareAddressAnswer AskHardwareAddress(const DeviceCommonInfo& record) = 0;
 
+    // Learns the hardware address of `stored`, a record just stored without one
+    // (LearnHardwareAddress). By default at once, on the calling thread: true when the
+    // record changed. The finder queues it for its look-up workers instead and returns
+    // false, so a slow device never holds up the storing of the replies behind it.
+    virtual bool LookUpHardwareAddress(const DeviceCommonInfo& stored, std::int32_t generation);
+
     // The logins a look-up tries after the device's own, in order; none by default.
     virtual std::vector<LookupLogin> SiteLogins() const { return {}; }
     // The device refused every login a look-up offered it; the checker then offers it one

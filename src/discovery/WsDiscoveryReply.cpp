@@ -241,10 +241,33 @@ bool ParseWsDiscoveryReply(IDiscoveryContext& context, std::string_view text, st
     if (stored.ONVIFServiceURI.empty() || !stored.MAC.empty() || !context.Searching())
         return changed;
 
+    // The look-up may take seconds (a device that answers slowly, a login refused three
+    // times): it runs where the context schedules it, so storing the next devices never
+    // waits for it, and what it reads arrives as an update of this record.
+    const bool learned = context.LookUpHardwareAddress(stored, generation);
+    return changed || learned;
+}
+
+bool LearnHardwareAddress(IDiscoveryContext& context, const DeviceCommonInfo& stored, std::int32_t generation)
+{
+    // The record as stored now: a look-up that waited in a queue must not ask with a
+    // login the user has replaced meanwhile, nor ask for an address already read.
+    std::optional<DeviceCommonInfo> current;
+    context.MergeAndStore(
+        stored,
+        [&](const DeviceCommonInfo* known) -> std::optional<DeviceCommonInfo> {
+            if (known)
+                current = *known;
+            return std::nullopt;
+        },
+        generation);
+    if (!current || !current->MAC.empty() || current->ONVIFServiceURI.empty() || !context.Searching())
+        return false;
+
     // Ask for the hardware address with the device's own login, then with the site's
     // logins; a login that works is kept, so the checker uses it too. Many cameras lock
     // an account after a few refusals, so a look-up offers no more logins than a check.
-    std::vector<LookupLogin> logins{{stored.UserName, stored.Password}};
+    std::vector<LookupLogin> logins{{current->UserName, current->Password}};
     for (LookupLogin& login : context.SiteLogins()) {
         if (logins.size() >= static_cast<std::size_t>(kMaxLoginTries))
             break;
@@ -255,15 +278,15 @@ bool ParseWsDiscoveryReply(IDiscoveryContext& context, std::string_view text, st
     }
     std::size_t refusals = 0;
     for (const LookupLogin& login : logins) {
-        DeviceCommonInfo asking = stored;
+        DeviceCommonInfo asking = *current;
         asking.UserName = login.userName;
         asking.Password = login.password;
         const HardwareAddressAnswer answer = context.AskHardwareAddress(asking);
         const std::optional<std::string> mac =
             answer.address ? FormatReportedHardwareAddress(*answer.address) : std::nullopt;
         if (mac) {
-            const bool learned = context.MergeAndStore(
-                stored,
+            return context.MergeAndStore(
+                *current,
                 [&](const DeviceCommonInfo* known) -> std::optional<DeviceCommonInfo> {
                     if (!known || !known->MAC.empty())
                         return std::nullopt;  // gone, or its address was read meanwhile
@@ -274,15 +297,19 @@ bool ParseWsDiscoveryReply(IDiscoveryContext& context, std::string_view text, st
                     return record;
                 },
                 generation);
-            return changed || learned;
         }
         if (!answer.refused || !context.Searching())
             break;  // no answer, or an answer of no use: another login would fare no better
         ++refusals;
     }
     if (refusals > 1 && refusals == logins.size())
-        context.NoteLookupRefused(stored);
-    return changed;
+        context.NoteLookupRefused(*current);
+    return false;
+}
+
+bool IDiscoveryContext::LookUpHardwareAddress(const DeviceCommonInfo& stored, std::int32_t generation)
+{
+    return LearnHardwareAddress(*this, stored, generation);
 }
 
 }  // namespace orvane

@@ -9,8 +9,8 @@
 // address can be read: most are set up with a login of their own, and the user can only
 // log in to a device the grid shows. Until its hardware address is known such a record
 // is the same device by its endpoint reference (which survives an address change), else
-// by its service address. The look-up of the hardware address, when it works, arrives
-// as an update of that record.
+// by its service address. The look-up of the hardware address runs apart from the
+// parse (the finder queues it), and when it works arrives as an update of that record.
 //
 // Threads: pure functions except ParseWsDiscoveryReply, which reaches the database and
 // the network only through its context; several may run at once on pool workers.
@@ -22,6 +22,7 @@
 
 namespace orvane {
 
+class DeviceCommonInfo;
 class IDiscoveryContext;
 
 inline constexpr std::string_view kAddressingNamespace = "http://schemas.xmlsoap.org/ws/2004/08/addressing";
@@ -61,7 +62,15 @@ std::string StableEndpointReference(std::string_view address);
 std::optional<std::string> FormatReportedHardwareAddress(std::string_view text);
 
 // Reads one answer and adds or updates the device; true when the database changed.
-// Any failure drops the answer silently.
+// Any failure drops the answer silently. A device stored without a hardware address is
+// handed to the context's LookUpHardwareAddress.
 bool ParseWsDiscoveryReply(IDiscoveryContext& context, std::string_view text, std::int32_t generation);
+
+// Asks the device of `stored` (a record stored without a hardware address) for its
+// hardware address over ONVIF, with the login it has now and then the site's logins (no
+// more than a check offers), and stores what it reads into the same record, with the
+// login that worked; tells the context when every login was refused. True when the
+// record changed. Blocks for as long as the device takes to answer.
+bool LearnHardwareAddress(IDiscoveryContext& context, const DeviceCommonInfo& stored, std::int32_t generation);
 
 }  // namespace orvane

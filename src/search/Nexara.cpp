@@ -124,7 +124,7 @@ int Nexara_SetAssignIP(SearchHandle handle, std::uint32_t selector, const char* 
                        const char* newIP) noexcept
 {
     const auto library = Find(handle);
-    if (!library || selector != kSearchProtocolMaker || !mac || !currentIP || !newIP)
+    if (!library || selector != kSearchProtocolMaker || !mac || !*mac || !currentIP || !newIP)
         return kNexaraBadArgument;
     std::uint32_t address = 0;
     if (!ParseIpv4Address(newIP, address))
@@ -140,7 +140,7 @@ int Nexara_SetAssignNetwork(SearchHandle handle, std::uint32_t selector, const c
                             const char* newIP, const char* netmask, const char* gateway, int dhcp) noexcept
 {
     const auto library = Find(handle);
-    if (!library || selector != kSearchProtocolMaker || !mac || !currentIP || !newIP)
+    if (!library || selector != kSearchProtocolMaker || !mac || !*mac || !currentIP || !newIP)
         return kNexaraBadArgument;
     std::uint32_t address = 0;
     if (!ParseIpv4Address(newIP, address))
@@ -191,7 +191,7 @@ int Nexara_SetMaintenanceCmd(SearchHandle handle, std::uint32_t selector, int co
                              const char* ip) noexcept
 {
     const auto library = Find(handle);
-    if (!library || selector != kSearchProtocolMaker || !mac || !ip)
+    if (!library || selector != kSearchProtocolMaker || !mac || !*mac || !ip)
         return kNexaraBadArgument;
     try {
         return library->Maintenance(code, mac, ip);

@@ -58,7 +58,8 @@ int Nexara_Stop(SearchHandle handle) noexcept;
 
 // Maker's protocol (selector 1): gives the device with hardware address `mac` the fixed
 // address `newIP`; `currentIP` is the address it is known by. Waits for the device's
-// answer (about two seconds at most).
+// answer (about two seconds at most). The maker's commands name their device by `mac`:
+// an empty one is kNexaraBadArgument, here and in the two below.
 int Nexara_SetAssignIP(SearchHandle handle, std::uint32_t selector, const char* mac, const char* currentIP,
                        const char* newIP) noexcept;
 // Maker's protocol (selector 1): the same with the rest of an address plan: `netmask`

@@ -29,9 +29,10 @@ std::string InfoReply(const std::string& ip, const std::string& mac)
 }
 
 // An answer of another maker's camera: parsing it asks the device for its hardware address.
-std::string OtherMakerAnswer(const std::string& ip)
+std::string OtherMakerAnswer(const std::string& ip, const std::string& relatesTo = {})
 {
     devsim::ProbeMatchInfo info;
+    info.relatesTo = relatesTo;
     info.endpointAddress = devsim::EndpointFromSeed(ip);
     info.xaddrs = {"http://" + ip + "/onvif/device_service"};
     return devsim::BuildProbeMatches(info);
@@ -76,14 +77,36 @@ public:
             added += static_cast<int>(devices.size());
         if (code == WM_DEVICES_UPDATED)
             updated += static_cast<int>(devices.size());
+        if (code == WM_DEVICES_REMOVED)
+            removed += static_cast<int>(devices.size());
     }
     std::atomic<int> added{0};
     std::atomic<int> updated{0};
+    std::atomic<int> removed{0};
+};
+
+// Holds the thread that stored a device (a parse, or a look-up) until the gate opens,
+// as a window that is slow to take what it is told would.
+class GateObserver : public IObserver {
+public:
+    explicit GateObserver(Gate& gate) : m_gate(gate) {}
+    void Update(int, const DeviceList&) override { m_gate.Wait(); }
+
+private:
+    Gate& m_gate;
 };
 
 class DeviceFinderTest : public test::FinderFixture {
 protected:
-    // A finder with one pool worker whose look-ups wait at `gate`.
+    void TearDown() override
+    {
+        gate.Open();
+        database.Detach(&gateObserver);
+        FinderFixture::TearDown();
+    }
+
+    // A finder with one pool worker, held at `gate` by the first device it stores;
+    // look-ups wait at the gate too.
     void UseSingleWorkerBehindGate()
     {
         finder->StopSearch();
@@ -94,10 +117,12 @@ protected:
             gate.Wait();
             return std::optional<std::string>("0a4b10000001");
         };
+        database.Attach(&gateObserver);
         ASSERT_TRUE(finder->StartSearch(kSearchProtocolOnvif));
     }
 
     Gate gate;
+    GateObserver gateObserver{gate};
 };
 
 TEST_F(DeviceFinderTest, WithoutLibraryNothingStarts)
@@ -149,6 +174,7 @@ TEST_F(DeviceFinderTest, ReplyOfAnEarlierSearchChangesNothing)
         gate.Wait();
         return std::optional<std::string>("0a4b10000001");
     };
+    database.Attach(&gateObserver);
     ASSERT_TRUE(finder->StartSearch(kSearchProtocolOnvif));
     EXPECT_EQ(finder->SearchGeneration(), 1);
 
@@ -167,8 +193,8 @@ TEST_F(DeviceFinderTest, ReplyOfAnEarlierSearchChangesNothing)
     ASSERT_TRUE(finder->EnqueueReply(kSearchProtocolMaker, queued, 1));
     gate.Open();
     ASSERT_TRUE(finder->WaitUntilIdle(10s));
-    // The camera was stored when heard; what its look-up read after the new search
-    // began, and the queued reply, are not.
+    // The camera was stored when heard; its look-up, asked for once the new search had
+    // begun, and the queued reply are not.
     ASSERT_EQ(Devices().size(), 1u);
     EXPECT_EQ(Devices()[0].MAC, "");
 
@@ -209,7 +235,7 @@ TEST_F(DeviceFinderTest, StopDiscardsQueuedRepliesAndLateOnes)
     EXPECT_FALSE(finder->EnqueueReply(kSearchProtocolMaker, InfoReply("127.63.3.3", "02:A7:F1:63:03:03"), 1));
     DeviceFinder::OnSearchReply(kSearchProtocolMaker, InfoReply("127.63.3.4", "02:A7:F1:63:03:04").c_str(),
                                 finder.get());
-    // Only the camera heard before the stop, without what its look-up read after it.
+    // Only the camera heard before the stop, without a look-up asked for after it.
     ASSERT_EQ(Devices().size(), 1u);
     EXPECT_EQ(Devices()[0].MAC, "");
 }
@@ -263,7 +289,7 @@ TEST_F(DeviceFinderTest, StopKeepsNotificationsFlowingWhileItWaits)
     database.Detach(&observer);
 }
 
-TEST_F(DeviceFinderTest, StopNeverWaitsForeverForAStuckParse)
+TEST_F(DeviceFinderTest, StopNeverWaitsForeverForAStuckLookUp)
 {
     finder->StopSearch();
     // The stuck look-up shares nothing with the test object, which ends before it does.
@@ -286,7 +312,7 @@ TEST_F(DeviceFinderTest, StopNeverWaitsForeverForAStuckParse)
     const auto start = Clock::now();
     EXPECT_TRUE(finder->StopSearch());
     EXPECT_LT(Clock::now() - start, 8s);
-    // The finder may go away while the stuck parse still runs; it ends on its own later.
+    // The finder may go away while the stuck look-up still runs; it ends on its own later.
     finder.reset();
     stuck->Open();
     const auto deadline = Clock::now() + 10s;
@@ -297,6 +323,169 @@ TEST_F(DeviceFinderTest, StopNeverWaitsForeverForAStuckParse)
     // The camera was stored when heard; the look-up that ended after the stop added nothing.
     ASSERT_EQ(Devices().size(), 1u);
     EXPECT_EQ(Devices()[0].MAC, "");
+}
+
+// Another maker's camera is listed as soon as it is heard, whatever its look-up takes:
+// devices heard after it are stored while the look-up still waits, and what the look-up
+// reads arrives as an update of the same record.
+TEST_F(DeviceFinderTest, SlowLookUpDelaysNoStoreAndArrivesAsAnUpdate)
+{
+    finder->StopSearch();
+    DeviceFinderOptions options = Options();
+    options.workerCount = 1;
+    options.lookupWorkerCount = 1;
+    finder = std::make_unique<DeviceFinder>(&database, options);
+    answer = [this](const DeviceCommonInfo& asking) -> std::optional<std::string> {
+        if (asking.Address(DeviceCommonInfo::IP) == "127.63.6.1")
+            gate.Wait();  // a device that takes its time
+        return "0a4b1000060" + asking.Address(DeviceCommonInfo::IP).substr(9);
+    };
+    CountingObserver observer;
+    database.Attach(&observer);
+    ASSERT_TRUE(finder->StartSearch(kSearchProtocolOnvif));
+
+    ASSERT_TRUE(finder->EnqueueReply(kSearchProtocolOnvif, OtherMakerAnswer("127.63.6.1"), 1));
+    ASSERT_TRUE(gate.WaitUntilWaiting(1, 5s));
+    for (const char* ip : {"127.63.6.2", "127.63.6.3"})
+        ASSERT_TRUE(finder->EnqueueReply(kSearchProtocolOnvif, OtherMakerAnswer(ip), 1));
+    ASSERT_TRUE(finder->EnqueueReply(kSearchProtocolMaker, InfoReply("127.63.6.4", "02:A7:F1:63:06:04"), 1));
+    // Heard again while its look-up is still running: not asked a second time.
+    ASSERT_TRUE(finder->EnqueueReply(kSearchProtocolOnvif, OtherMakerAnswer("127.63.6.1", "urn:uuid:again"), 1));
+
+    // Every device is stored while the first look-up still waits (the look-ups behind
+    // it wait too: one look-up worker).
+    const auto deadline = Clock::now() + 10s;
+    while (Devices().size() < 4u && Clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(Devices().size(), 4u);
+    EXPECT_EQ(observer.added.load(), 4);
+    EXPECT_FALSE(finder->WaitUntilIdle(0ms));  // the look-ups are not done
+    const std::string firstKey = Devices()[0].EndpointReference;
+    EXPECT_EQ(Devices()[0].MAC, "");
+
+    gate.Open();
+    ASSERT_TRUE(finder->WaitUntilIdle(10s));
+    const DeviceList devices = Devices();
+    ASSERT_EQ(devices.size(), 4u);
+    EXPECT_EQ(devices[0].EndpointReference, firstKey);
+    EXPECT_EQ(devices[0].MAC, "0A:4B:10:00:06:01");
+    EXPECT_EQ(devices[1].MAC, "0A:4B:10:00:06:02");
+    EXPECT_EQ(devices[2].MAC, "0A:4B:10:00:06:03");
+    EXPECT_EQ(observer.added.load(), 4);
+    EXPECT_EQ(observer.updated.load(), 3);  // one update per look-up, on the row already shown
+    EXPECT_EQ(observer.removed.load(), 0);
+    {
+        std::lock_guard guard(askedLock);
+        EXPECT_EQ(asked.size(), 3u);
+    }
+    database.Detach(&observer);
+}
+
+// A camera on a login of its own: listed, its refused look-up leaves it one record
+// without a hardware address, and it is not offered the refused logins again when heard
+// again in the same search. A new search (Refresh) asks again, and once the user has
+// given it the right login the look-up reads its address into the same record.
+TEST_F(DeviceFinderTest, RefusedLookUpLeavesOneRecordAndIsNotRepeatedInASearch)
+{
+    password = "its-own";
+    siteLogins = {{"admin", "site-1"}, {"admin", "site-2"}};
+    answer = [](const DeviceCommonInfo&) { return std::optional<std::string>("0a4b10000701"); };
+    finder->StopSearch();
+    ASSERT_TRUE(finder->StartSearch(kSearchProtocolOnvif));
+    const auto hear = [&](const std::string& relatesTo) {
+        ASSERT_TRUE(finder->EnqueueReply(kSearchProtocolOnvif, OtherMakerAnswer("127.63.7.1", relatesTo),
+                                         finder->SearchGeneration()));
+        ASSERT_TRUE(finder->WaitUntilIdle(10s));
+    };
+    const auto askedCount = [&] {
+        std::lock_guard guard(askedLock);
+        return asked.size();
+    };
+
+    hear("urn:uuid:first");
+    ASSERT_EQ(Devices().size(), 1u);
+    EXPECT_EQ(Devices()[0].MAC, "");
+    EXPECT_EQ(askedCount(), 3u);  // its own login (the default) and the two of the site
+    EXPECT_EQ(lookupsRefused.load(), 1);
+    hear("urn:uuid:second");
+    EXPECT_EQ(askedCount(), 3u);
+    EXPECT_EQ(lookupsRefused.load(), 1);
+
+    // Refresh: a new search hears it again.
+    finder->StopSearch();
+    ASSERT_TRUE(finder->StartSearch(kSearchProtocolOnvif));
+    hear("urn:uuid:third");
+    EXPECT_EQ(askedCount(), 6u);
+    ASSERT_EQ(Devices().size(), 1u);
+
+    // The user logs in; the next hearing asks with that login and keeps the record.
+    DeviceCommonInfo record = Devices()[0];
+    record.SetPassword("its-own");
+    ASSERT_TRUE(database.UpdateDevice(record));
+    hear("urn:uuid:fourth");
+    EXPECT_EQ(askedCount(), 7u);
+    ASSERT_EQ(Devices().size(), 1u);
+    EXPECT_EQ(Devices()[0].MAC, "0A:4B:10:00:07:01");
+    EXPECT_EQ(Devices()[0].EndpointReference, record.EndpointReference);
+}
+
+// A camera that answers both protocols, with an endpoint that does not carry its
+// hardware address: one record whichever answer comes first, and whether its look-up
+// ends before or after the maker's answer.
+TEST_F(DeviceFinderTest, CameraAnsweringBothProtocolsIsOneRecord)
+{
+    struct Case {
+        const char* name;
+        bool makerFirst;
+        bool lookUpFirst;  // the look-up ends before the maker's answer is stored
+    };
+    int host = 0;
+    for (const Case& c : {Case{"maker first", true, false}, Case{"WS-Discovery first, look-up last", false, false},
+                          Case{"WS-Discovery first, look-up first", false, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string ip = "127.63.8." + std::to_string(++host);
+        const std::string mac = "02:A7:F1:63:08:0" + std::to_string(host);
+        std::string reported = mac;
+        std::erase(reported, ':');
+        Gate lookUpGate;
+        answer = [&](const DeviceCommonInfo&) {
+            if (!c.lookUpFirst)
+                lookUpGate.Wait();
+            return std::optional<std::string>(reported);
+        };
+        finder->StopSearch();
+        ASSERT_TRUE(finder->StartSearch(kSearchProtocolMaker));
+        const std::int32_t search = finder->SearchGeneration();
+        const std::string wsd = OtherMakerAnswer(ip);
+        const std::string info = InfoReply(ip, mac);
+        if (c.makerFirst) {
+            ASSERT_TRUE(finder->EnqueueReply(kSearchProtocolMaker, info, search));
+            ASSERT_TRUE(finder->WaitUntilIdle(10s));
+            ASSERT_TRUE(finder->EnqueueReply(kSearchProtocolOnvif, wsd, search));
+        } else {
+            ASSERT_TRUE(finder->EnqueueReply(kSearchProtocolOnvif, wsd, search));
+            if (c.lookUpFirst) {
+                ASSERT_TRUE(finder->WaitUntilIdle(10s));
+            } else {
+                ASSERT_TRUE(lookUpGate.WaitUntilWaiting(1, 5s));
+            }
+            ASSERT_TRUE(finder->EnqueueReply(kSearchProtocolMaker, info, search));
+            const auto deadline = Clock::now() + 10s;
+            while (!DeviceWithMac(mac) && Clock::now() < deadline)
+                std::this_thread::sleep_for(5ms);
+            lookUpGate.Open();
+        }
+        ASSERT_TRUE(finder->WaitUntilIdle(10s));
+        int records = 0;
+        for (const DeviceCommonInfo& record : Devices())
+            if (record.Address(DeviceCommonInfo::IP) == ip) {
+                ++records;
+                EXPECT_TRUE(EqualsIgnoreCase(record.MAC, mac)) << record.MAC;
+                EXPECT_EQ(record.ModelName, "TRN-B2120");
+                EXPECT_EQ(record.ONVIFServiceURI, "http://" + ip + "/onvif/device_service");
+            }
+        EXPECT_EQ(records, 1);
+    }
 }
 
 }  // namespace

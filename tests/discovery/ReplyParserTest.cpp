@@ -293,6 +293,7 @@ TEST_F(WsDiscoveryParser, RealProbeMatchesGiveServiceAddressAndHost)
         answer = [mac](const DeviceCommonInfo&) { return mac; };
         const std::size_t askedBefore = asked.size();
         ASSERT_TRUE(ParseWsDiscoveryReply(finder->Context(), text, 1)) << c.file;
+        ASSERT_TRUE(Settled());
         EXPECT_EQ(asked.size(), askedBefore + (c.scopeMac ? 0 : 1)) << c.file;
         const auto record = DeviceWithMac(mac);
         ASSERT_TRUE(record) << c.file;
@@ -329,6 +330,7 @@ TEST_F(WsDiscoveryParser, PrefixesAreTakenFromTheRoot)
     EXPECT_EQ(reading->addressingPrefix, "a");
     EXPECT_EQ(reading->discoveryPrefix, "wsdd");
     ASSERT_TRUE(ParseWsDiscoveryReply(finder->Context(), text, 1));
+    ASSERT_TRUE(Settled());
     // The maker's endpoint gave the hardware address: the device was not asked.
     EXPECT_TRUE(asked.empty());
     const auto record = DeviceWithMac("02:A7:F1:00:06:01");
@@ -373,7 +375,8 @@ TEST(WsDiscoveryScopes, HardwareAddressAndEndpointIdentity)
 }
 
 // Another maker's camera set up with a login of its own: listed when heard, asked with
-// each login it may take, and one record through later searches, a login and a move.
+// each login it may take (once in a search), and one record through later hearings, a
+// login and a move.
 TEST_F(WsDiscoveryParser, CamerasWithTheirOwnLoginAreListedAndStayOneRecord)
 {
     const std::string endpoint = devsim::EndpointFromSeed("kestrel");
@@ -383,6 +386,7 @@ TEST_F(WsDiscoveryParser, CamerasWithTheirOwnLoginAreListedAndStayOneRecord)
     password = "own-secret";
     answer = [](const DeviceCommonInfo&) { return std::string("0a4b10000701"); };
     ASSERT_TRUE(ParseWsDiscoveryReply(finder->Context(), heardAt("127.62.7.1"), 1));
+    ASSERT_TRUE(Settled());
     ASSERT_EQ(Devices().size(), 1u);
     DeviceCommonInfo record = Devices()[0];
     EXPECT_EQ(record.MAC, "");
@@ -393,21 +397,27 @@ TEST_F(WsDiscoveryParser, CamerasWithTheirOwnLoginAreListedAndStayOneRecord)
     EXPECT_EQ(record.ONVIFSupport, 1u);
     EXPECT_EQ(asked.size(), 1u);  // with the default login, refused
 
-    // Heard again (a later search): the same record, asked again.
+    // Heard again in the same search: the same record, not offered the refused login again.
     EXPECT_FALSE(ParseWsDiscoveryReply(finder->Context(), heardAt("127.62.7.1"), 1));
+    ASSERT_TRUE(Settled());
     EXPECT_EQ(Devices().size(), 1u);
-    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked.size(), 1u);
 
-    // It moves before anyone logs in: its endpoint keeps it one record.
+    // It moves before anyone logs in: its endpoint keeps it one record (the new address
+    // is asked once, to see that a device answers there).
     ASSERT_TRUE(ParseWsDiscoveryReply(finder->Context(), heardAt("127.62.7.2"), 1));
+    ASSERT_TRUE(Settled());
     ASSERT_EQ(Devices().size(), 1u);
     EXPECT_EQ(Devices()[0].Address(DeviceCommonInfo::IP), "127.62.7.2");
+    EXPECT_EQ(asked.size(), 2u);
 
-    // The user logs in; the next hearing reads the hardware address with that login.
+    // The user logs in; the next hearing reads the hardware address with that login, as
+    // an update of the record (nothing new in the answer itself).
     record = Devices()[0];
     record.SetPassword("own-secret");
     ASSERT_TRUE(database.UpdateDevice(record));
-    ASSERT_TRUE(ParseWsDiscoveryReply(finder->Context(), heardAt("127.62.7.2"), 1));
+    EXPECT_FALSE(ParseWsDiscoveryReply(finder->Context(), heardAt("127.62.7.2"), 1));
+    ASSERT_TRUE(Settled());
     ASSERT_EQ(Devices().size(), 1u);
     EXPECT_EQ(Devices()[0].MAC, "0A:4B:10:00:07:01");
     EXPECT_EQ(Devices()[0].Password, "own-secret");
@@ -441,6 +451,7 @@ TEST_F(WsDiscoveryParser, SiteLoginsAreTriedAndTheOneThatWorksIsKept)
     answer = [](const DeviceCommonInfo&) { return std::string("0a4b10000801"); };
     ASSERT_TRUE(ParseWsDiscoveryReply(
         finder->Context(), ProbeMatches(devsim::EndpointFromSeed("a"), {"http://127.62.8.1/onvif/device_service"}), 1));
+    ASSERT_TRUE(Settled());
     const auto record = DeviceWithMac("0A:4B:10:00:08:01");
     ASSERT_TRUE(record);
     EXPECT_EQ(record->Password, "site-2");
@@ -455,6 +466,7 @@ TEST_F(WsDiscoveryParser, SiteLoginsAreTriedAndTheOneThatWorksIsKept)
     siteLogins = {{"admin", "site-1"}, {"admin", "site-2"}, {"admin", "site-3"}, {"root", "site-4"}};
     ASSERT_TRUE(ParseWsDiscoveryReply(
         finder->Context(), ProbeMatches(devsim::EndpointFromSeed("d"), {"http://127.62.8.4/onvif/device_service"}), 1));
+    ASSERT_TRUE(Settled());
     EXPECT_EQ(asked.size(), static_cast<std::size_t>(kMaxLoginTries));
     // The checker is told, so its checks offer the device one login each.
     EXPECT_EQ(lookupsRefused.load(), 1);
@@ -465,6 +477,7 @@ TEST_F(WsDiscoveryParser, SiteLoginsAreTriedAndTheOneThatWorksIsKept)
     answer = [](const DeviceCommonInfo&) { return std::nullopt; };
     ASSERT_TRUE(ParseWsDiscoveryReply(
         finder->Context(), ProbeMatches(devsim::EndpointFromSeed("b"), {"http://127.62.8.2/onvif/device_service"}), 1));
+    ASSERT_TRUE(Settled());
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(Devices().size(), 3u);
     EXPECT_EQ(lookupsRefused.load(), 1);  // silence is no refusal
@@ -476,6 +489,7 @@ TEST_F(WsDiscoveryParser, SiteLoginsAreTriedAndTheOneThatWorksIsKept)
     info.scopes = {"onvif://www.onvif.org/type/video_encoder", "onvif://www.onvif.org/MAC/0a4b10000803"};
     info.xaddrs = {"http://127.62.8.3/onvif/device_service"};
     ASSERT_TRUE(ParseWsDiscoveryReply(finder->Context(), devsim::BuildProbeMatches(info), 1));
+    ASSERT_TRUE(Settled());
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(DeviceWithMac("0A:4B:10:00:08:03"));
 }
@@ -486,6 +500,7 @@ TEST_F(WsDiscoveryParser, UnusableAnswersAreDropped)
     answer = [](const DeviceCommonInfo&) { return std::string("0a:4b:10:00:07"); };
     ASSERT_TRUE(ParseWsDiscoveryReply(
         finder->Context(), ProbeMatches(devsim::EndpointFromSeed("k"), {"http://127.62.7.9/onvif/device_service"}), 1));
+    ASSERT_TRUE(Settled());
     ASSERT_EQ(Devices().size(), 1u);
     EXPECT_EQ(Devices()[0].MAC, "");
 
@@ -567,6 +582,7 @@ TEST_F(WsDiscoveryParser, DeviceHeardThroughBothProtocolsIsOneRecord)
     const std::string other =
         ProbeMatches(devsim::EndpointFromSeed("other"), {"http://127.62.8.2/onvif/device_service"});
     ASSERT_TRUE(ParseWsDiscoveryReply(finder->Context(), other, 1));
+    ASSERT_TRUE(Settled());
     EXPECT_FALSE(ParseWsDiscoveryReply(finder->Context(), other, 1));  // nothing new
     ASSERT_TRUE(DeviceWithMac("0A:4B:10:00:08:02"));
     EXPECT_EQ(Devices().size(), 2u);

@@ -51,6 +51,11 @@ void FinderFixture::TearDown()
     finder.reset();
 }
 
+bool FinderFixture::Settled() const
+{
+    return finder->WaitUntilIdle(std::chrono::seconds(10));
+}
+
 DeviceList FinderFixture::Devices() const
 {
     DeviceList list;

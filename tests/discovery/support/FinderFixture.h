@@ -27,6 +27,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Waits until every queued reply and hardware-address look-up is done; false after
+    // ten seconds.
+    bool Settled() const;
     // Every stored record, in database order.
     DeviceList Devices() const;
     std::optional<DeviceCommonInfo> DeviceWithMac(const std::string& mac) const;
