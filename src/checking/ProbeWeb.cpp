@@ -13,8 +13,9 @@
 // login. A device that answered (200 or 401) is then asked for "/config.txt", with the
 // login it accepted, whose key=value lines go to the configuration store. The probe
 // writes back CheckStatus and ActiveIPIndex, and the login when the device took
-// another one than the record's. Between steps it ends without writing once the
-// checker stops.
+// another one than the record's, and the reason (the request that decided, its
+// outcome and the user name it carried), plus the network settings a network page
+// listed. Between steps it ends without writing once the checker stops.
 
 #include "checking/DeviceChecker.h"
 
@@ -35,6 +36,28 @@ constexpr std::string_view kSystemNetworkPath = "/system/network.php";
 constexpr std::string_view kSystemNetworkBody = "app=get";
 constexpr std::string_view kConfigPath = "/config.txt";
 
+// What a failed request ran into, in a user's words.
+std::string FailureText(HttpError error)
+{
+    switch (error) {
+    case HttpError::ConnectTimeout:
+    case HttpError::ReceiveTimeout: return "timed out";
+    case HttpError::Connect: return "connection refused";
+    case HttpError::Tls: return "TLS failure (handshake or certificate)";
+    default: return to_string(error);
+    }
+}
+
+// What a reply said, in a user's words.
+std::string ReplyText(int status)
+{
+    if (status == 401)
+        return "login refused (HTTP 401)";
+    if (status == 200)
+        return "answered (HTTP 200)";
+    return "HTTP " + std::to_string(status);
+}
+
 // One request of the probe to one of the record's addresses.
 class WebClient {
 public:
@@ -46,6 +69,7 @@ public:
     void SetLogin(Credential login) { m_login = std::move(login); }
 
     // True when a reply was read; its status and body are then in the request.
+    // Every request that went out becomes the reason (the last one decides).
     bool Send(std::int32_t addressIndex, std::string_view path, int method, std::string_view body,
               std::uint32_t timeoutMs)
     {
@@ -53,10 +77,25 @@ public:
         // No address, or no usable port: nothing to ask, the same as no answer.
         if (host.empty() || m_port == 0)
             return false;
-        return m_request.SendRequest(path, body.empty() ? nullptr : body.data(), host, m_port,
-                                     static_cast<std::uint32_t>(body.size()), method, m_login.userName.c_str(),
-                                     m_login.password.c_str(), m_tls, timeoutMs);
+        const bool answered = m_request.SendRequest(path, body.empty() ? nullptr : body.data(), host, m_port,
+                                                    static_cast<std::uint32_t>(body.size()), method,
+                                                    m_login.userName.c_str(), m_login.password.c_str(), m_tls,
+                                                    timeoutMs);
+        // The query can carry the login or the setup code: it stays out of the reason.
+        const std::string_view bare = path.substr(0, path.find('?'));
+        m_reason.Probe = std::string(m_tls ? "HTTPS " : "HTTP ") + (method == CHTTPRequest::kPost ? "POST " : "GET ")
+            + std::string(bare) + " at " + host + ":" + std::to_string(m_port);
+        m_reason.Outcome = answered ? ReplyText(m_request.StatusCode()) : FailureText(m_request.LastError());
+        m_reason.UserName = m_login.userName;
+        if (answered)
+            m_reason.AnsweredAt = SecondsSinceEpoch();
+        return answered;
     }
+
+    // Notes a refused login that the page's text, not its status, told of.
+    void LoginRefusedByPage() { m_reason.Outcome = "login refused (the page answered res=e)"; }
+    const CheckReason& Reason() const { return m_reason; }
+    void SetReason(CheckReason reason) { m_reason = std::move(reason); }
 
     // The check result of one request.
     DeviceStatus Ask(std::int32_t addressIndex, std::string_view path, int method, std::string_view body,
@@ -74,7 +113,19 @@ private:
     Credential m_login;
     std::uint16_t m_port;
     bool m_tls;
+    CheckReason m_reason;
 };
+
+// The network settings a network page lists, where it lists them.
+void TakeNetworkSettings(const KeyValueList& pairs, DeviceDetails& details)
+{
+    if (const std::string mask = pairs.Get("net_mask"); !mask.empty())
+        details.SubnetMask = mask;
+    if (const std::string gateway = pairs.Get("net_gw"); !gateway.empty())
+        details.Gateway = gateway;
+    if (const std::string dhcp = pairs.Get("net_dhcp"); dhcp == "0" || dhcp == "1")
+        details.DHCP = dhcp == "1" ? 1 : 0;
+}
 
 }  // namespace
 
@@ -92,8 +143,12 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
         tls = true;
     } else {
         // The device serves no web interface at all.
-        WriteBack(record,
-                  [](DeviceCommonInfo& fresh) { fresh.CheckStatus = DeviceStatus::ConnectionFailed; });
+        WriteBack(record, [&record](DeviceCommonInfo& fresh) {
+            fresh.CheckStatus = DeviceStatus::ConnectionFailed;
+            fresh.Reason.Probe = "its web interface";
+            fresh.Reason.Outcome = "the device's search reply offers neither HTTP nor HTTPS";
+            fresh.Reason.UserName = record.UserName;
+        });
         return;
     }
 
@@ -108,6 +163,7 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
     DeviceStatus result = DeviceStatus::ConnectionFailed;
     std::int32_t activeIndex = DeviceCommonInfo::IP;
     std::size_t tried = 1;  // candidates offered so far
+    DeviceDetails network = record.Details;
 
     switch (kind) {
     case WebProbeKind::SystemNetwork:
@@ -127,11 +183,19 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
             if (StopRequested())
                 return;
             client.SetLogin(candidates[tried++]);
+            const CheckReason refused = client.Reason();
             const DeviceStatus answer =
                 client.Ask(activeIndex, kSystemNetworkPath, CHTTPRequest::kPost, kSystemNetworkBody, timeoutMs);
-            if (answer == DeviceStatus::ConnectionFailed)
+            if (answer == DeviceStatus::ConnectionFailed) {
+                client.SetReason(refused);
                 break;  // gone meanwhile: it stays as it answered last
+            }
             result = answer;
+        }
+        if (result == DeviceStatus::Connected) {
+            KeyValueList pairs;
+            pairs.Parse(request->BodyView(), '\n');
+            TakeNetworkSettings(pairs, network);
         }
         break;
 
@@ -150,8 +214,11 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
             KeyValueList pairs;
             pairs.Parse(request->BodyView(), '&');
             result = pairs.Get("res") == "e" ? DeviceStatus::NeedLogin : DeviceStatus::Connected;
-            if (result == DeviceStatus::Connected)
+            if (result == DeviceStatus::Connected) {
+                TakeNetworkSettings(pairs, network);
                 break;
+            }
+            client.LoginRefusedByPage();
         }
         break;
     }
@@ -187,6 +254,13 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
 
     if (StopRequested())
         return;
+    // The request that decided is the reason, not the configuration fetch after it.
+    CheckReason reason = client.Reason();
+    if (reason.Probe.empty()) {
+        reason.Probe = "its web interface";
+        reason.Outcome = "no address to ask";
+        reason.UserName = record.UserName;
+    }
     if (result != DeviceStatus::ConnectionFailed && m_configurationStore != nullptr) {
         // A failed fetch leaves the stored configuration as it was.
         if (client.Send(activeIndex, kConfigPath, CHTTPRequest::kGet, {}, timeoutMs)
@@ -199,6 +273,15 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
     WriteBack(record, [&](DeviceCommonInfo& fresh) {
         fresh.CheckStatus = result;
         fresh.ActiveIPIndex = activeIndex;
+        // A failure keeps the time of the last answer the device ever gave.
+        const std::int64_t answeredAt = reason.AnsweredAt != 0 ? reason.AnsweredAt : fresh.Reason.AnsweredAt;
+        fresh.Reason = reason;
+        fresh.Reason.AnsweredAt = answeredAt;
+        fresh.Details.SubnetMask = network.SubnetMask;
+        fresh.Details.Gateway = network.Gateway;
+        fresh.Details.DHCP = network.DHCP;
+        if (reason.AnsweredAt != 0)
+            fresh.Details.LastSeen = reason.AnsweredAt;
         // A login the user entered while the probe ran is theirs to keep.
         if (newLogin && fresh.UserName == record.UserName && fresh.Password == record.Password) {
             fresh.SetUserName(used.userName);

@@ -1,5 +1,7 @@
 #include "core/DeviceCommonInfo.h"
 
+#include <chrono>
+
 #include "core/Settings.h"
 
 namespace orvane {
@@ -22,7 +24,20 @@ char AsciiUpper(char c)
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// Two times a user would read as different.
+bool TimesDiffer(std::int64_t a, std::int64_t b)
+{
+    constexpr std::int64_t kMinute = 60;
+    return (a == 0) != (b == 0) || a - b >= kMinute || b - a >= kMinute;
+}
+
 }  // namespace
+
+std::int64_t SecondsSinceEpoch()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b)
 {
@@ -91,7 +106,12 @@ bool DeviceCommonInfo::Matches(const DeviceCommonInfo& other, bool identityOnly)
         && HTTPSPort == other.HTTPSPort && HTTPSupport == other.HTTPSupport
         && ONVIFServiceURI == other.ONVIFServiceURI && UserName == other.UserName
         && Password == other.Password && CheckStatus == other.CheckStatus
-        && Addresses == other.Addresses;
+        && Addresses == other.Addresses && Reason.Probe == other.Reason.Probe
+        && Reason.Outcome == other.Reason.Outcome && Reason.UserName == other.Reason.UserName
+        && !TimesDiffer(Reason.AnsweredAt, other.Reason.AnsweredAt)
+        && Details.SubnetMask == other.Details.SubnetMask && Details.Gateway == other.Details.Gateway
+        && Details.DHCP == other.Details.DHCP && Details.SerialNumber == other.Details.SerialNumber
+        && !TimesDiffer(Details.LastSeen, other.Details.LastSeen);
 }
 
 bool DeviceCommonInfo::IsKnownFamily() const

@@ -35,6 +35,25 @@ inline constexpr std::string_view LunModel = "LunModel";
 inline constexpr std::string_view VekNModel = "VekNModel";
 }  // namespace family
 
+// Why the last background check ended as it did; the grid's status tip shows it.
+// Filled by the checker; empty until a check has run.
+struct CheckReason {
+    std::string Probe;     // what was asked, e.g. "HTTP POST /system/network.php at 10.0.0.5:80"
+    std::string Outcome;   // e.g. "timed out", "login refused (HTTP 401)", "HTTP 404", "TLS handshake failed"
+    std::string UserName;  // the user name tried
+    std::int64_t AnsweredAt = 0;  // seconds since 1970 of the device's last answer to a check; 0: none
+};
+
+// What the device's own answers told about it beyond the search reply; empty
+// texts and -1 while unknown.
+struct DeviceDetails {
+    std::string SubnetMask;
+    std::string Gateway;
+    std::int32_t DHCP = -1;  // 1 on, 0 off, -1 unknown
+    std::string SerialNumber;
+    std::int64_t LastSeen = 0;  // seconds since 1970 of the last answer of any kind; 0: unknown
+};
+
 class DeviceCommonInfo {
 public:
     // Positions in Addresses. Callers pick an address by index (ActiveIPIndex and
@@ -58,7 +77,9 @@ public:
     void SetPassword(std::string_view password) { Password = password; }
 
     // identityOnly true: do both records describe the same device?
-    // identityOnly false: would storing `other` change anything a user sees?
+    // identityOnly false: would storing `other` change anything a user sees? Times
+    // (Reason.AnsweredAt, Details.LastSeen) count only when they moved by a minute or
+    // more, so a device answering every round is not re-stored every round.
     bool Matches(const DeviceCommonInfo& other, bool identityOnly) const;
 
     // True when ModelType is exactly one of the five family tags.
@@ -95,10 +116,15 @@ public:
     // Not Checked mark, a new login). A check result is stored only while the device
     // is still in the epoch the checked copy came from. 0: never stored.
     std::uint64_t CheckEpoch = 0;
+    CheckReason Reason;
+    DeviceDetails Details;
 };
 
 // An ordered list of record copies, owned by whoever holds it.
 using DeviceList = std::vector<DeviceCommonInfo>;
+
+// The present time as seconds since 1970, as the record's times keep it.
+std::int64_t SecondsSinceEpoch();
 
 // ASCII case-insensitive equality, as hardware addresses are compared.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);

@@ -73,6 +73,7 @@ void MergeDeviceInfo(DeviceCommonInfo& record, const DeviceInfoReading& reading,
     record.HTTPPort = reading.httpPort;
     record.HTTPSPort = reading.httpsPort;
     record.CustomerModelName = reading.customerModel.empty() ? model : reading.customerModel;
+    record.Details.LastSeen = SecondsSinceEpoch();
     switch (reading.ssl) {
     case 0: record.HTTPSupport = 1; break;  // HTTP only
     case 1: record.HTTPSupport = 2; break;  // HTTPS only

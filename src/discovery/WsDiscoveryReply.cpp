@@ -219,6 +219,7 @@ bool ParseWsDiscoveryReply(IDiscoveryContext& context, std::string_view text, st
             if (!lookup.EndpointReference.empty())
                 record.EndpointReference = lookup.EndpointReference;
             record.ONVIFSupport = 1;
+            record.Details.LastSeen = SecondsSinceEpoch();
             if (!known) {
                 // Unknown until the ONVIF probe reads the device's protocols; a device
                 // already known keeps what its information record or that probe said.

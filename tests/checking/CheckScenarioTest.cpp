@@ -9,6 +9,7 @@
 // naming one there is a device whose address refuses connections.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -406,6 +407,31 @@ std::string Describe(const DeviceCommonInfo& r)
            r.Addresses[1] + "," + r.Addresses[2];
 }
 
+// What the reason kept in the record must say for some cases: the outcome text
+// (a part of it) and the request that decided (a part of it).
+struct ReasonCase {
+    std::string outcome;
+    std::string probe;
+};
+
+const std::map<std::string, ReasonCase>& Reasons()
+{
+    static const std::map<std::string, ReasonCase> reasons = {
+        {"LunModel answers 200 on IP", {"answered (HTTP 200)", "HTTP POST /system/network.php at 127.77.1."}},
+        {"VekModel refuses the login on IP", {"login refused (HTTP 401)", "/system/network.php"}},
+        {"VekModel never answers", {"timed out", "/system/network.php"}},
+        {"VekModel answers 500", {"HTTP 500", "/system/network.php"}},
+        {"LunModel that failed before refuses connections", {"connection refused", "at 127.77.4."}},
+        {"VekModel TLS handshake fails", {"TLS failure", "HTTPS POST"}},
+        {"VekModel without any web scheme", {"neither HTTP nor HTTPS", "web interface"}},
+        {"TorModel refuses the login with res=e", {"login refused (the page answered res=e)", "GET /admin/network.html"}},
+        {"ONVIF camera refuses the login", {"login refused", "ONVIF GetNetworkInterfaces"}},
+        {"ONVIF interfaces fail otherwise", {"failed", "ONVIF GetNetworkInterfaces"}},
+        {"ONVIF camera over HTTP", {"answered", "ONVIF GetNetworkInterfaces"}},
+    };
+    return reasons;
+}
+
 TEST(CheckScenario, EveryDeviceEndsWithItsPrescribedRecord)
 {
     std::vector<Case> cases = Cases();
@@ -450,6 +476,20 @@ TEST(CheckScenario, EveryDeviceEndsWithItsPrescribedRecord)
         if (c.expect)
             c.expect(expected);
         const DeviceCommonInfo& actual = stored[i];
+        // The reason and the details are checked below, where a case names them.
+        expected.Reason = actual.Reason;
+        expected.Details = actual.Details;
+        if (const auto reason = Reasons().find(c.name); reason != Reasons().end()) {
+            EXPECT_NE(actual.Reason.Outcome.find(reason->second.outcome), std::string::npos) << actual.Reason.Outcome;
+            EXPECT_NE(actual.Reason.Probe.find(reason->second.probe), std::string::npos) << actual.Reason.Probe;
+            EXPECT_EQ(actual.Reason.UserName, seeded[i].UserName);
+        }
+        // The login stays out of the reason even where the request carries it.
+        if (!actual.Password.empty()) {
+            EXPECT_EQ(actual.Reason.Probe.find(actual.Password), std::string::npos) << actual.Reason.Probe;
+        }
+        const bool answered = actual.CheckStatus == DeviceStatus::Connected || actual.CheckStatus == DeviceStatus::NeedLogin;
+        EXPECT_EQ(actual.Reason.AnsweredAt > 0, answered) << "the time of the last answer";
         EXPECT_TRUE(actual.Matches(expected, false) && actual.MAC == expected.MAC &&
                     actual.ActiveIPIndex == expected.ActiveIPIndex && actual.Customer == expected.Customer)
             << "expected " << Describe(expected) << "\n  actual " << Describe(actual);

@@ -155,12 +155,39 @@ TEST(DeviceCommonInfo, FullContentIgnoresIdentityOnlyFields)
         [](DeviceCommonInfo& r) { r.Addresses[0] = "x"; },
         [](DeviceCommonInfo& r) { r.Addresses[1] = "x"; },
         [](DeviceCommonInfo& r) { r.Addresses[2] = "x"; },
+        [](DeviceCommonInfo& r) { r.Reason.Probe = "p"; },
+        [](DeviceCommonInfo& r) { r.Reason.Outcome = "o"; },
+        [](DeviceCommonInfo& r) { r.Reason.UserName = "u"; },
+        [](DeviceCommonInfo& r) { r.Reason.AnsweredAt = 1000; },
+        [](DeviceCommonInfo& r) { r.Details.SubnetMask = "m"; },
+        [](DeviceCommonInfo& r) { r.Details.Gateway = "g"; },
+        [](DeviceCommonInfo& r) { r.Details.DHCP = 1; },
+        [](DeviceCommonInfo& r) { r.Details.SerialNumber = "s"; },
+        [](DeviceCommonInfo& r) { r.Details.LastSeen = 1000; },
     };
     for (std::size_t i = 0; i < changes.size(); ++i) {
         DeviceCommonInfo c = a;
         changes[i](c);
         EXPECT_FALSE(a.Matches(c, false)) << "change " << i;
     }
+}
+
+TEST(DeviceCommonInfo, TimesCountOnlyWhenTheyMoveByAMinute)
+{
+    // A device answering every few seconds is not stored again for each answer.
+    DeviceCommonInfo a = Record("aa", "u", "1", "2", "3");
+    a.Reason.AnsweredAt = 1'700'000'000;
+    a.Details.LastSeen = 1'700'000'000;
+    DeviceCommonInfo b = a;
+    b.Reason.AnsweredAt += 59;
+    b.Details.LastSeen += 59;
+    EXPECT_TRUE(a.Matches(b, false));
+    EXPECT_TRUE(b.Matches(a, false));
+    b.Details.LastSeen = a.Details.LastSeen + 60;
+    EXPECT_FALSE(a.Matches(b, false));
+    b = a;
+    b.Reason.AnsweredAt -= 60;
+    EXPECT_FALSE(a.Matches(b, false));
 }
 
 TEST(DeviceCommonInfo, IsKnownFamilyOnlyForExactTags)
