@@ -4,6 +4,8 @@
 // can). A zero-interval timer runs on every turn of the event loop; the longest time
 // between two of its runs is the longest the window could not react.
 //
+// BM_SearchBoxTyping measures the same for typing in the grid's search box.
+//
 //   build/bin/orvane_ui_bench          (Qt's offscreen platform unless QT_QPA_PLATFORM is set)
 
 #include <benchmark/benchmark.h>
@@ -14,10 +16,12 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "core/DeviceInfoDB.h"
@@ -158,6 +162,93 @@ void BM_GuiWhileDevicesArrive(benchmark::State& state)
 BENCHMARK(BM_GuiWhileDevicesArrive)
     ->ArgsProduct({{5000}, {0, 200, 1000}, {0, 1}, {0, 1}})
     ->ArgNames({"devices", "spread_ms", "then_update", "sliced"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Typing in the grid's search box over range(0) rows: one keystroke every 40 ms
+// (a fast typist), each a change of the box's text as a key press makes it:
+// narrowing by address, deleting back to nothing, narrowing by name, by MAC, and
+// clearing the box at once. The longest time between two turns of the event loop
+// is the longest the window stalled; "slowest_key_ms" is the longest one
+// keystroke's own handling took.
+void BM_SearchBoxTyping(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const DeviceList devices = MakeDevices(count);
+    std::vector<QString> keystrokes;
+    const auto type = [&](const QString& text) {
+        const QString start = keystrokes.empty() ? QString() : keystrokes.back();
+        for (qsizetype i = 1; i <= text.size(); ++i) keystrokes.push_back(start + text.left(i));
+    };
+    const auto erase = [&] {
+        QString text = keystrokes.back();
+        while (!text.isEmpty()) {
+            text.chop(1);
+            keystrokes.push_back(text);
+        }
+    };
+    type(QStringLiteral("10.0.3"));
+    erase();
+    type(QStringLiteral("camera-12"));
+    erase();
+    type(QStringLiteral("02:a7:f1:00:1"));
+    keystrokes.push_back(QString());  // the clear button
+    type(QStringLiteral("cm-7"));
+    keystrokes.push_back(QString());
+
+    for (auto _ : state) {
+        MorvexDeviceSpec store;
+        CChildView grid;
+        if (!grid.Create(0, &store)) {
+            state.SkipWithError("the grid could not be made");
+            return;
+        }
+        grid.resize(1200, 800);
+        grid.show();
+        grid.Model().OnDevicesAdded(&devices);
+        QCoreApplication::processEvents();
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = clock.nsecsElapsed();
+        qint64 longest = 0;
+        qint64 slowestKey = 0;
+        QTimer beat;
+        beat.setInterval(0);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        std::size_t next = 0;
+        QEventLoop loop;
+        QTimer keys;
+        keys.setInterval(40);
+        QObject::connect(&keys, &QTimer::timeout, [&] {
+            if (next == keystrokes.size()) {
+                loop.quit();
+                return;
+            }
+            const qint64 before = clock.nsecsElapsed();
+            grid.SearchBox()->setText(keystrokes[next++]);
+            slowestKey = std::max(slowestKey, clock.nsecsElapsed() - before);
+        });
+        const auto started = std::chrono::steady_clock::now();
+        beat.start();
+        keys.start();
+        loop.exec();
+        beat.stop();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        state.counters["longest_gap_ms"] = static_cast<double>(longest) / 1e6;
+        state.counters["slowest_key_ms"] = static_cast<double>(slowestKey) / 1e6;
+        state.counters["keystrokes"] = static_cast<double>(keystrokes.size());
+        state.counters["rows_at_end"] = static_cast<double>(grid.Grid().RowCount());
+    }
+}
+BENCHMARK(BM_SearchBoxTyping)
+    ->Arg(10000)
+    ->ArgNames({"rows"})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -114,7 +114,13 @@ bool CTessalyV2App::InitInstance() {
         return true;
     };
     options.exportFilePrompt = [](QWidget* parent, std::string& path) {
-        const std::optional<std::filesystem::path> chosen = ChooseExportFile(parent);
+        const std::optional<std::filesystem::path> chosen = ChooseExportFile(parent, QString::fromStdString(path));
+        if (!chosen) return false;
+        path = PathToUtf8(*chosen);
+        return true;
+    };
+    options.importFilePrompt = [](QWidget* parent, std::string& path) {
+        const std::optional<std::filesystem::path> chosen = ChooseImportFile(parent);
         if (!chosen) return false;
         path = PathToUtf8(*chosen);
         return true;

@@ -39,20 +39,30 @@ QStringList NameFiltersOf(std::string_view filter)
     return filters;
 }
 
-void SetUpExportDialog(QFileDialog& dialog)
+void SetUpExportDialog(QFileDialog& dialog, const QString& initialName)
 {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(NameFiltersOf(kExportFileFilter));
     dialog.setDefaultSuffix(QString::fromUtf8(kExportDefaultExtension.data(), kExportDefaultExtension.size()));
-    dialog.selectFile(QString::fromUtf8(kExportInitialName.data(), kExportInitialName.size()));
+    dialog.selectFile(initialName.isEmpty() ? QString::fromUtf8(kExportInitialName.data(), kExportInitialName.size())
+                                            : initialName);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
 }
 
-std::optional<std::filesystem::path> ChooseExportFile(QWidget* parent)
+std::optional<std::filesystem::path> ChooseExportFile(QWidget* parent, const QString& initialName)
 {
     QFileDialog dialog(parent);
-    SetUpExportDialog(dialog);
+    SetUpExportDialog(dialog, initialName);
+    return Run(dialog);
+}
+
+std::optional<std::filesystem::path> ChooseImportFile(QWidget* parent)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(NameFiltersOf(kExportFileFilter));
     return Run(dialog);
 }
 

@@ -23,9 +23,12 @@ QStringList NameFiltersOf(std::string_view filter);
 
 // The export's save dialog: "XML Files (*.xml)", initial name "Default", default
 // extension "XML", confirmation before an existing file is overwritten.
-void SetUpExportDialog(QFileDialog& dialog);
+// `initialName` (the exported group's name) replaces "Default" when not empty.
+void SetUpExportDialog(QFileDialog& dialog, const QString& initialName = QString());
 // Shows it modally over `parent`; the chosen path, or nothing when cancelled.
-std::optional<std::filesystem::path> ChooseExportFile(QWidget* parent);
+std::optional<std::filesystem::path> ChooseExportFile(QWidget* parent, const QString& initialName = QString());
+// The open dialog of File > Import Group: "XML Files (*.xml)", the file must exist.
+std::optional<std::filesystem::path> ChooseImportFile(QWidget* parent);
 
 // The open dialog of the model list update: "Update File (*.xml)", initial name
 // "ModelList.xml", the file must exist.

@@ -1,7 +1,13 @@
 #include "ui/CChildView.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QCursor>
 #include <QDrag>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QToolTip>
@@ -56,15 +62,39 @@ bool CChildView::Create(std::uintptr_t searchHandle, const MorvexDeviceSpec* sto
     searchHandle_ = searchHandle;
     store_ = store;
 
+    searchBox_ = new QLineEdit(this);
+    searchBox_->setObjectName(QStringLiteral("SearchBox"));
+    searchBox_->setPlaceholderText(QStringLiteral("Search address, MAC, name, model or serial (Ctrl+F)"));
+    searchBox_->setClearButtonEnabled(true);
     grid_ = new ReportCtrl(this);
     grid_->LoadWatermark();
     grid_->SetWatermarkMargins(50, 50);
     grid_->SetWatermarkOpacity(100);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(searchBox_);
     layout->addWidget(grid_);
     model_ = std::make_unique<DeviceListModel>(*grid_, store_);
-    grid_->Populate();
+    model_->SetChangeListener([this] { emit RowsChanged(); });
+    // Found devices are listed by address until the user sorts otherwise.
+    grid_->SortByColumn(column::kIP, true);
+
+    connect(searchBox_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { model_->SetSearchText(text.toStdString()); });
+    auto* find = new QAction(this);
+    find->setShortcut(QKeySequence::Find);
+    find->setShortcutContext(Qt::WindowShortcut);
+    connect(find, &QAction::triggered, this, [this] {
+        searchBox_->setFocus(Qt::ShortcutFocusReason);
+        searchBox_->selectAll();
+    });
+    addAction(find);
+    auto* copy = new QAction(grid_);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, [this] { Copy(CopyWhat::Row); });
+    grid_->addAction(copy);
 
     // Detail tips are HTML tables on white.
     QPalette tips = QToolTip::palette();
@@ -100,9 +130,30 @@ void CChildView::SettleDeviceMessages() {
 
 std::unique_ptr<QMenu> CChildView::ContextMenuForSelection() {
     if (!model_) return nullptr;
-    const std::optional<Menu> menu = model_->OnCellRightClick(true);
+    std::optional<Menu> menu = model_->OnCellRightClick(true);
     if (!menu) return nullptr;
+    menu->items.push_back(MenuItem::Separator());
+    menu->items.push_back(MenuItem::Submenu("&Copy", {MenuItem::Command(cmd::kCopyAddress, "IP Address"),
+                                                     MenuItem::Command(cmd::kCopyMAC, "MAC Address"),
+                                                     MenuItem::Command(cmd::kCopyRow, "Whole Row\tCtrl+C")}));
     return PopupMenu::Build(*menu, CommandImages(), this);
+}
+
+QString CChildView::Copy(CopyWhat what) {
+    if (!model_) return {};
+    std::vector<const ReportDeviceRecord*> records;
+    for (int row : grid_->SelectedRows()) {
+        if (const ReportDeviceRecord* record = grid_->RecordOfRow(row)) records.push_back(record);
+    }
+    // Rows as the grid shows them: the visible columns in header order.
+    std::vector<int> columns;
+    for (int visual = 0; visual < grid_->header()->count(); ++visual) {
+        const int column = grid_->header()->logicalIndex(visual);
+        if (grid_->IsColumnVisible(column)) columns.push_back(column);
+    }
+    const QString text = QString::fromStdString(CopyText(records, what, columns));
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+    return text;
 }
 
 std::unique_ptr<QMenu> CChildView::ColumnMenu() {
@@ -141,6 +192,12 @@ bool CChildView::IsGridCommand(int commandId) {
 }
 
 bool CChildView::OnCommand(int commandId) {
+    switch (commandId) {
+        case cmd::kCopyAddress: Copy(CopyWhat::Address); return true;
+        case cmd::kCopyMAC: Copy(CopyWhat::MAC); return true;
+        case cmd::kCopyRow: Copy(CopyWhat::Row); return true;
+        default: break;
+    }
     if (!IsGridCommand(commandId) || !model_) return false;
     if (commandHandler_) commandHandler_(commandId, model_->GetSelectedDevices(), this);
     return true;

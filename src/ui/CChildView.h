@@ -1,10 +1,10 @@
 #pragma once
 
-// The device grid that fills the frame's client area. The logic is
-// DeviceListModel's (rows, filters, tips, menus, selection and drag
-// bookkeeping); this window owns the grid control, turns its events into calls
-// on the model, shows the popups and runs the device commands a selection asks
-// for.
+// The device grid that fills the frame's client area, with its search box above
+// it. The logic is DeviceListModel's (rows, filters, search, tips, menus,
+// selection and drag bookkeeping); this window owns the grid control and the
+// search box, turns their events into calls on the model, shows the popups, copies
+// rows to the clipboard and runs the device commands a selection asks for.
 //
 // Database changes: the view's observer copies each change into a queue and, when
 // the queue was empty, posts one drain to this window, so a burst of changes
@@ -20,8 +20,10 @@
 
 #include "core/DeviceCommonInfo.h"
 #include "views/DeviceListModel.h"
+#include "views/GridCopy.h"
 #include "views/DeviceMessageQueue.h"
 
+class QLineEdit;
 class QMenu;
 
 namespace orvane {
@@ -49,6 +51,11 @@ public:
     // Valid after Create.
     DeviceListModel& Model() { return *model_; }
     ReportCtrl& Grid() { return *grid_; }
+    // Filters the rows as the user types (Ctrl+F anywhere in the window focuses it).
+    QLineEdit* SearchBox() const { return searchBox_; }
+    // Puts the selected rows' addresses, MACs or visible cells on the clipboard
+    // (Ctrl+C in the grid copies rows); the text, empty when nothing is selected.
+    QString Copy(CopyWhat what);
     IObserver& Observer() { return observer_; }
     std::uintptr_t SearchHandle() const { return searchHandle_; }
 
@@ -75,6 +82,10 @@ public:
     // True while the grid shows the "ONVIF" node's devices (an ONVIF filter is held).
     bool ShowingOnvif() const;
 
+signals:
+    // The rows, their statuses or the search changed (for the status bar).
+    void RowsChanged();
+
 private:
     void OnCellRightClicked(int row, int column, const QPoint& globalPos);
     void OnHeaderRightClicked(const QPoint& globalPos);
@@ -86,6 +97,7 @@ private:
     std::uintptr_t searchHandle_ = 0;
     const MorvexDeviceSpec* store_ = nullptr;
     ReportCtrl* grid_ = nullptr;
+    QLineEdit* searchBox_ = nullptr;
     std::unique_ptr<DeviceListModel> model_;
     CommandHandler commandHandler_;
 };

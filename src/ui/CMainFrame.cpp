@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,6 +41,10 @@
 #include "ui/ReportCtrl.h"
 #include "views/CommandIds.h"
 #include "views/FrameController.h"
+#include "views/GroupExport.h"
+#include "views/ReportColumns.h"
+#include "views/SavedWork.h"
+#include "views/StatusSummary.h"
 
 #ifndef ORVANE_VERSION
 #define ORVANE_VERSION "0.0.0.0"
@@ -139,6 +145,73 @@ CMainFrame::~CMainFrame() {
     delete listView_;
 }
 
+std::filesystem::path CMainFrame::SavedWorkPath() const {
+    return options_.workingFolder.empty() ? std::filesystem::path(kSavedWorkFileName)
+                                          : options_.workingFolder / kSavedWorkFileName;
+}
+
+void CMainFrame::SaveWork() {
+    if (!created_) return;
+    SavedWork work;
+    work.groups = treeView_->Model().SavedGroups();
+    work.searchKind = searchFilterWnd_->CurrentSelection();
+    work.ipFilterEnabled = ipFilterWnd_->IsIPFilterEnabled();
+    work.ipFrom = ipFilterWnd_->FromText();
+    work.ipTo = ipFilterWnd_->ToText();
+    ReportCtrl& grid = listView_->Grid();
+    work.sortColumn = grid.SortColumn();
+    work.sortAscending = grid.SortAscending();
+    for (const ReportColumn& column : kReportColumns) {
+        const bool visible = grid.IsColumnVisible(column.itemIndex);
+        // A hidden column's width is 0 in the header; keep the width it will show with.
+        const int width = visible ? grid.header()->sectionSize(column.itemIndex) : column.width;
+        work.columns.push_back(SavedColumn{column.itemIndex, width, visible});
+    }
+    // A failed write loses only this run's changes; nothing to tell the user at exit.
+    WriteFileReplacing(SavedWorkPath(), WriteSavedWork(work));
+}
+
+void CMainFrame::RestoreWork() {
+    const std::optional<std::string> text = ReadSmallFile(SavedWorkPath());
+    if (!text) return;
+    const std::optional<SavedWork> work = ReadSavedWork(*text);
+    if (!work) return;
+    if (work->searchKind >= 0 && work->searchKind < searchFilterWnd_->EntryCount()) {
+        searchFilterWnd_->SetCurrentSelection(work->searchKind);
+    }
+    ReportCtrl& grid = listView_->Grid();
+    for (const SavedColumn& column : work->columns) {
+        grid.SetColumnVisible(column.index, column.visible);
+        if (column.visible && column.width > 0) grid.header()->resizeSection(column.index, column.width);
+    }
+    if (work->sortColumn >= 0) {
+        grid.SortByColumn(work->sortColumn, work->sortAscending);
+    } else {
+        grid.UnsortAndUngroup();
+    }
+    for (const SavedGroup& group : work->groups) treeView_->Model().AddGroupWith(group.name, group.devices);
+    if (!work->ipFrom.empty() || work->ipFilterEnabled) ipFilterWnd_->Restore(work->ipFilterEnabled, work->ipFrom, work->ipTo);
+}
+
+void CMainFrame::ImportGroup() {
+    std::string path;
+    if (options_.importFilePrompt) {
+        if (!options_.importFilePrompt(this, path)) return;
+    } else {
+        const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Import Group"), QString(),
+                                                            QStringLiteral("XML Files (*.xml)"));
+        if (chosen.isEmpty()) return;
+        path = chosen.toStdString();
+    }
+    std::string error;
+    if (treeView_->ImportGroupFile(path, error)) return;
+    if (options_.showError) {
+        options_.showError(this, error);
+    } else {
+        QMessageBox::warning(this, QString::fromLatin1(kTitle), QString::fromStdString(error));
+    }
+}
+
 std::filesystem::path CMainFrame::ConfigPath() const {
     return options_.workingFolder.empty() ? std::filesystem::path(WindowPlacementFile::kFileName)
                                           : options_.workingFolder / WindowPlacementFile::kFileName;
@@ -182,6 +255,7 @@ bool CMainFrame::Create() {
         *frameToolWindows_, std::move(controllerOptions));
 
     RestoreCommandBars();
+    RestoreWork();
     qApp->installEventFilter(this);
     created_ = true;
     UpdateCommandStates();
@@ -220,6 +294,7 @@ void CMainFrame::BuildMenus() {
     exportList->setObjectName(QStringLiteral("commandExportDeviceList"));
     connect(exportList, &QAction::triggered, this, &CMainFrame::ExportDeviceList);
     file->addAction(AddCommand(cmd::kUpdateModelList, QStringLiteral("Update ModelList")));
+    file->addAction(AddCommand(cmd::kImportGroup, QStringLiteral("Import Group...")));
     file->addSeparator();
     exitAction_ = file->addAction(QStringLiteral("E&xit"));
     exitAction_->setObjectName(QStringLiteral("commandExit"));
@@ -259,10 +334,12 @@ void CMainFrame::BuildToolBar() {
     }
     QAction* search = toolBar_->addWidget(searchFilterWnd_);
     search->setObjectName(CommandName(cmd::kSearchFilterTool));
+    search->setData(cmd::kSearchFilterTool);
     actions_[cmd::kSearchFilterTool] = search;
     toolBar_->addSeparator();
     QAction* ipFilter = toolBar_->addWidget(ipFilterWnd_);
     ipFilter->setObjectName(CommandName(cmd::kIPFilterTool));
+    ipFilter->setData(cmd::kIPFilterTool);
     actions_[cmd::kIPFilterTool] = ipFilter;
 
     connect(toolBarToggle_, &QAction::toggled, toolBar_, &QWidget::setVisible);
@@ -278,6 +355,10 @@ void CMainFrame::BuildStatusBar() {
     statusText_ = new QLabel(QStringLiteral("Ready"), bar);
     statusText_->setObjectName(QStringLiteral("StatusText"));
     bar->addWidget(statusText_, 1);
+    countsText_ = new QLabel(bar);
+    countsText_->setObjectName(QStringLiteral("CountsText"));
+    bar->addPermanentWidget(countsText_);
+    connect(listView_, &CChildView::RowsChanged, this, &CMainFrame::UpdateStatusBar);
     for (std::size_t i = 0; i < indicators_.size(); ++i) {
         auto* label = new QLabel(bar);
         label->setObjectName(QString::fromLatin1(kIndicatorTexts[i]));
@@ -353,6 +434,7 @@ void CMainFrame::BuildDeviceCommands() {
     });
     if (options_.groupNamePrompt) treeView_->SetGroupNamePrompt(options_.groupNamePrompt);
     if (options_.exportFilePrompt) treeView_->SetExportFilePrompt(options_.exportFilePrompt);
+    if (options_.confirmPrompt) treeView_->SetConfirmPrompt(options_.confirmPrompt);
 }
 
 // --- command bars in the settings store ---
@@ -475,7 +557,10 @@ bool CMainFrame::ExportDeviceList() {
 bool CMainFrame::OnCommand(int commandId) {
     if (listView_->OnCommand(commandId)) return true;
     bool handled = false;
-    if (commandId == cmd::kAppAbout) {
+    if (commandId == cmd::kImportGroup) {
+        ImportGroup();
+        handled = true;
+    } else if (commandId == cmd::kAppAbout) {
         if (options_.about) {
             options_.about(this);
         } else {
@@ -487,7 +572,18 @@ bool CMainFrame::OnCommand(int commandId) {
         handled = controller_->OnCommand(commandId);
     }
     UpdateCommandStates();
+    UpdateStatusBar();
     return handled;
+}
+
+void CMainFrame::UpdateStatusBar() {
+    if (statusText_ == nullptr || !listView_->IsCreated()) return;
+    const bool searching = controller_ != nullptr && controller_->DiscoveryRunning();
+    everSearched_ = everSearched_ || searching;
+    statusText_->setText(QString::fromStdString(SearchStateText(everSearched_, searching, deviceDB_.DeviceCount())));
+    const GridCounts counts = listView_->Model().Counts();
+    countsText_->setText(QString::fromStdString(GridCountsText(counts)));
+    countsText_->setToolTip(QString::fromStdString(ConflictsText(counts)));
 }
 
 void CMainFrame::UpdateCommandStates() {
@@ -544,6 +640,7 @@ void CMainFrame::Exit() {
 
 void CMainFrame::RunCloseSequence() {
     SaveCommandBars();
+    SaveWork();
     if (discovery_) {
         // While they stop, the window paints and applies their last notifications.
         GuiWait::Run([this] {
@@ -567,7 +664,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     if (!exiting_) {
-        // The close box ends the process at once: nothing is stopped or saved.
+        // The close box ends the process at once: nothing is stopped, and only the
+        // user's work is saved (a small file), so a restart finds it again.
+        SaveWork();
         if (options_.endProcess) {
             options_.endProcess();
             event->ignore();

@@ -85,6 +85,12 @@ struct MainFrameOptions {
     DeviceTreeView::ExportFilePrompt exportFilePrompt;
     // File > "Export Device List...": where the site report goes; empty: a save dialog.
     std::function<bool(QWidget* parent, std::string& path)> reportFilePrompt;
+    // File > "Import Group..."'s open dialog, and the question before a group is
+    // deleted; empty: plain Qt dialogs.
+    DeviceTreeView::ExportFilePrompt importFilePrompt;
+    DeviceTreeView::ConfirmPrompt confirmPrompt;
+    // Shows an error of a user's action (an import that failed); empty: a message box.
+    std::function<void(QWidget* parent, const std::string& message)> showError;
 };
 
 class CMainFrame final : public QMainWindow, private IFrameMessages {
@@ -133,9 +139,17 @@ public:
     QToolBar* StandardBar() const { return toolBar_; }
     QDockWidget* TreePane() const { return treePane_; }
     QLabel* StatusText() const { return statusText_; }
+    // The grid's devices by status (and the address conflicts) beside it.
+    QLabel* CountsText() const { return countsText_; }
     // Lock key indicators of the status bar (Caps, Num, Scroll).
     QLabel* Indicator(int index) const;
     std::filesystem::path ConfigPath() const;
+    // "Workspace.xml" beside "config": the user's groups, search kind, IP filter,
+    // sort and columns, written at exit (both ways out) and read at start.
+    std::filesystem::path SavedWorkPath() const;
+    void SaveWork();
+    // File > "Import Group...": asks for a group export file and adds its groups.
+    void ImportGroup();
 
     // Whether a device command runs now (from its first dialog to its results).
     bool CommandRunning() const { return commandRunning_; }
@@ -161,11 +175,13 @@ private:
     void BuildTreePane();
     void BuildDeviceCommands();
     void UpdateCommandStates();
+    void UpdateStatusBar();
     void PlaceOuterRect(const WindowRect& rect);
     void RunCloseSequence();
     // Runs one device command; refused (with a word in the status bar) while another
     // runs. A close asked for meanwhile happens once the command has ended.
     bool RunDeviceCommand(const std::function<bool()>& command);
+    void RestoreWork();
     std::unique_ptr<QSettings> OpenSettings() const;
     void SaveCommandBars();
     void RestoreCommandBars();
@@ -204,6 +220,8 @@ private:
     QAction* statusBarToggle_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QLabel* statusText_ = nullptr;
+    QLabel* countsText_ = nullptr;
+    bool everSearched_ = false;
     std::array<QLabel*, 3> indicators_{};
     std::array<bool, 3> lockOn_{};
     std::set<QString> hiddenButtons_;  // object names of toolbar actions the user hid

@@ -88,6 +88,15 @@ void CToolIPFilterWnd::OnApply() {
     to_->SetText(QString::fromStdString(toText_));
 }
 
+void CToolIPFilterWnd::Restore(bool enabled, const std::string& from, const std::string& to) {
+    // The start first: typing it moves the end, which is then set as kept.
+    from_->SetText(QString::fromStdString(from));
+    to_->SetText(QString::fromStdString(to));
+    if (!enabled) return;
+    enable_->setChecked(true);
+    OnEnableClicked();
+}
+
 void CToolIPFilterWnd::OnFromOctetChanged(int index, int value) {
     if (value < 0 || value > 255 || index < 0 || index >= IPv4AddressEdit::kOctets) return;
     // The end of the range follows the start: the same network, up to its last host.

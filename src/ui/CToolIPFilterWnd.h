@@ -50,6 +50,9 @@ public:
     void OnEnableClicked();
     // Apply: takes the range when both addresses are complete and in order.
     void OnApply();
+    // Puts back a range kept from an earlier run: the fields take the texts and,
+    // when `enabled`, the filter is switched on with them (the frame is told).
+    void Restore(bool enabled, const std::string& from, const std::string& to);
     // An octet of the from field changed (value -1: cleared).
     void OnFromOctetChanged(int index, int value);
 

@@ -1,5 +1,7 @@
 #include "ui/DeviceTreeView.h"
 
+#include <filesystem>
+
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -17,6 +19,7 @@
 #include "ui/TreeItemModel.h"
 #include "views/CommandIds.h"
 #include "views/GroupExport.h"
+#include "views/SavedWork.h"
 
 namespace orvane {
 
@@ -177,7 +180,7 @@ void DeviceTreeView::OnCommand(int commandId) {
     switch (commandId) {
         case cmd::kAddGroup: model_.AddGroup(); return;
         case cmd::kRenameGroup: RenameSelected(); return;
-        case cmd::kDeleteGroup: model_.DeleteGroup(selected); return;
+        case cmd::kDeleteGroup: DeleteSelected(); return;
         case cmd::kExport: ExportSelected(); return;
         case cmd::kTreeEmergencyUpgrade: return;  // never offered
         case cmd::kTreeQuickSetup:
@@ -209,10 +212,46 @@ void DeviceTreeView::RenameSelected() {
     if (accepted) model_.RenameGroup(node, name);
 }
 
+void DeviceTreeView::DeleteSelected() {
+    const DeviceTreeNode* node = model_.Selected();
+    if (node == nullptr || node->Kind() != TreeNodeKind::Group) return;
+    const std::size_t devices = node->ChildCount();
+    const std::string question = "Delete the group \"" + node->Text() + "\"" +
+                                 (devices == 0 ? std::string("?")
+                                               : " and its " + std::to_string(devices) +
+                                                     (devices == 1 ? " device entry?" : " device entries?")) +
+                                 " The devices themselves stay.";
+    bool yes = false;
+    if (confirmPrompt_) {
+        yes = confirmPrompt_(this, question);
+    } else {
+        yes = QMessageBox::question(this, QStringLiteral("Orvane"), QString::fromStdString(question)) == QMessageBox::Yes;
+    }
+    if (yes) model_.DeleteGroup(node);
+}
+
+bool DeviceTreeView::ImportGroupFile(const std::string& path, std::string& error) {
+    const std::optional<std::string> text = ReadSmallFile(std::filesystem::path(path));
+    if (!text) {
+        error = "Cannot read " + path + ".";
+        return false;
+    }
+    const std::optional<std::vector<SavedGroup>> groups = ReadGroupExport(*text);
+    if (!groups) {
+        error = path + " is not a group export file.";
+        return false;
+    }
+    for (const SavedGroup& group : *groups) model_.AddGroupWith(group.name, group.devices);
+    return true;
+}
+
 void DeviceTreeView::ExportSelected() {
     const DeviceTreeNode* selected = model_.Selected();
     if (selected == nullptr) return;
-    std::string path;
+    // The dialog starts with the group's own name.
+    std::string path = selected->Kind() == TreeNodeKind::Group && !selected->Text().empty()
+                           ? selected->Text()
+                           : std::string(kExportInitialName);
     if (exportFilePrompt_) {
         if (!exportFilePrompt_(this, path)) return;
     } else {
@@ -220,7 +259,7 @@ void DeviceTreeView::ExportSelected() {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(QStringLiteral("XML Files (*.xml)"));
         dialog.setDefaultSuffix(QString::fromLatin1(kExportDefaultExtension.data(), kExportDefaultExtension.size()));
-        dialog.selectFile(QString::fromLatin1(kExportInitialName.data(), kExportInitialName.size()));
+        dialog.selectFile(QString::fromStdString(path));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
         path = dialog.selectedFiles().front().toStdString();
     }

@@ -48,8 +48,11 @@ public:
     using CommandHandler = std::function<bool(const CommandRequest& request, QWidget* parent)>;
     // Asks the user for a group's new name (the current one given); false when cancelled.
     using GroupNamePrompt = std::function<bool(QWidget* parent, std::string& name)>;
-    // Asks where to export groups to; false when cancelled.
+    // Asks where to export groups to; false when cancelled. `path` comes in as the
+    // initial file name (the group's name, "Default" for all groups).
     using ExportFilePrompt = std::function<bool(QWidget* parent, std::string& path)>;
+    // Asks the user a yes/no question (deleting a group); true for yes.
+    using ConfirmPrompt = std::function<bool(QWidget* parent, const std::string& question)>;
 
     explicit DeviceTreeView(IFrameMessages* frame = nullptr, QWidget* parent = nullptr);
     ~DeviceTreeView() override;
@@ -87,12 +90,18 @@ public:
     void SetCommandHandler(CommandHandler handler) { commandHandler_ = std::move(handler); }
     void SetGroupNamePrompt(GroupNamePrompt prompt) { groupNamePrompt_ = std::move(prompt); }
     void SetExportFilePrompt(ExportFilePrompt prompt) { exportFilePrompt_ = std::move(prompt); }
+    void SetConfirmPrompt(ConfirmPrompt prompt) { confirmPrompt_ = std::move(prompt); }
+
+    // Adds the groups of a group export file. False, with a message for the user,
+    // when the file cannot be read or holds no group export.
+    bool ImportGroupFile(const std::string& path, std::string& error);
 
 private:
     void OnRightClick(const QPoint& pos);
     void OnUserSelection();
     void ExportSelected();
     void RenameSelected();
+    void DeleteSelected();
 
     DeviceTreeModel model_;
     DeviceMessageQueue queue_;
@@ -105,6 +114,7 @@ private:
     CommandHandler commandHandler_;
     GroupNamePrompt groupNamePrompt_;
     ExportFilePrompt exportFilePrompt_;
+    ConfirmPrompt confirmPrompt_;
 };
 
 }  // namespace orvane

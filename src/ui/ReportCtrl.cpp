@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "ui/Artwork.h"
 #include "views/ReportColumns.h"
@@ -46,6 +47,7 @@ ReportCtrl::ReportCtrl(QWidget* parent) : QTreeView(parent), model_(new ReportGr
     std::array<QIcon, status_image::kCount> images;
     for (int i = 0; i < status_image::kCount; ++i) images[static_cast<std::size_t>(i)] = QIcon(artwork::StatusImage(i));
     model_->SetStatusImages(images);
+    model_->SetConflictImage(style()->standardIcon(QStyle::SP_MessageBoxWarning));
     setModel(model_);
 
     setUniformRowHeights(true);
@@ -82,6 +84,7 @@ ReportCtrl::ReportCtrl(QWidget* parent) : QTreeView(parent), model_(new ReportGr
     for (const ReportColumn& column : kReportColumns) {
         head->resizeSection(column.itemIndex, column.width);
         head->setSectionResizeMode(column.itemIndex, column.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
+        if (!column.shownAtStart) setColumnHidden(column.itemIndex, true);
     }
     head->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(head, &QHeaderView::customContextMenuRequested, this,
@@ -127,6 +130,8 @@ void ReportCtrl::UnsortAndUngroup() {
 void ReportCtrl::SortByColumn(int column, bool ascending) {
     model_->SetSortColumn(column, ascending);
     model_->Populate();
+    ProgrammaticChange guard(*this);
+    header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void ReportCtrl::OnSortIndicatorChanged(int section, Qt::SortOrder order) {

@@ -65,6 +65,7 @@ public:
     // Sorts by a column's text (-1: no sort order) and lays the rows out again.
     void SortByColumn(int column, bool ascending);
     int SortColumn() const { return model_->SortColumn(); }
+    bool SortAscending() const { return model_->SortAscending(); }
 
     // --- watermark ---
     // Loads our watermark picture; its size is taken as 122 x 108 whatever it holds.

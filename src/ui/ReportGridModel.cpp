@@ -254,6 +254,7 @@ QVariant ReportGridModel::data(const QModelIndex& index, int role) const {
             if (column == column::kStatus || column == column::kBlank) return {};
             return FromUtf8(record.Text(column));
         case Qt::DecorationRole: {
+            if (column == column::kBlank) return record.HasConflict() ? QVariant(conflictImage_) : QVariant();
             if (column != column::kStatus) return {};
             const int image = record.StatusImage();
             if (image < 0 || image >= status_image::kCount) return {};

@@ -49,6 +49,8 @@ public:
     ~ReportGridModel() override;
 
     void SetStatusImages(const std::array<QIcon, status_image::kCount>& images) { statusImages_ = images; }
+    // The mark of a row whose address another device answers on too.
+    void SetConflictImage(const QIcon& image) { conflictImage_ = image; }
 
     // --- records and layout (mirroring IReportGrid) ---
     void AddRecord(ReportDeviceRecord* record);
@@ -63,6 +65,7 @@ public:
     // Takes effect at the next Populate; -1 clears the sort order.
     void SetSortColumn(int column, bool ascending);
     int SortColumn() const { return layout_.SortColumn(); }
+    bool SortAscending() const { return layout_.SortAscending(); }
 
     // --- display rows ---
     int DisplayRowCount() const { return static_cast<int>(rows_.size()); }
@@ -103,6 +106,7 @@ private:
     std::unordered_map<const ReportDeviceRecord*, int> recordRows_;  // record -> display row in the mirror
     std::unordered_set<const ReportDeviceRecord*> changed_;
     std::array<QIcon, status_image::kCount> statusImages_;
+    QIcon conflictImage_;
 };
 
 }  // namespace orvane

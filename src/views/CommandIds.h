@@ -16,6 +16,11 @@ inline constexpr int kRestart = 32784;                 // "Re&start"
 inline constexpr int kFactoryDefault = 32788;          // "Factory &Default"
 inline constexpr int kReset = 32814;                   // "Rese&t"
 
+// Grid: copying the selected rows (the popup's "Copy" submenu; Ctrl+C copies rows).
+inline constexpr int kCopyAddress = 32830;             // "IP Address"
+inline constexpr int kCopyMAC = 32831;                 // "MAC Address"
+inline constexpr int kCopyRow = 32832;                 // "Whole Row"
+
 // Device tree menus.
 inline constexpr int kTreeQuickSetup = 32791;          // "&Quick Setup..."
 inline constexpr int kTreeUpgradeFirmware = 32792;     // "&Upgrade Firmware..."
@@ -36,6 +41,7 @@ inline constexpr int kIPFilterTool = 32804;            // toolbar control: IP ra
 inline constexpr int kSearchFilterTool = 32805;        // toolbar control: search-kind tool window
 inline constexpr int kModelNameGrouping = 32819;       // "Model Name Grouping"
 inline constexpr int kUpdateModelList = 32821;         // "Update ModelList"
+inline constexpr int kImportGroup = 32833;             // "Import Group..."
 inline constexpr int kAppAbout = 57664;                // the framework's About command
 
 // The first command the grid's command image list is bound to, and the tree's.

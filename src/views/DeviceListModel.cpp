@@ -70,6 +70,107 @@ void DeviceListModel::PopulateKeeping(const ReportDeviceRecord* top,
     }
 }
 
+void DeviceListModel::Count(const ReportDeviceRecord& record, bool add) {
+    const auto step = [add](std::size_t& count) { add ? ++count : --count; };
+    const std::int32_t icon = IconTypeForStatus(record.Device().CheckStatus);
+    if (icon >= 0 && icon < status_image::kCount) step(counts_.byStatus[static_cast<std::size_t>(icon)]);
+    step(counts_.devices);
+}
+
+void DeviceListModel::Show(Held& held, bool shown) {
+    if (held.shown == shown) return;
+    held.shown = shown;
+    if (shown) {
+        grid_.AddRecord(held.record.get());
+        ++counts_.shown;
+    } else {
+        grid_.RemoveRecord(held.record.get());
+        --counts_.shown;
+    }
+}
+
+// --- address conflicts ---
+
+namespace {
+
+const std::string& WiredAddress(const ReportDeviceRecord& record) {
+    return record.Device().Addresses[DeviceCommonInfo::IP];
+}
+
+std::string Describe(const DeviceCommonInfo& device) {
+    std::string text = device.MAC.empty() ? std::string("(no MAC)") : device.MAC;
+    if (!device.HostName.empty()) text += " (" + device.HostName + ")";
+    return text;
+}
+
+}  // namespace
+
+void DeviceListModel::EnterAddress(ReportDeviceRecord* record) {
+    const std::string& address = WiredAddress(*record);
+    if (address.empty()) return;
+    byAddress_[address].push_back(record);
+    MarkConflicts(address);
+}
+
+void DeviceListModel::LeaveAddress(ReportDeviceRecord* record) {
+    const std::string address = WiredAddress(*record);
+    auto it = byAddress_.find(address);
+    if (it == byAddress_.end()) return;
+    std::erase(it->second, record);
+    if (record->HasConflict()) {
+        record->SetConflict({});
+        --counts_.conflictDevices;
+    }
+    MarkConflicts(address);
+}
+
+void DeviceListModel::MarkConflicts(const std::string& address) {
+    auto it = byAddress_.find(address);
+    if (it == byAddress_.end()) return;
+    std::vector<ReportDeviceRecord*>& records = it->second;
+    bool conflict = false;
+    // Many devices fresh from the box share one factory address: a tip names a few
+    // of the others, so it stays short and stops changing as more of them arrive.
+    constexpr int kNamed = 4;
+    for (ReportDeviceRecord* record : records) {
+        std::string others;
+        int named = 0;
+        bool more = false;
+        for (const ReportDeviceRecord* other : records) {
+            // Two records of one device (found twice) are no conflict.
+            if (other == record || other->Device().Matches(record->Device(), true)) continue;
+            if (named == kNamed) {
+                more = true;
+                break;
+            }
+            others += others.empty() ? "" : ", ";
+            others += Describe(other->Device());
+            ++named;
+        }
+        if (more) others += " and others";
+        std::string text = others.empty() ? std::string()
+                                           : "Address conflict: " + address + " is also answered by " + others;
+        conflict = conflict || !text.empty();
+        if (text == record->Tooltip(column::kBlank)) continue;
+        if (record->HasConflict() != !text.empty()) text.empty() ? --counts_.conflictDevices : ++counts_.conflictDevices;
+        record->SetConflict(std::move(text));
+        auto held = records_.find(record);
+        if (held != records_.end() && held->second.shown) grid_.RecordChanged(record);
+    }
+    // Each address counts once, by whether it was in conflict before this change.
+    const bool counted = conflicted_.count(address) != 0;
+    if (conflict && !counted) {
+        conflicted_.insert(address);
+        ++counts_.conflictAddresses;
+    } else if (!conflict && counted) {
+        conflicted_.erase(address);
+        --counts_.conflictAddresses;
+    }
+    if (records.empty()) byAddress_.erase(it);
+}
+
+// --- notifications ---
+
 void DeviceListModel::ApplyDevices(const DeviceList& devices) {
     const ReportDeviceRecord* top = TopRecord();
     std::vector<const ReportDeviceRecord*> selected = SelectedRecords();
@@ -83,15 +184,25 @@ void DeviceListModel::ApplyDevices(const DeviceList& devices) {
                 RemoveHeld(record);
             }
         } else if (record != nullptr) {
+            Held& held = records_.at(record);
+            const bool moved = WiredAddress(*record) != device.Addresses[DeviceCommonInfo::IP];
+            if (moved) LeaveAddress(record);
+            Count(*record, false);
             index_.Replace(record->Device(), device, record);
             record->FillFromDevice(device, TipFor(device));
-            grid_.RecordChanged(record);
+            Count(*record, true);
+            if (moved) EnterAddress(record);
+            const bool shown = MatchesSearch(*record);
+            if (held.shown && shown) grid_.RecordChanged(record);
+            Show(held, shown);
         } else {
             auto made = std::make_unique<ReportDeviceRecord>(device, TipFor(device));
             ReportDeviceRecord* added = made.get();
-            records_.emplace(added, Held{std::move(made), nextOrder_++});
+            Held& held = records_.emplace(added, Held{std::move(made), nextOrder_++}).first->second;
             index_.Insert(added->Device(), added);
-            grid_.AddRecord(added);
+            Count(*added, true);
+            EnterAddress(added);
+            Show(held, MatchesSearch(*added));
         }
     }
     // Forget the rows that are gone before the grid is asked where they are.
@@ -101,10 +212,13 @@ void DeviceListModel::ApplyDevices(const DeviceList& devices) {
     if (gone(top)) top = nullptr;
     std::erase_if(selected, gone);
     PopulateKeeping(top, selected);
+    Changed();
 }
 
 void DeviceListModel::RemoveHeld(ReportDeviceRecord* record) {
-    grid_.RemoveRecord(record);
+    Show(records_.at(record), false);
+    LeaveAddress(record);
+    Count(*record, false);
     index_.Erase(record->Device(), record);
     records_.erase(record);
 }
@@ -128,7 +242,67 @@ int DeviceListModel::OnDevicesRemoved(const DeviceList* devices) {
         while (ReportDeviceRecord* record = FindHeld(device)) RemoveHeld(record);
     }
     grid_.Populate();
+    Changed();
     return 0;
+}
+
+// --- the search box ---
+
+namespace {
+
+std::string NormalizedSearch(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const std::size_t last = text.find_last_not_of(" \t");
+    std::string needle = text.substr(first, last - first + 1);
+    for (char& c : needle) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return needle;
+}
+
+}  // namespace
+
+bool DeviceListModel::MatchesSearch(const ReportDeviceRecord& record) const {
+    return search_.empty() || record.SearchText().find(search_) != std::string::npos;
+}
+
+void DeviceListModel::SetSearchText(const std::string& text) {
+    std::string needle = NormalizedSearch(text);
+    if (needle.find('\n') != std::string::npos) needle.clear();
+    if (needle == search_) return;
+    // A text that grew can only hide rows, one that shrank only show them.
+    const bool narrower = needle.find(search_) != std::string::npos;
+    const bool wider = search_.find(needle) != std::string::npos;
+    search_ = std::move(needle);
+
+    const ReportDeviceRecord* top = TopRecord();
+    const std::vector<const ReportDeviceRecord*> selected = SelectedRecords();
+    std::vector<std::pair<Held*, bool>> changes;
+    for (auto& [record, held] : records_) {
+        if (narrower && !held.shown) continue;
+        if (wider && held.shown) continue;
+        const bool shown = MatchesSearch(*held.record);
+        if (shown != held.shown) changes.emplace_back(&held, shown);
+    }
+    // When most rows change, the grid is refilled in one go rather than row by row.
+    if (changes.size() > 64 && changes.size() * 4 > records_.size()) {
+        grid_.RemoveAllRecords();
+        counts_.shown = 0;
+        std::vector<Held*> ordered;
+        ordered.reserve(records_.size());
+        for (auto& [record, held] : records_) {
+            held.shown = false;
+            if (MatchesSearch(*held.record)) ordered.push_back(&held);
+        }
+        // The grid breaks ties by the order records reach it: keep record order.
+        std::sort(ordered.begin(), ordered.end(), [](const Held* a, const Held* b) { return a->order < b->order; });
+        for (Held* held : ordered) Show(*held, true);
+    } else {
+        for (auto& [held, shown] : changes) Show(*held, shown);
+    }
+    PopulateKeeping(top, selected);
+    Changed();
 }
 
 int DeviceListModel::OnDeviceMessage(int code, const DeviceList* devices) {
@@ -144,6 +318,9 @@ void DeviceListModel::RemoveAllRecords() {
     grid_.RemoveAllRecords();
     index_.Clear();
     records_.clear();
+    byAddress_.clear();
+    conflicted_.clear();
+    counts_ = GridCounts{};
 }
 
 void DeviceListModel::ReloadDevices(const DeviceList& devices) {

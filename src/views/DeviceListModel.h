@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/DeviceCommonInfo.h"
 #include "core/DeviceIdentityIndex.h"
@@ -22,14 +25,30 @@ inline constexpr int kNotAllowed = 32648;
 inline constexpr int kHand = 32649;
 }  // namespace drag_cursor
 
+// What the status bar counts: the devices the grid holds (those passing its
+// filters, whatever the search box says), by status, how many rows the search box
+// leaves, and the addresses that more than one device answers on.
+struct GridCounts {
+    std::size_t devices = 0;
+    std::array<std::size_t, 4> byStatus{};  // index: IconTypeForStatus (not checked, connected, failed, need login)
+    std::size_t shown = 0;
+    std::size_t conflictAddresses = 0;
+    std::size_t conflictDevices = 0;
+    bool operator==(const GridCounts&) const = default;
+};
+
 // The device grid without its widget: which rows exist (one per device that
-// passes the view's filters), what their cells and tips say, which commands a
-// selection offers, and the selection, top-row and drag bookkeeping. The widget
-// implements IReportGrid and forwards its events here.
+// passes the view's filters and the search text), what their cells and tips say,
+// which commands a selection offers, and the selection, top-row and drag
+// bookkeeping. The widget implements IReportGrid and forwards its events here.
 //
 // Rows are found by device identity through an index, and a notification touches
 // only the rows it names (plus the selection), so filling the grid one device at
-// a time costs about the same per device however many rows there are.
+// a time costs about the same per device however many rows there are. The model
+// holds a record for every device that passes the filters; the search text only
+// decides which of them the grid is given, and a new search text re-tests only
+// the records whose answer can change (the shown ones when the text grew, the
+// hidden ones when it shrank).
 //
 // Threads: user-interface thread only. Database changes arrive as copies (see
 // DeviceMessageQueue); the configuration store is read under its own lock.
@@ -64,8 +83,23 @@ public:
     bool PassesFilters(const DeviceCommonInfo& device) const { return filters_.PassesFilters(device); }
     const FilterList& Filters() const { return filters_; }
 
+    // --- the search box ---
+    // Rows are kept for the devices whose addresses, MAC, name, model names or
+    // serial number contain `text` (ignoring case; blanks around it ignored); an
+    // empty text keeps every row. The top row and the selection are kept where
+    // they can be.
+    void SetSearchText(const std::string& text);
+    const std::string& SearchText() const { return search_; }
+    bool MatchesSearch(const ReportDeviceRecord& record) const;
+
+    // --- counts and changes ---
+    GridCounts Counts() const { return counts_; }
+    // Called after every change of the rows (notifications, reloads, searches).
+    void SetChangeListener(std::function<void()> listener) { changed_ = std::move(listener); }
+
     // --- rows ---
-    // The first record in record order that shows the same device, or null.
+    // The first record in record order that shows the same device, or null (rows
+    // hidden by the search text included).
     const ReportDeviceRecord* FindRecord(const DeviceCommonInfo& device) const;
     std::size_t RecordCount() const { return records_.size(); }
     // Copies of the devices of the selected rows, in selection order; group rows
@@ -110,6 +144,7 @@ private:
     struct Held {
         std::unique_ptr<ReportDeviceRecord> record;
         std::uint64_t order;  // record order
+        bool shown = false;   // given to the grid (it matches the search text)
     };
 
     std::string TipFor(const DeviceCommonInfo& device) const;
@@ -120,6 +155,16 @@ private:
     std::vector<const ReportDeviceRecord*> SelectedRecords() const;
     void PopulateKeeping(const ReportDeviceRecord* top, const std::vector<const ReportDeviceRecord*>& selected);
     void RemoveAllRecords();
+    void Count(const ReportDeviceRecord& record, bool add);
+    // Address conflicts: records by wired address; the records of an address whose
+    // set changed get their marks again.
+    void EnterAddress(ReportDeviceRecord* record);
+    void LeaveAddress(ReportDeviceRecord* record);
+    void MarkConflicts(const std::string& address);
+    void Show(Held& held, bool shown);
+    void Changed() const {
+        if (changed_) changed_();
+    }
 
     IReportGrid& grid_;
     const MorvexDeviceSpec* store_;
@@ -127,6 +172,11 @@ private:
     std::unordered_map<const ReportDeviceRecord*, Held> records_;
     DeviceIdentityIndex<ReportDeviceRecord*> index_;
     std::uint64_t nextOrder_ = 0;
+    std::string search_;  // lower case, trimmed
+    GridCounts counts_;
+    std::unordered_map<std::string, std::vector<ReportDeviceRecord*>> byAddress_;
+    std::unordered_set<std::string> conflicted_;  // addresses counted in conflictAddresses
+    std::function<void()> changed_;
     bool dragging_ = false;
     DeviceList dragged_;
 };

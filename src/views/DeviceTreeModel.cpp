@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "views/FrameMessages.h"
+#include "views/GroupExport.h"
 #include "views/ITreeModelListener.h"
 #include "views/TreeMenus.h"
 
@@ -509,6 +510,25 @@ void DeviceTreeModel::OnDeleteKey() {
     if (node != nullptr && node->parent_ != nullptr && node->parent_->kind_ == TreeNodeKind::Group) {
         Delete(Mutable(node));
     }
+}
+
+const DeviceTreeNode* DeviceTreeModel::AddGroupWith(const std::string& name, const DeviceList& devices) {
+    const DeviceTreeNode* group = AddGroup();
+    RenameGroup(group, name);
+    DropDevices(devices, group);
+    return group;
+}
+
+std::vector<SavedGroup> DeviceTreeModel::SavedGroups() const {
+    std::vector<SavedGroup> saved;
+    for (const DeviceTreeNode* group : groups_) {
+        SavedGroup entry{group->Text(), {}};
+        for (const auto& child : group->children_) {
+            if (child->record_) entry.devices.push_back(*child->record_);
+        }
+        saved.push_back(std::move(entry));
+    }
+    return saved;
 }
 
 void DeviceTreeModel::DropDevices(const DeviceList& devices, const DeviceTreeNode* target) {

@@ -16,6 +16,7 @@ namespace orvane {
 
 class IFrameMessages;
 class ITreeModelListener;
+struct SavedGroup;
 
 inline constexpr std::string_view kAllDevicesText = "All Devices";
 inline constexpr std::string_view kOnvifText = "ONVIF";
@@ -128,6 +129,10 @@ public:
     MaintenanceRoute MaintenanceRouteOf(const DeviceTreeNode* node) const;
     // Appends a group "New Group" (neither selected nor opened for editing).
     const DeviceTreeNode* AddGroup();
+    // Appends a group of that name holding `devices` (saved work, an imported file).
+    const DeviceTreeNode* AddGroupWith(const std::string& name, const DeviceList& devices);
+    // The groups in creation order with copies of their entries' records.
+    std::vector<SavedGroup> SavedGroups() const;
     // Renames a group node; false (and nothing changes) for any other node. Any
     // text is accepted, the empty one too.
     bool RenameGroup(const DeviceTreeNode* node, const std::string& name);

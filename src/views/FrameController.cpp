@@ -133,7 +133,7 @@ bool FrameController::Refresh()
     for (const DeviceCommonInfo& device : snapshot)
         if (m_tree.IsInAnyGroup(device))
             kept.push_back(device);
-    m_grid.UnsortAndUngroup();
+    // The grid keeps its sort and grouping: the devices found again land in order.
     m_database.RetainDevices(kept);
 
     StartDiscovery();

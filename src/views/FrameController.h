@@ -116,8 +116,8 @@ public:
     void StopDiscovery();
     // Ignored within kRefreshGuardMs of the last accepted refresh (and in the
     // process's first second). Shows "All Devices", stops the search, drops from the
-    // database every device in no user group, ungroups and unsorts the grid and
-    // starts discovery again. True when accepted.
+    // database every device in no user group (the grid keeps its sort and grouping)
+    // and starts discovery again. True when accepted.
     bool Refresh();
     void ToggleModelNameGrouping();
 

@@ -6,48 +6,92 @@
 #include <random>
 #include <system_error>
 
+#include "core/CXML.h"
 #include "views/DeviceTreeModel.h"
 
 namespace orvane {
 
 namespace {
 
-void AppendElement(std::string& out, std::string_view name, std::string_view text) {
+// One element per line, indented two blanks a level, so the file reads well in an
+// editor; readers of XML see the same elements as ever.
+void Indent(std::string& out, int depth) { out.append(static_cast<std::size_t>(depth) * 2, ' '); }
+
+void AppendElement(std::string& out, int depth, std::string_view name, std::string_view text) {
+    Indent(out, depth);
     out += '<';
     out += name;
     out += '>';
     out += EscapeXml(text);
     out += "</";
     out += name;
-    out += '>';
+    out += ">\n";
 }
 
-void AppendNumber(std::string& out, std::string_view name, long long value) {
-    AppendElement(out, name, std::to_string(value));
+void AppendNumber(std::string& out, int depth, std::string_view name, long long value) {
+    AppendElement(out, depth, name, std::to_string(value));
 }
 
-void AppendDevice(std::string& out, const DeviceCommonInfo& d) {
-    out += "<Device MAC=\"" + EscapeXml(d.MAC) + "\">";
-    AppendElement(out, "ModelName", d.ModelName);
-    AppendElement(out, "HostName", d.HostName);
-    AppendElement(out, "IP", d.Addresses[DeviceCommonInfo::IP]);
-    AppendElement(out, "ZeroConfIP", d.Addresses[DeviceCommonInfo::ZeroConfIP]);
-    AppendElement(out, "WirelessIP", d.Addresses[DeviceCommonInfo::WirelessIP]);
-    AppendElement(out, "FirmwareVersion", d.FirmwareVersion);
-    AppendNumber(out, "HTTPSupport", d.HTTPSupport);
-    AppendNumber(out, "HTTPPort", d.HTTPPort);
-    AppendNumber(out, "HTTPSPort", d.HTTPSPort);
-    AppendNumber(out, "ONVIFSupport", d.ONVIFSupport);
-    AppendElement(out, "ONVIFServiceURI", d.ServiceURIForActiveIP());
-    out += "</Device>";
+void AppendDevice(std::string& out, int depth, const DeviceCommonInfo& d) {
+    Indent(out, depth);
+    out += "<Device MAC=\"" + EscapeXml(d.MAC) + "\">\n";
+    AppendElement(out, depth + 1, "ModelName", d.ModelName);
+    AppendElement(out, depth + 1, "HostName", d.HostName);
+    AppendElement(out, depth + 1, "IP", d.Addresses[DeviceCommonInfo::IP]);
+    AppendElement(out, depth + 1, "ZeroConfIP", d.Addresses[DeviceCommonInfo::ZeroConfIP]);
+    AppendElement(out, depth + 1, "WirelessIP", d.Addresses[DeviceCommonInfo::WirelessIP]);
+    AppendElement(out, depth + 1, "FirmwareVersion", d.FirmwareVersion);
+    AppendNumber(out, depth + 1, "HTTPSupport", d.HTTPSupport);
+    AppendNumber(out, depth + 1, "HTTPPort", d.HTTPPort);
+    AppendNumber(out, depth + 1, "HTTPSPort", d.HTTPSPort);
+    AppendNumber(out, depth + 1, "ONVIFSupport", d.ONVIFSupport);
+    AppendElement(out, depth + 1, "ONVIFServiceURI", d.ServiceURIForActiveIP());
+    Indent(out, depth);
+    out += "</Device>\n";
 }
 
-void AppendGroup(std::string& out, const DeviceTreeNode& group) {
-    out += "<Group Name=\"" + EscapeXml(group.Text()) + "\">";
+void AppendGroup(std::string& out, int depth, const std::string& name, const std::vector<const DeviceCommonInfo*>& devices) {
+    Indent(out, depth);
+    out += "<Group Name=\"" + EscapeXml(name) + "\">\n";
+    for (const DeviceCommonInfo* record : devices) AppendDevice(out, depth + 1, *record);
+    Indent(out, depth);
+    out += "</Group>\n";
+}
+
+void AppendGroup(std::string& out, int depth, const DeviceTreeNode& group) {
+    std::vector<const DeviceCommonInfo*> devices;
     for (std::size_t i = 0; i < group.ChildCount(); ++i) {
-        if (const DeviceCommonInfo* record = group.Child(i)->Record()) AppendDevice(out, *record);
+        if (const DeviceCommonInfo* record = group.Child(i)->Record()) devices.push_back(record);
     }
-    out += "</Group>";
+    AppendGroup(out, depth, group.Text(), devices);
+}
+
+std::uint32_t Number(const CXML& xml, XmlNode node, std::string_view name) {
+    const std::int32_t value = ParseDecimalInt(xml.GetChildText(node, name));
+    return value < 0 ? 0u : static_cast<std::uint32_t>(value);
+}
+
+DeviceCommonInfo ReadDevice(const CXML& xml, XmlNode node) {
+    DeviceCommonInfo d;
+    d.SetMAC(xml.GetAttribute(node, "MAC"));
+    d.ModelName = xml.GetChildText(node, "ModelName");
+    d.HostName = xml.GetChildText(node, "HostName");
+    d.Addresses[DeviceCommonInfo::IP] = xml.GetChildText(node, "IP");
+    d.Addresses[DeviceCommonInfo::ZeroConfIP] = xml.GetChildText(node, "ZeroConfIP");
+    d.Addresses[DeviceCommonInfo::WirelessIP] = xml.GetChildText(node, "WirelessIP");
+    d.FirmwareVersion = xml.GetChildText(node, "FirmwareVersion");
+    d.HTTPSupport = Number(xml, node, "HTTPSupport") & 3u;
+    d.HTTPPort = static_cast<std::int32_t>(Number(xml, node, "HTTPPort") & 0xFFFFu);
+    d.HTTPSPort = static_cast<std::int32_t>(Number(xml, node, "HTTPSPort") & 0xFFFFu);
+    d.ONVIFSupport = Number(xml, node, "ONVIFSupport") != 0 ? 1u : 0u;
+    d.ONVIFServiceURI = xml.GetChildText(node, "ONVIFServiceURI");
+    for (std::int32_t index : {DeviceCommonInfo::IP, DeviceCommonInfo::WirelessIP, DeviceCommonInfo::ZeroConfIP}) {
+        if (!d.Addresses[static_cast<std::size_t>(index)].empty()) {
+            d.ActiveIPIndex = index;
+            break;
+        }
+    }
+    return d;
 }
 
 // The length of the well-formed UTF-8 sequence that starts at `at`, or 0. Overlong
@@ -124,15 +168,47 @@ std::string EscapeXml(std::string_view text) {
 
 std::string BuildGroupExport(const DeviceTreeModel& tree, const DeviceTreeNode* selected) {
     std::string out = "\xEF\xBB\xBF";
-    out += "<?xml version=\"1.0\" encoding=\"utf-8\" ?>";
-    out += "<Groups>";
+    out += "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n";
+    out += "<Groups>\n";
     if (selected != nullptr && selected->Kind() == TreeNodeKind::GroupRoot) {
-        for (const DeviceTreeNode* group : tree.Groups()) AppendGroup(out, *group);
+        for (const DeviceTreeNode* group : tree.Groups()) AppendGroup(out, 1, *group);
     } else if (selected != nullptr && selected->Kind() == TreeNodeKind::Group) {
-        AppendGroup(out, *selected);
+        AppendGroup(out, 1, *selected);
     }
-    out += "</Groups>";
+    out += "</Groups>\n";
     return out;
+}
+
+std::string GroupElements(const std::vector<SavedGroup>& groups, int depth) {
+    std::string out;
+    for (const SavedGroup& group : groups) {
+        std::vector<const DeviceCommonInfo*> devices;
+        for (const DeviceCommonInfo& device : group.devices) devices.push_back(&device);
+        AppendGroup(out, depth, group.name, devices);
+    }
+    return out;
+}
+
+std::vector<SavedGroup> ReadGroups(const CXML& xml, XmlNode groups) {
+    std::vector<SavedGroup> result;
+    for (const XmlNode& group : groups.Children()) {
+        if (group.BaseName() != "Group") continue;
+        SavedGroup saved;
+        saved.name = xml.GetAttribute(group, "Name");
+        for (const XmlNode& device : group.Children()) {
+            if (device.BaseName() == "Device") saved.devices.push_back(ReadDevice(xml, device));
+        }
+        result.push_back(std::move(saved));
+    }
+    return result;
+}
+
+std::optional<std::vector<SavedGroup>> ReadGroupExport(std::string_view text) {
+    CXML xml;
+    if (!xml.LoadXML(text)) return std::nullopt;
+    const XmlNode root = xml.GetRoot();
+    if (root.BaseName() != "Groups") return std::nullopt;
+    return ReadGroups(xml, root);
 }
 
 ExportResult WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes) {

@@ -1,13 +1,25 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/DeviceCommonInfo.h"
 
 namespace orvane {
 
+class CXML;
 class DeviceTreeModel;
 class DeviceTreeNode;
+class XmlNode;
+
+// A user group as the export file holds it: its name and its devices' records.
+struct SavedGroup {
+    std::string name;
+    DeviceList devices;
+};
 
 // The save dialog of the Export command.
 inline constexpr std::string_view kExportFileFilter = "XML Files (*.xml)|*.xml||";
@@ -20,12 +32,21 @@ inline constexpr std::string_view kExportInitialName = "Default";
 std::string EscapeXml(std::string_view text);
 
 // The bytes of the export file for the selected node: the UTF-8 byte-order mark,
-// then one line: the declaration, "<Groups>", every group in creation order (for
-// the "Group" root) or the one selected group, "</Groups>". Any other node
-// exports no group. Each device is written from the entry's record copy, its
+// then the declaration, "<Groups>", every group in creation order (for the
+// "Group" root) or the one selected group, "</Groups>", one element to a line,
+// indented. Any other node exports no group. Each device is written from the entry's record copy, its
 // addresses in the order IP, ZeroConfIP, WirelessIP and its ONVIF service address
 // rebuilt for its active address.
 std::string BuildGroupExport(const DeviceTreeModel& tree, const DeviceTreeNode* selected);
+
+// Group elements, as the export file writes them, indented `depth` levels.
+std::string GroupElements(const std::vector<SavedGroup>& groups, int depth);
+// The Group elements under `groups` (devices by what the file holds: MAC,
+// addresses, names, ports; the first address present becomes the active one).
+std::vector<SavedGroup> ReadGroups(const CXML& xml, XmlNode groups);
+// The groups of an export file's text; nothing when it is no XML or its root is
+// not "Groups". Numbers that are no numbers read as 0.
+std::optional<std::vector<SavedGroup>> ReadGroupExport(std::string_view text);
 
 struct ExportResult {
     bool ok = false;

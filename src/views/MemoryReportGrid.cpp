@@ -6,7 +6,18 @@
 
 namespace orvane {
 
-MemoryReportGrid::MemoryReportGrid() { visible_.fill(true); }
+namespace {
+
+// Past this share of pending records one sort of every row beats placing each.
+bool WorthARebuild(std::size_t pending, std::size_t rows) { return pending > 64 && pending * 4 > rows; }
+
+}  // namespace
+
+MemoryReportGrid::MemoryReportGrid() {
+    for (const ReportColumn& column : kReportColumns) {
+        visible_[static_cast<std::size_t>(column.itemIndex)] = column.shownAtStart;
+    }
+}
 
 MemoryReportGrid::~MemoryReportGrid() = default;
 
@@ -32,7 +43,7 @@ MemoryReportGrid::RowKey MemoryReportGrid::KeyFor(ReportDeviceRecord* record, st
         if (i > 0) key.group += " / ";
         key.group += record->Text(active_.groupOrder[i]);
     }
-    if (active_.sortColumn >= 0) key.sortText = record->Text(active_.sortColumn);
+    if (active_.sortColumn >= 0) key.sortText = record->SortKey(active_.sortColumn);
     return key;
 }
 
@@ -110,7 +121,7 @@ void MemoryReportGrid::RecordChanged(ReportDeviceRecord* record) {
 }
 
 void MemoryReportGrid::Populate() {
-    if (rebuild_) {
+    if (rebuild_ || WorthARebuild(pending_.size(), rows_.size())) {
         Rebuild();
     } else {
         for (ReportDeviceRecord* record : pending_) {
@@ -142,12 +153,14 @@ void MemoryReportGrid::Populate() {
 }
 
 void MemoryReportGrid::Rebuild() {
+    // Keys stay valid while the layout does; only the pending records need new ones.
+    const bool layoutChanged = rebuild_;
     active_ = wanted_;
     rows_.clear();
     groups_.clear();
     selection_.clear();
     for (auto& [record, held] : held_) {
-        held.key = KeyFor(held.key.record, held.key.order);
+        if (layoutChanged || held.pending || !held.hasRow) held.key = KeyFor(held.key.record, held.key.order);
         held.hasRow = true;
         rows_.push_back(&held.key);
         if (!active_.groupOrder.empty()) {

@@ -18,9 +18,10 @@ namespace orvane {
 // stays at the same index (so rows added above it push the content down) and the
 // selection is dropped. Rows are ordered by group (when a grouping order is set;
 // one level of group rows, captioned by the grouping columns' texts), then by the
-// sort column's text (when sorted), then by record order. Populate places only the
-// records added or changed since the last one, each by binary search, so filling
-// the grid one record at a time does not re-sort what is there.
+// sort column's sort key (when sorted), then by record order. Populate places only
+// the records added or changed since the last one, each by binary search, so
+// filling the grid one record at a time does not re-sort what is there; when most
+// rows are new it sorts them all at once instead. Optional columns start hidden.
 //
 // Threads: one thread at a time.
 class MemoryReportGrid final : public IReportGrid {
@@ -59,6 +60,7 @@ public:
     void SetSortColumn(int column, bool ascending = true);
     void ClearSort();
     int SortColumn() const { return wanted_.sortColumn; }
+    bool SortAscending() const { return wanted_.ascending; }
 
     // The records in record order (the order UnsortAndUngroup leaves them in).
     std::vector<ReportDeviceRecord*> Records() const;

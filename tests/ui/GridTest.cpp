@@ -55,9 +55,10 @@ protected:
 
 TEST_F(GridTest, ColumnsHaveTheirCaptionsWidthsAndResizeModes) {
     QHeaderView* header = view.Grid().header();
-    ASSERT_EQ(Items().columnCount(), 9);
+    ASSERT_EQ(Items().columnCount(), 17);
     for (const ReportColumn& column : kReportColumns) {
-        EXPECT_EQ(header->sectionSize(column.itemIndex), column.width) << column.caption;
+        EXPECT_EQ(header->isSectionHidden(column.itemIndex), !column.shownAtStart) << column.caption;
+        if (column.shownAtStart) EXPECT_EQ(header->sectionSize(column.itemIndex), column.width) << column.caption;
         const QVariant tip = Items().headerData(column.itemIndex, Qt::Horizontal, Qt::ToolTipRole);
         EXPECT_EQ(tip.toString().toStdString(), std::string(column.caption));
         EXPECT_EQ(header->sectionResizeMode(column.itemIndex),
@@ -189,7 +190,12 @@ TEST_F(GridTest, ContextMenuOffersTheCommandsTheSelectionAllows) {
         std::unique_ptr<QMenu> popup = view.ContextMenuForSelection();
         ASSERT_NE(popup, nullptr);
         std::vector<int> commands;
+        std::vector<int> copies;
         for (QAction* action : PopupMenu::CommandActions(*popup)) {
+            if (PopupMenu::CommandOf(action) >= kCopyAddress) {
+                copies.push_back(PopupMenu::CommandOf(action));
+                continue;
+            }
             commands.push_back(PopupMenu::CommandOf(action));
             const int image = PopupMenu::CommandOf(action) - kRemoteSetup;
             if (image >= 0 && image < 7) {
@@ -197,6 +203,7 @@ TEST_F(GridTest, ContextMenuOffersTheCommandsTheSelectionAllows) {
             }
         }
         EXPECT_EQ(commands, c.commands);
+        EXPECT_EQ(copies, (std::vector<int>{kCopyAddress, kCopyMAC, kCopyRow})) << "Copy comes last, in its submenu";
         // The maintenance commands sit in their submenu.
         bool maintenance = false;
         for (QAction* action : popup->actions()) {
@@ -211,9 +218,9 @@ TEST_F(GridTest, ContextMenuOffersTheCommandsTheSelectionAllows) {
 TEST_F(GridTest, ColumnMenuTogglesColumns) {
     std::unique_ptr<QMenu> popup = view.ColumnMenu();
     const std::vector<QAction*> items = PopupMenu::CommandActions(*popup);
-    ASSERT_EQ(items.size(), 9u);
+    ASSERT_EQ(items.size(), 17u);
     EXPECT_EQ(items[5]->text(), "IP Address");
-    for (QAction* item : items) EXPECT_TRUE(item->isChecked());
+    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]->isChecked(), i < 9u) << i;
     view.Model().OnColumnMenuChosen(PopupMenu::CommandOf(items[column::kMAC]));
     EXPECT_TRUE(view.Grid().isColumnHidden(column::kMAC));
     EXPECT_FALSE(PopupMenu::CommandActions(*view.ColumnMenu())[column::kMAC]->isChecked());

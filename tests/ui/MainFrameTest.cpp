@@ -79,7 +79,7 @@ TEST_F(MainFrameTest, WindowBuildsWithItsLayout) {
     QMenuBar* bar = frame.menuBar();
     EXPECT_EQ(ActionTexts(bar->actions()), QStringList({"&File", "&View", "&Help"}));
     EXPECT_EQ(ActionTexts(MenuTitled(bar, "&File")->actions()),
-              QStringList({"&Export Device List...", "Update ModelList", "|", "E&xit"}));
+              QStringList({"&Export Device List...", "Update ModelList", "Import Group...", "|", "E&xit"}));
     QMenu* view = MenuTitled(bar, "&View");
     EXPECT_EQ(ActionTexts(view->actions()), QStringList({"Toolbars", "&Status Bar", "Model Name Grouping"}));
     EXPECT_EQ(ActionTexts(view->actions().front()->menu()->actions()), QStringList({"&Toolbar", "&Customize..."}));

@@ -180,10 +180,14 @@ TEST_F(TreeViewTest, GroupsAreRenamedAndExportedThroughThePrompts) {
         name = "Lobby & Gate";
         return true;
     });
+    std::string initialName;
     tree.SetExportFilePrompt([&](QWidget*, std::string& chosen) {
+        initialName = chosen;
         chosen = path;
         return true;
     });
+    int asked = 0;
+    tree.SetConfirmPrompt([&](QWidget*, const std::string&) { return ++asked > 0; });
     DeviceTreeModel& model = tree.Model();
     tree.OnCommand(cmd::kAddGroup);
     const DeviceTreeNode* group = model.Groups().front();
@@ -197,10 +201,13 @@ TEST_F(TreeViewTest, GroupsAreRenamedAndExportedThroughThePrompts) {
     std::ifstream file(path, std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
-    EXPECT_NE(text.str().find("<Group Name=\"Lobby &amp; Gate\"><Device MAC=\"02:A7:F1:00:00:04\">"), std::string::npos)
+    EXPECT_EQ(initialName, "Lobby & Gate");
+    EXPECT_NE(text.str().find("  <Group Name=\"Lobby &amp; Gate\">\n    <Device MAC=\"02:A7:F1:00:00:04\">\n"),
+              std::string::npos)
         << text.str();
 
     tree.OnCommand(cmd::kDeleteGroup);
+    EXPECT_EQ(asked, 1);
     EXPECT_TRUE(model.Groups().empty());
 }
 

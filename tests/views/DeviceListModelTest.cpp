@@ -220,13 +220,14 @@ TEST_F(DeviceListModelTest, ContextMenuNeedsACellAndASelection) {
 
 TEST_F(DeviceListModelTest, ColumnMenuTogglesVisibility) {
     Menu menu = model_.ColumnMenu();
-    ASSERT_EQ(menu.items.size(), 9u);
+    ASSERT_EQ(menu.items.size(), 17u);
     const char* captions[] = {"", "Status", "Model Name", "Name", "MAC Address", "IP Address",
-                              "Wireless IP Address", "Zero Conf. IP", "Version"};
-    for (int i = 0; i < 9; ++i) {
+                              "Wireless IP Address", "Zero Conf. IP", "Version", "Subnet Mask", "Gateway", "DHCP",
+                              "HTTP Port", "HTTPS Port", "ONVIF", "Serial No.", "Last Seen"};
+    for (int i = 0; i < 17; ++i) {
         EXPECT_EQ(menu.items[i].text, captions[i]);
         EXPECT_EQ(menu.items[i].commandId, i + 1);
-        EXPECT_TRUE(menu.items[i].checked);
+        EXPECT_EQ(menu.items[i].checked, i < column::kBaseCount) << "the optional columns start hidden";
     }
     model_.OnColumnMenuChosen(column::kMAC + 1);
     EXPECT_FALSE(grid_.IsColumnVisible(column::kMAC));

@@ -96,12 +96,13 @@ TEST_F(GroupExportTest, AllGroupsMatchTheGoldenFile) {
 
 TEST_F(GroupExportTest, OneGroupOnlyOrNothing) {
     const std::string all = BuildGroupExport(tree_, tree_.GroupRoot());
-    EXPECT_EQ(BuildGroupExport(tree_, second_), kBom + kDeclaration + "<Groups><Group Name=\"\"></Group></Groups>");
+    EXPECT_EQ(BuildGroupExport(tree_, second_),
+              kBom + kDeclaration + "\n<Groups>\n  <Group Name=\"\">\n  </Group>\n</Groups>\n");
     const std::string first = BuildGroupExport(tree_, first_);
-    const std::string end = "</Groups>";
-    EXPECT_EQ(first.substr(0, first.size() - end.size()) + "<Group Name=\"\"></Group>" + end, all);
+    const std::string end = "</Groups>\n";
+    EXPECT_EQ(first.substr(0, first.size() - end.size()) + "  <Group Name=\"\">\n  </Group>\n" + end, all);
     for (const DeviceTreeNode* other : {tree_.AllDevicesNode(), tree_.OnvifNode(), first_->Child(0)}) {
-        EXPECT_EQ(BuildGroupExport(tree_, other), kBom + kDeclaration + "<Groups></Groups>");
+        EXPECT_EQ(BuildGroupExport(tree_, other), kBom + kDeclaration + "\n<Groups>\n</Groups>\n");
     }
 }
 
@@ -141,7 +142,8 @@ TEST(GroupExport, OneEmptyNewGroup) {
     DeviceTreeModel tree;
     tree.AddGroup();
     EXPECT_EQ(BuildGroupExport(tree, tree.GroupRoot()),
-              "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\" ?><Groups><Group Name=\"New Group\"></Group></Groups>");
+              "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<Groups>\n  <Group Name=\"New Group\">\n  </Group>\n"
+              "</Groups>\n");
 }
 
 TEST_F(GroupExportTest, WritesTheFileAndReplacesAnOldOne) {

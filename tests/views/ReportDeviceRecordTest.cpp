@@ -15,9 +15,9 @@ TEST(ReportDeviceRecord, FillsTheNineCellsFromTheDevice) {
     d.FirmwareVersion = "v2.1";
     ReportDeviceRecord record(d, "<tip>");
 
-    const char* expected[column::kCount] = {"", "", "OEM-7", "Lobby", "0A:1B:2C:3D:4E:5F",
-                                            "192.168.0.7", "10.0.0.7", "169.254.1.7", "v2.1"};
-    for (int item = 0; item < column::kCount; ++item) {
+    const char* expected[column::kBaseCount] = {"", "", "OEM-7", "Lobby", "0A:1B:2C:3D:4E:5F",
+                                                "192.168.0.7", "10.0.0.7", "169.254.1.7", "v2.1"};
+    for (int item = 0; item < column::kBaseCount; ++item) {
         EXPECT_EQ(record.Text(item), expected[item]) << "item " << item;
         if (item >= column::kModelName) {
             EXPECT_EQ(record.Tooltip(item), "<tip>") << "item " << item;

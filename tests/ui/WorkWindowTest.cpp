@@ -1,0 +1,340 @@
+// The window an installer works in all day: the grid's default order by address
+// and its sort kept across tree-node clicks, the search box (Ctrl+F), copying rows,
+// status tips with their reasons, address conflicts, the status bar during and
+// after a search, and the work kept across a restart (groups, search kind, IP
+// filter, sort, columns), importing an exported group and deleting a group.
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <fstream>
+#include <thread>
+
+#include "UiTestSupport.h"
+#include "core/DeviceInfoDB.h"
+#include "core/MorvexDeviceSpec.h"
+#include "dialogs/IPv4AddressEdit.h"
+#include "ui/CChildView.h"
+#include "ui/CMainFrame.h"
+#include "ui/CToolIPFilterWnd.h"
+#include "ui/CToolSearchFilterWnd.h"
+#include "ui/DeviceTreeView.h"
+#include "ui/ReportCtrl.h"
+#include "views/CommandIds.h"
+#include "filters/DeviceIPFilter.h"
+#include "views/FrameController.h"
+#include "views/GroupExport.h"
+#include "views/ReportColumns.h"
+
+namespace orvane::test {
+namespace {
+
+DeviceCommonInfo On(int n, const std::string& ip, const std::string& model = "TRN-B2120") {
+    DeviceCommonInfo device = MakeDevice(n, model);
+    device.Addresses[DeviceCommonInfo::IP] = ip;
+    return device;
+}
+
+std::vector<std::string> Column(ReportCtrl& grid, int column) {
+    std::vector<std::string> texts;
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        const ReportDeviceRecord* record = grid.RecordOfRow(row);
+        texts.push_back(record != nullptr ? record->Text(column) : "[group]");
+    }
+    return texts;
+}
+
+class GridAtWorkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(view.Create(0, &store));
+        view.resize(900, 400);
+    }
+    void Add(const DeviceList& devices) { view.Model().OnDevicesAdded(&devices); }
+    QAbstractItemModel& Items() { return *view.Grid().model(); }
+    QModelIndex Cell(int row, int column) { return view.Grid().Model().IndexOfDisplayRow(row, column); }
+
+    MorvexDeviceSpec store;
+    CChildView view;
+};
+
+TEST_F(GridAtWorkTest, RowsStartInAddressOrderAndKeepTheUsersSortAcrossRefills) {
+    Add({On(1, "10.0.0.19"), On(2, "10.0.0.2"), On(3, "10.0.0.100"), On(4, "9.1.1.1")});
+    EXPECT_EQ(Column(view.Grid(), column::kIP), (std::vector<std::string>{"9.1.1.1", "10.0.0.2", "10.0.0.19", "10.0.0.100"}));
+    EXPECT_EQ(view.Grid().header()->sortIndicatorSection(), column::kIP);
+
+    // The user sorts by MAC, descending; a tree-node click refills the grid.
+    view.Grid().header()->setSortIndicator(column::kMAC, Qt::DescendingOrder);
+    const DeviceList all{On(1, "10.0.0.19"), On(2, "10.0.0.2"), On(3, "10.0.0.100"), On(4, "9.1.1.1"), On(12, "10.0.0.5")};
+    view.Model().ReloadDevices(all);
+    EXPECT_EQ(Column(view.Grid(), column::kMAC),
+              (std::vector<std::string>{"02:A7:F1:00:00:0C", "02:A7:F1:00:00:04", "02:A7:F1:00:00:03",
+                                        "02:A7:F1:00:00:02", "02:A7:F1:00:00:01"}));
+    EXPECT_EQ(view.Grid().header()->sortIndicatorSection(), column::kMAC);
+    EXPECT_EQ(view.Grid().header()->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+TEST_F(GridAtWorkTest, SearchBoxFiltersAsOneTypesAndCtrlFFindsIt) {
+    DeviceList devices;
+    for (int n = 1; n <= 30; ++n) devices.push_back(On(n, "10.0.0." + std::to_string(n)));
+    devices[4].HostName = "Gate West";
+    Add(devices);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.Grid().setFocus();
+    QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+    ProcessEvents();
+    EXPECT_TRUE(view.SearchBox()->hasFocus());
+    QTest::keyClicks(view.SearchBox(), "10.0.0.1");
+    EXPECT_EQ(view.Grid().RowCount(), 11);  // 1 and 10 to 19
+    QTest::keyClick(view.SearchBox(), Qt::Key_5);
+    EXPECT_EQ(view.Grid().RowCount(), 1);
+    view.SearchBox()->setText("gate");
+    ASSERT_EQ(view.Grid().RowCount(), 1);
+    EXPECT_EQ(view.Grid().RecordOfRow(0)->Device().HostName, "Gate West");
+    EXPECT_EQ(Items().rowCount(), 1) << "the widget shows what the model keeps";
+    view.SearchBox()->clear();
+    EXPECT_EQ(view.Grid().RowCount(), 30);
+}
+
+TEST_F(GridAtWorkTest, CopyPutsTheSelectedRowsOnTheClipboard) {
+    Add({On(1, "10.0.0.1"), On(2, "10.0.0.2"), On(3, "10.0.0.3")});
+    view.Grid().SelectRow(2);
+    view.Grid().SelectRow(0);
+    EXPECT_EQ(view.Copy(CopyWhat::Address), "10.0.0.3\n10.0.0.1");
+    EXPECT_EQ(QApplication::clipboard()->text(), "10.0.0.3\n10.0.0.1");
+    EXPECT_TRUE(view.OnCommand(cmd::kCopyMAC));
+    EXPECT_EQ(QApplication::clipboard()->text(), "02:A7:F1:00:00:03\n02:A7:F1:00:00:01");
+    // Ctrl+C in the grid copies whole rows, the visible columns in order.
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.Grid().setFocus();
+    QTest::keyClick(&view.Grid(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              "Connected\tTRN-B2120\tcam-3\t02:A7:F1:00:00:03\t10.0.0.3\t\t\t2.1.3\n"
+              "Connected\tTRN-B2120\tcam-1\t02:A7:F1:00:00:01\t10.0.0.1\t\t\t2.1.1");
+}
+
+TEST_F(GridAtWorkTest, StatusTipsGiveTheReasonAndConflictsAreMarked) {
+    DeviceCommonInfo refused = On(1, "10.0.0.1");
+    refused.CheckStatus = DeviceStatus::NeedLogin;
+    refused.Reason = {"HTTP POST /system/network.php at 10.0.0.1:80", "login refused (HTTP 401)", "admin", 0};
+    DeviceCommonInfo twin = On(2, "10.0.0.1");
+    DeviceCommonInfo alone = On(3, "10.0.0.3");
+    Add({refused, twin, alone});
+    const QString tip = Items().data(Cell(0, column::kStatus), Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.startsWith(" Need Login\n")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains("Answer: login refused (HTTP 401)"));
+    EXPECT_TRUE(tip.contains("User name: admin"));
+
+    // The two on 10.0.0.1 carry the mark in the first column, naming each other.
+    for (int row : {0, 1}) {
+        EXPECT_FALSE(Items().data(Cell(row, column::kBlank), Qt::DecorationRole).isNull()) << row;
+        EXPECT_TRUE(Items().data(Cell(row, column::kBlank), Qt::ToolTipRole).toString().startsWith("Address conflict: 10.0.0.1"));
+    }
+    EXPECT_TRUE(Items().data(Cell(2, column::kBlank), Qt::DecorationRole).isNull());
+    EXPECT_EQ(view.Model().Counts().conflictAddresses, 1u);
+}
+
+class WorkWindowTest : public ::testing::Test {
+protected:
+    MainFrameOptions Options() {
+        MainFrameOptions options;
+        options.workingFolder = folder.Path();
+        options.settingsFile = QString::fromStdString((folder.Path() / "settings.ini").string());
+        options.makeDiscovery = [this](DeviceInfoDB&, MorvexDeviceSpec&) -> std::unique_ptr<IDiscoveryService> {
+            auto fake = std::make_unique<FakeDiscovery>();
+            discovery = fake.get();
+            return fake;
+        };
+        options.endProcess = [] {};
+        options.confirmPrompt = [this](QWidget*, const std::string& question) {
+            questions.push_back(question);
+            return answer;
+        };
+        options.exportFilePrompt = [this](QWidget*, std::string& path) {
+            exportInitialName = path;
+            path = (folder.Path() / "export.xml").string();
+            return true;
+        };
+        options.importFilePrompt = [this](QWidget*, std::string& path) {
+            path = importPath;
+            return true;
+        };
+        options.showError = [this](QWidget*, const std::string& message) { errors.push_back(message); };
+        return options;
+    }
+
+    TempFolder folder;
+    FakeDiscovery* discovery = nullptr;
+    std::vector<std::string> questions;
+    bool answer = false;
+    std::string exportInitialName;
+    std::string importPath;
+    std::vector<std::string> errors;
+};
+
+TEST_F(WorkWindowTest, StatusBarTellsTheSearchAndCountsAsDevicesArrive) {
+    std::thread worker;
+    CMainFrame frame(Options());
+    ASSERT_TRUE(frame.Create());
+    EXPECT_EQ(frame.StatusText()->text(), "Ready");
+    std::atomic<bool> go{false};
+    discovery->onStart = [&](std::uint32_t) {
+        worker = std::thread([&] {
+            while (!go) std::this_thread::sleep_for(1ms);
+            for (int i = 1; i <= 5; ++i) {
+                frame.Database().AddDevice(MakeDevice(i, "TRN-B2120", "TorModel",
+                                                      i <= 3 ? DeviceStatus::Connected : DeviceStatus::NeedLogin));
+            }
+        });
+    };
+    frame.show();
+    ProcessEvents();
+    EXPECT_EQ(frame.StatusText()->text(), QStringLiteral("Searching\u2026"));
+    go = true;
+    ASSERT_TRUE(WaitUntil([&] { return frame.ListView().Model().RecordCount() == 5; }));
+    worker.join();
+    ProcessEvents();
+    EXPECT_EQ(frame.StatusText()->text(), QStringLiteral("Searching\u2026 5 devices found"));
+    EXPECT_EQ(frame.CountsText()->text(),
+              QStringLiteral("Connected 3 \u00B7 Need Login 2 \u00B7 Connection Failed 0 \u00B7 Not Checked 0"));
+
+    // A status changes: the counts follow; the search stops: the state says so.
+    DeviceCommonInfo failed = MakeDevice(1, "TRN-B2120", "TorModel", DeviceStatus::ConnectionFailed);
+    frame.Database().UpdateDevice(failed);
+    ASSERT_TRUE(WaitUntil([&] { return frame.CountsText()->text().contains("Connection Failed 1"); }));
+    frame.OnCommand(cmd::kStopDiscovery);
+    EXPECT_EQ(frame.StatusText()->text(), "5 devices found");
+
+    // Two devices answering on one address are counted.
+    DeviceCommonInfo twin = MakeDevice(9);
+    twin.Addresses[DeviceCommonInfo::IP] = "10.0.0.2";
+    frame.Database().AddDevice(twin);
+    ASSERT_TRUE(WaitUntil([&] { return frame.CountsText()->text().endsWith("1 address conflict"); }));
+    EXPECT_EQ(frame.StatusText()->text(), "6 devices found");
+}
+
+TEST_F(WorkWindowTest, SortIsKeptWhenTreeNodesAreClicked) {
+    CMainFrame frame(Options());
+    ASSERT_TRUE(frame.Create());
+    frame.show();
+    ProcessEvents();
+    for (int n : {19, 2, 10, 1}) frame.Database().AddDevice(MakeDevice(n, n % 2 == 0 ? "CM-A" : "CM-B"));
+    ASSERT_TRUE(WaitUntil([&] { return frame.ListView().Model().RecordCount() == 4; }));
+    ReportCtrl& grid = frame.ListView().Grid();
+    // MakeDevice(n) answers on 10.0.0.<n+1>.
+    EXPECT_EQ(Column(grid, column::kIP), (std::vector<std::string>{"10.0.0.2", "10.0.0.3", "10.0.0.11", "10.0.0.20"}));
+    grid.header()->setSortIndicator(column::kIP, Qt::DescendingOrder);
+    DeviceTreeModel& tree = frame.TreeView().Model();
+    tree.Select(tree.ModelNode("CM-A"));
+    EXPECT_EQ(Column(grid, column::kIP), (std::vector<std::string>{"10.0.0.11", "10.0.0.3"}));
+    tree.Select(tree.AllDevicesNode());
+    EXPECT_EQ(Column(grid, column::kIP), (std::vector<std::string>{"10.0.0.20", "10.0.0.11", "10.0.0.3", "10.0.0.2"}));
+}
+
+TEST_F(WorkWindowTest, GroupsFilterSortAndColumnsAreTheSameAfterARestart) {
+    {
+        CMainFrame frame(Options());
+        ASSERT_TRUE(frame.Create());
+        frame.show();
+        ProcessEvents();
+        for (int n = 1; n <= 4; ++n) frame.Database().AddDevice(MakeDevice(n));
+        ASSERT_TRUE(WaitUntil([&] { return frame.ListView().Model().RecordCount() == 4; }));
+        DeviceTreeModel& tree = frame.TreeView().Model();
+        const DeviceTreeNode* lobby = tree.AddGroupWith("Lobby", {MakeDevice(2), MakeDevice(3)});
+        ASSERT_EQ(lobby->ChildCount(), 2u);
+        tree.AddGroup();
+        frame.SearchFilterWnd()->SetCurrentSelection(kSearchKindOnvifOnly);
+        frame.IPFilterWnd()->FromField()->SetText("10.0.0.3");
+        frame.IPFilterWnd()->ToField()->SetText("10.0.0.4");
+        frame.IPFilterWnd()->EnableBox()->click();
+        ReportCtrl& grid = frame.ListView().Grid();
+        grid.header()->setSortIndicator(column::kName, Qt::DescendingOrder);
+        grid.header()->resizeSection(column::kName, 233);
+        frame.ListView().Model().OnColumnMenuChosen(column::kSerial + 1);
+        frame.ListView().Model().OnColumnMenuChosen(column::kWirelessIP + 1);
+        frame.Exit();
+    }
+    CMainFrame next(Options());
+    ASSERT_TRUE(next.Create());
+    DeviceTreeModel& tree = next.TreeView().Model();
+    ASSERT_EQ(tree.Groups().size(), 2u);
+    EXPECT_EQ(tree.Groups()[0]->Text(), "Lobby");
+    ASSERT_EQ(tree.Groups()[0]->ChildCount(), 2u);
+    EXPECT_EQ(tree.Groups()[0]->Child(1)->Record()->MAC, MakeDevice(3).MAC);
+    EXPECT_EQ(tree.Groups()[1]->Text(), "New Group");
+    EXPECT_EQ(next.SearchFilterWnd()->CurrentSelection(), kSearchKindOnvifOnly);
+    EXPECT_TRUE(next.IPFilterWnd()->IsIPFilterEnabled());
+    EXPECT_EQ(next.IPFilterWnd()->FromText(), "10.0.0.3");
+    EXPECT_EQ(next.IPFilterWnd()->ToText(), "10.0.0.4");
+    ASSERT_NE(next.Controller()->IPFilter(), nullptr);
+    EXPECT_EQ(next.Controller()->IPFilter()->FromText(), "10.0.0.3");
+    ReportCtrl& grid = next.ListView().Grid();
+    EXPECT_EQ(grid.SortColumn(), column::kName);
+    EXPECT_FALSE(grid.SortAscending());
+    EXPECT_EQ(grid.header()->sortIndicatorSection(), column::kName);
+    EXPECT_EQ(grid.header()->sectionSize(column::kName), 233);
+    EXPECT_TRUE(grid.IsColumnVisible(column::kSerial));
+    EXPECT_FALSE(grid.IsColumnVisible(column::kWirelessIP));
+
+    // The search starts with the kept kind, and the device found again fills its group entry.
+    next.show();
+    ProcessEvents();
+    ASSERT_EQ(discovery->starts, std::vector<std::uint32_t>{0x10000000u}) << "ONVIF only, as kept";
+    DeviceCommonInfo found = MakeDevice(3);
+    found.HostName = "Lobby camera";
+    next.Database().AddDevice(found);
+    ASSERT_TRUE(WaitUntil([&] { return tree.Groups()[0]->Child(1)->Record()->HostName == "Lobby camera"; }));
+}
+
+TEST_F(WorkWindowTest, AnExportedGroupCanBeImportedAndDeletingAGroupAsksFirst) {
+    CMainFrame frame(Options());
+    ASSERT_TRUE(frame.Create());
+    DeviceTreeModel& tree = frame.TreeView().Model();
+    const DeviceTreeNode* yard = tree.AddGroupWith("Yard & Gate", {MakeDevice(7), MakeDevice(8)});
+    tree.Select(yard);
+    frame.TreeView().OnCommand(cmd::kExport);
+    EXPECT_EQ(exportInitialName, "Yard & Gate") << "the save dialog starts with the group's name";
+    const std::filesystem::path exported = folder.Path() / "export.xml";
+    ASSERT_TRUE(std::filesystem::exists(exported));
+
+    // Deleting asks; "no" keeps the group, "yes" deletes it.
+    frame.TreeView().OnCommand(cmd::kDeleteGroup);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find("\"Yard & Gate\" and its 2 device entries"), std::string::npos) << questions[0];
+    EXPECT_EQ(tree.Groups().size(), 1u);
+    answer = true;
+    frame.TreeView().OnCommand(cmd::kDeleteGroup);
+    EXPECT_TRUE(tree.Groups().empty());
+
+    importPath = exported.string();
+    ASSERT_NE(frame.Action(cmd::kImportGroup), nullptr);
+    EXPECT_EQ(frame.Action(cmd::kImportGroup)->text(), "Import Group...");
+    frame.Action(cmd::kImportGroup)->trigger();
+    ASSERT_EQ(tree.Groups().size(), 1u);
+    EXPECT_EQ(tree.Groups()[0]->Text(), "Yard & Gate");
+    ASSERT_EQ(tree.Groups()[0]->ChildCount(), 2u);
+    EXPECT_EQ(tree.Groups()[0]->Child(0)->Record()->MAC, MakeDevice(7).MAC);
+    EXPECT_TRUE(errors.empty());
+
+    // A file that is no group export is refused with a message.
+    { std::ofstream(folder.Path() / "other.xml") << "<ModelList/>"; }
+    importPath = (folder.Path() / "other.xml").string();
+    frame.Action(cmd::kImportGroup)->trigger();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("is not a group export file"), std::string::npos);
+    EXPECT_EQ(tree.Groups().size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvane::test
