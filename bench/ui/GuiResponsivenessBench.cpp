@@ -29,6 +29,7 @@
 #include "views/DeviceMessageQueue.h"
 #include "ui/CChildView.h"
 #include "ui/DeviceTreeView.h"
+#include "ui/ReportCtrl.h"
 
 namespace orvane {
 namespace {

@@ -488,8 +488,13 @@ TEST(CheckScenario, EveryDeviceEndsWithItsPrescribedRecord)
         if (!actual.Password.empty()) {
             EXPECT_EQ(actual.Reason.Probe.find(actual.Password), std::string::npos) << actual.Reason.Probe;
         }
-        const bool answered = actual.CheckStatus == DeviceStatus::Connected || actual.CheckStatus == DeviceStatus::NeedLogin;
-        EXPECT_EQ(actual.Reason.AnsweredAt > 0, answered) << "the time of the last answer";
+        // The time of the last answer: set by any answer (a 500 too), never by silence.
+        if (actual.CheckStatus == DeviceStatus::Connected || actual.CheckStatus == DeviceStatus::NeedLogin) {
+            EXPECT_GT(actual.Reason.AnsweredAt, 0);
+        }
+        if (actual.Reason.Outcome == "timed out" || actual.Reason.Outcome == "connection refused") {
+            EXPECT_EQ(actual.Reason.AnsweredAt, 0);
+        }
         EXPECT_TRUE(actual.Matches(expected, false) && actual.MAC == expected.MAC &&
                     actual.ActiveIPIndex == expected.ActiveIPIndex && actual.Customer == expected.Customer)
             << "expected " << Describe(expected) << "\n  actual " << Describe(actual);

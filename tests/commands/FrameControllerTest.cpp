@@ -296,7 +296,7 @@ TEST_F(FrameControllerTest, RefreshKeepsOnlyGroupMembersAndSearchesAgain)
     EXPECT_EQ(frame->LastRefreshMs(), now);
 }
 
-TEST_F(FrameControllerTest, RefreshUngroupsTheGridWithoutChangingModelNameGrouping)
+TEST_F(FrameControllerTest, RefreshKeepsTheGridsSortAndGrouping)
 {
     Fill();
     EXPECT_FALSE(frame->IsCommandChecked(cmd::kModelNameGrouping));
@@ -305,16 +305,16 @@ TEST_F(FrameControllerTest, RefreshUngroupsTheGridWithoutChangingModelNameGroupi
     EXPECT_EQ(reportGrid.GroupOrder(), std::vector<int>{column::kModelName});
     reportGrid.SetSortColumn(column::kModelName);
 
+    // The devices found again land in the order the user chose, under the check
+    // mark the menu shows.
     frame->Refresh();
-    EXPECT_TRUE(reportGrid.GroupOrder().empty());
-    EXPECT_EQ(reportGrid.SortColumn(), -1);
+    EXPECT_EQ(reportGrid.GroupOrder(), std::vector<int>{column::kModelName});
+    EXPECT_EQ(reportGrid.SortColumn(), column::kModelName);
     EXPECT_TRUE(frame->ModelNameGrouping());
 
-    frame->OnCommand(cmd::kModelNameGrouping);  // clears the check, stays ungrouped
+    frame->OnCommand(cmd::kModelNameGrouping);
     EXPECT_FALSE(frame->ModelNameGrouping());
     EXPECT_TRUE(reportGrid.GroupOrder().empty());
-    frame->OnCommand(cmd::kModelNameGrouping);
-    EXPECT_EQ(reportGrid.GroupOrder(), std::vector<int>{column::kModelName});
 }
 
 TEST_F(FrameControllerTest, OtherFrameCommands)

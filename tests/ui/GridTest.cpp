@@ -58,7 +58,9 @@ TEST_F(GridTest, ColumnsHaveTheirCaptionsWidthsAndResizeModes) {
     ASSERT_EQ(Items().columnCount(), 17);
     for (const ReportColumn& column : kReportColumns) {
         EXPECT_EQ(header->isSectionHidden(column.itemIndex), !column.shownAtStart) << column.caption;
-        if (column.shownAtStart) EXPECT_EQ(header->sectionSize(column.itemIndex), column.width) << column.caption;
+        if (column.shownAtStart) {
+            EXPECT_EQ(header->sectionSize(column.itemIndex), column.width) << column.caption;
+        }
         const QVariant tip = Items().headerData(column.itemIndex, Qt::Horizontal, Qt::ToolTipRole);
         EXPECT_EQ(tip.toString().toStdString(), std::string(column.caption));
         EXPECT_EQ(header->sectionResizeMode(column.itemIndex),

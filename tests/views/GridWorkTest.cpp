@@ -143,7 +143,9 @@ TEST_F(GridWorkTest, SearchBoxNarrowsByEveryField) {
         ASSERT_EQ(static_cast<std::size_t>(grid_.RowCount()), c.rows);
         EXPECT_EQ(model_.Counts().shown, c.rows);
         EXPECT_EQ(model_.Counts().devices, 1000u) << "the search hides rows, the devices stay";
-        if (c.firstHost != nullptr) EXPECT_EQ(grid_.RecordOfRow(0)->Device().HostName, c.firstHost);
+        if (c.firstHost != nullptr) {
+            EXPECT_EQ(grid_.RecordOfRow(0)->Device().HostName, c.firstHost);
+        }
     }
 
     // Typing on narrows what is shown; deleting widens again.
