@@ -81,12 +81,17 @@ std::string FormatCheckTime(CheckTime time)
 
 SiteReportTable BuildSiteReport(const DeviceList& devices, const LastCheckLookup& lastCheck)
 {
-    // The grid's columns in its order; its status column shows only an image, so the
+    // The grid's base columns in its order (the optional ones stay out, so the
+    // report keeps its columns); its status column shows only an image, so the
     // report gives the status as text.
+    const auto inReport = [](const ReportColumn& column) {
+        return column.itemIndex != column::kBlank && column.itemIndex != column::kStatus
+            && column.itemIndex < column::kBaseCount;
+    };
     SiteReportTable table;
     table.header.emplace_back("Status");
     for (const ReportColumn& column : kReportColumns)
-        if (column.itemIndex != column::kBlank && column.itemIndex != column::kStatus)
+        if (inReport(column))
             table.header.emplace_back(column.caption);
     table.header.emplace_back("Last Check");
 
@@ -99,7 +104,7 @@ SiteReportTable BuildSiteReport(const DeviceList& devices, const LastCheckLookup
         row.emplace_back(status);
         const ReportDeviceRecord record(device, {});
         for (const ReportColumn& column : kReportColumns)
-            if (column.itemIndex != column::kBlank && column.itemIndex != column::kStatus)
+            if (inReport(column))
                 row.push_back(CleanCellText(record.Text(column.itemIndex)));
         const std::optional<CheckTime> checked = lastCheck ? lastCheck(device) : std::nullopt;
         row.push_back(checked ? FormatCheckTime(*checked) : std::string());
