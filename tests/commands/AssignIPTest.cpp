@@ -283,6 +283,26 @@ TEST_F(AssignIPCommandTest, DevicesBeyondTheRangeAreListedAsSkippedAndFailuresCa
     EXPECT_EQ(prompts.messages, std::vector<std::string>{kIPRangeOverCountText});
 }
 
+// The maker's assignment names the device by its hardware address: a device of the
+// maker's family whose address is not known is skipped, saying why, and the next device
+// still gets the next address of the range.
+TEST_F(AssignIPCommandTest, ADeviceWithoutAHardwareAddressIsSkippedTheMakersWay)
+{
+    DeviceCommonInfo unread = test::MakerCamera("02:A7:F1:00:00:02", "10.1.1.2");
+    unread.SetMAC("");
+    const DeviceList selected =
+        Select({test::MakerCamera("02:A7:F1:00:00:01", "10.1.1.1"), unread,
+                test::MakerCamera("02:A7:F1:00:00:03", "10.1.1.3")});
+    Range("10.1.1.10", "10.1.1.12");
+    test::RecordingRunner runner;
+    AssignIPAddress(selected, search, web, ctrler, prompts, {std::chrono::milliseconds(0), 10000}, &runner);
+    EXPECT_EQ(runner.Outcomes(),
+              (std::vector<DeviceOutcome>{DeviceOutcome::Done, DeviceOutcome::Skipped, DeviceOutcome::Done}));
+    EXPECT_EQ(runner.results[1].reason, "its hardware address is not known yet");
+    EXPECT_EQ(search.calls, (std::vector<std::string>{"SetAssignIP 1 02:A7:F1:00:00:01 10.1.1.1 10.1.1.10",
+                                                      "SetAssignIP 1 02:A7:F1:00:00:03 10.1.1.3 10.1.1.11"}));
+}
+
 TEST_F(AssignIPCommandTest, TheWebRequestFollowsTheDevicesProtocols)
 {
     DeviceCommonInfo https = test::MakerCamera("02:A7:F1:00:00:01", "10.1.1.1");

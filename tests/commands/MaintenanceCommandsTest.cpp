@@ -132,6 +132,24 @@ TEST_F(MaintenanceTest, AnsweringNoSendsNothing)
     EXPECT_EQ(prompts.confirmations.size(), 2u);
 }
 
+// Another maker's camera is listed before its hardware address is read: the ONVIF way
+// needs none, the maker's way names the device by it and so skips the device, saying why.
+TEST_F(MaintenanceTest, ADeviceWithoutAHardwareAddressIsReachedTheOnvifWayOnly)
+{
+    const DeviceList selected = Stored({test::OnvifCamera("", "10.0.0.2")});
+    test::RecordingRunner runner;
+    EXPECT_EQ(RunGridMaintenance(MaintenanceKind::Restart, selected, search, ctrler, prompts, &runner), 1);
+    EXPECT_EQ(RunTreeMaintenance(MaintenanceKind::Restart, selected, MaintenanceRoute::SearchProtocol, search, prompts,
+                                 &runner),
+              0);
+    EXPECT_EQ(search.calls, (std::vector<std::string>{
+                                "DeviceReboot 268435456 http://10.0.0.2/onvif/device_service root pass",
+                            }));
+    ASSERT_EQ(runner.results.size(), 1u);
+    EXPECT_EQ(runner.results[0].outcome, DeviceOutcome::Skipped);
+    EXPECT_EQ(runner.results[0].reason, "its hardware address is not known yet");
+}
+
 TEST_F(MaintenanceTest, TreeRoutesByNodeUsesActiveAddressesAndMarksNothing)
 {
     DeviceCommonInfo wireless = test::MakerCamera("02:A7:F1:00:00:01", "10.0.0.1");

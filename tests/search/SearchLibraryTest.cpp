@@ -308,6 +308,11 @@ TEST(SearchLibrary, MakerCommandsReachOnlyTheNamedDevice)
     EXPECT_EQ(Nexara_SetAssignNetwork(handle, kSearchProtocolOnvif, "02:A7:F1:61:02:02", "127.61.2.51", "127.61.2.52",
                                       "", "", 0),
               kNexaraBadArgument);
+    // A command names its device by the hardware address: without one nothing is sent.
+    EXPECT_EQ(Nexara_SetAssignIP(handle, 1, "", "127.61.2.51", "127.61.2.52"), kNexaraBadArgument);
+    EXPECT_EQ(Nexara_SetAssignNetwork(handle, 1, "", "127.61.2.51", "127.61.2.52", "", "", 0), kNexaraBadArgument);
+    EXPECT_EQ(Nexara_SetMaintenanceCmd(handle, 1, 1006, "", "127.61.2.51"), kNexaraBadArgument);
+    EXPECT_EQ(simulator->Device("02:A7:F1:61:02:02")->settings.ip, "127.61.2.51");
     EXPECT_EQ(Nexara_Destroy(handle), kNexaraOk);
 }
 
