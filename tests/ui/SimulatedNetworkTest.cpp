@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         if (!SimulatorProcess::Built()) GTEST_SKIP() << "orvane-devsim is not built";
         std::string error;
-        ASSERT_TRUE(simulator.Start({"--count", "8", "--seed", "11", "--address-base", AddressBase(), "--no-faults",
+        ASSERT_TRUE(simulator.Start({"--count", DeviceCount(), "--seed", "11", "--address-base", AddressBase(), "--no-faults",
                                      "--low-port-shift", "8000", "--reply-delay-ms", "0", "--search-delay-ms", "0",
                                      "--control-port", "0"},
                                     folder, error))
@@ -55,6 +55,7 @@ protected:
     }
     void TearDown() override { qunsetenv("ORVANE_DISCOVERY_TARGETS"); }
 
+    virtual const char* DeviceCount() const { return "8"; }
     virtual const char* AddressBase() const { return kAddressBase; }
     virtual const char* Targets() const { return kTargets; }
 
@@ -157,17 +158,21 @@ public:
     void ShowMessage(const std::string&) override {}
 };
 
-// A block of its own, so its moves never meet the other test's devices.
+// A block of its own, so its moves never meet the other test's devices. Sixteen
+// devices of seed 11 hold seven of the maker's that the default or the customer's
+// login opens (.1, .2, .4, .5, .11, .15, .16), so five end " Connected" with room
+// to spare; the others need a login of their own, speak only ONVIF or are models
+// the list does not know.
 class FollowingNetworkTest : public SimulatedNetworkTest {
 protected:
+    const char* DeviceCount() const override { return "16"; }
     const char* AddressBase() const override { return "127.204.17.0"; }
-    const char* Targets() const override { return "127.204.17.0/28"; }
+    const char* Targets() const override { return "127.204.17.0/27"; }
 };
 
-// Not yet reliable on a loaded machine (the first check round may not rate five devices
-// in time); run with --gtest_also_run_disabled_tests.
-TEST_F(FollowingNetworkTest, DISABLED_RowsFollowAssignedAddressesAndARenameWithoutARefresh) {
+TEST_F(FollowingNetworkTest, RowsFollowAssignedAddressesAndARenameWithoutARefresh) {
     const std::string modelList = std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml";
+    DiscoveryService* service = nullptr;
     MainFrameOptions options;
     options.workingFolder = folder.Path();
     options.settingsFile = QString::fromStdString((folder.Path() / "settings.ini").string());
@@ -178,12 +183,25 @@ TEST_F(FollowingNetworkTest, DISABLED_RowsFollowAssignedAddressesAndARenameWitho
         checker.modelListPath = modelList;
         // No second round in this test: what follows the command is the follow-up's.
         checker.roundPause = std::chrono::minutes(10);
-        return std::make_unique<DiscoveryService>(database, store, finder, checker);
+        auto made = std::make_unique<DiscoveryService>(database, store, finder, checker);
+        service = made.get();
+        return made;
     };
     options.makePrompts = [](QWidget*) -> std::unique_ptr<ICommandPrompts> { return std::make_unique<RangePrompts>(); };
     CMainFrame frame(std::move(options));
     ASSERT_TRUE(frame.Create());
+    frame.SearchFilterWnd()->SetCurrentSelection(CToolSearchFilterWnd::kAllDevice);
     frame.show();
+
+    // The checker starts with the search, so its first round may see few devices or
+    // none, and the next one is ten minutes away: once every device is found, the
+    // checker starts again and its first round takes them all.
+    const bool found =
+        WaitUntil([&] { return frame.ListView().Model().RecordCount() == static_cast<std::size_t>(devices); }, 90s);
+    ASSERT_TRUE(found) << frame.ListView().Model().RecordCount() << " of " << devices << " devices in the grid";
+    ASSERT_NE(service, nullptr);
+    service->Checker().StopChecking({});
+    service->Checker().StartChecking();
 
     ReportCtrl& grid = frame.ListView().Grid();
     auto connectedMakers = [&] {
@@ -203,9 +221,11 @@ TEST_F(FollowingNetworkTest, DISABLED_RowsFollowAssignedAddressesAndARenameWitho
     }
     ASSERT_EQ(frame.ListView().Model().GetSelectedDevices().size(), 5u);
 
+    std::string resultsText;
     QTimer closeResults;
     QObject::connect(&closeResults, &QTimer::timeout, [&] {
         if (auto* window = frame.CommandRunner().Window(); window != nullptr && window->CloseButton()->isVisible()) {
+            resultsText = window->ResultsText().toStdString();
             window->CloseButton()->click();
         }
     });
@@ -228,7 +248,15 @@ TEST_F(FollowingNetworkTest, DISABLED_RowsFollowAssignedAddressesAndARenameWitho
             return true;
         },
         60s);
-    EXPECT_TRUE(followed);
+    EXPECT_TRUE(followed) << [&] {
+        std::string rows;
+        for (const DeviceCommonInfo& device : moved) {
+            const ReportDeviceRecord* row = rowOf(device);
+            rows += "\n" + device.MAC + " was " + device.Address(DeviceCommonInfo::IP) + ": ";
+            rows += row == nullptr ? "(no row)" : row->Device().Address(DeviceCommonInfo::IP) + row->StatusItem().StatusText();
+        }
+        return rows + "\n" + resultsText;
+    }();
     RecordProperty("rows_followed_ms", static_cast<int>(sinceCommand.elapsed()));
 
     // A setup renames a device; once told, its row shows the new name.
