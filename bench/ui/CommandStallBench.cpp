@@ -33,6 +33,7 @@
 #include "ui/IDiscoveryService.h"
 #include "ui/ReportCtrl.h"
 #include "views/CommandIds.h"
+#include "views/FrameController.h"
 
 namespace orvane {
 namespace {
@@ -159,6 +160,13 @@ void BM_WindowWhileAssignIPRuns(benchmark::State& state)
     CMainFrame frame(std::move(options));
     frame.Create();
     frame.show();
+    // The views take the database's notifications from the first search on, which
+    // the frame starts once the event loop runs: devices stored before it never
+    // reach the grid.
+    QElapsedTimer started;
+    started.start();
+    while (!frame.Controller()->DiscoveryRunning() && started.elapsed() < 10000)
+        QApplication::processEvents();
     for (const devsim::DeviceSpec& spec : specs) {
         DeviceCommonInfo d;
         d.SetMAC(spec.mac);
@@ -178,6 +186,14 @@ void BM_WindowWhileAssignIPRuns(benchmark::State& state)
     settle.start();
     while (frame.ListView().Model().RecordCount() < static_cast<std::size_t>(count) && settle.elapsed() < 30000)
         QApplication::processEvents();
+    if (frame.ListView().Model().RecordCount() < static_cast<std::size_t>(count)) {
+        // A command over no rows returns at once and would measure nothing.
+        state.SkipWithError("the grid does not show the devices");
+        unsetenv(kDiscoveryTargetsVariable);
+        frame.Exit();
+        simulator.Stop();
+        return;
+    }
     for (int row = 0; row < count; ++row)
         frame.ListView().Grid().SelectRow(row);
 
