@@ -390,6 +390,7 @@ std::optional<DeviceSpec> DeviceSpecFromJson(const json& device, const json& def
     spec.onvifHwAddress = hwAddress;
   }
   read.Flag("wsd_mac_scope", spec.wsdMacScope);
+  read.Flag("wsd_answers_repeats", spec.wsdAnswersRepeats);
   if (read.Has("onvif_interfaces")) {
     std::string shape;
     read.Text("onvif_interfaces", shape);
@@ -462,6 +463,7 @@ json DeviceSpecToJson(const DeviceSpec& spec) {
   if (spec.onvifHwAddress) out["onvif_hw_address"] = *spec.onvifHwAddress;
   out["onvif_interfaces"] = ToString(spec.onvifInterfaces);
   out["wsd_mac_scope"] = spec.wsdMacScope;
+  out["wsd_answers_repeats"] = spec.wsdAnswersRepeats;
   out["onvif_failing_operations"] = spec.onvifFailingOperations;
   json faults = json::array();
   for (const Fault& fault : spec.faults) faults.push_back(FaultToJson(fault));

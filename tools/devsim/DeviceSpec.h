@@ -117,6 +117,9 @@ struct DeviceSpec {
   std::optional<std::string> onvifHwAddress;
   OnvifInterfaces onvifInterfaces = OnvifInterfaces::Full;
   bool wsdMacScope = true;  // the WS-Discovery scopes name the hardware address (MAC scope)
+  // A repeated copy of a WS-Discovery message (same MessageID) is answered once, as
+  // SOAP-over-UDP asks; some firmware answers every copy.
+  bool wsdAnswersRepeats = false;
   std::vector<std::string> onvifFailingOperations;
   std::vector<Fault> faults;
 

@@ -173,6 +173,9 @@ std::vector<DeviceSpec> GenerateNetwork(const GeneratorOptions& options) {
     }
     s.hostName = (spec.kind == DeviceKind::Maker ? "cam-" : "ipc-") + spec.Id().substr(6);
     spec.serial = spec.Id();
+    // A quarter of the devices (older firmware) answer every copy of a repeated probe.
+    // Derived from the serial, not drawn, so the rest of the network stays as it was.
+    spec.wsdAnswersRepeats = spec.wsd && serial % 4 == 0;
     if (options.faults && dice.Percent(6)) spec.faults.push_back(MakeFault(faultCount++));
     devices.push_back(std::move(spec));
   }

@@ -37,6 +37,10 @@
 namespace orvane::devsim {
 namespace {
 
+// Probes a device remembers, to answer a repeated copy once (a search repeats each
+// probe twice within about a second).
+constexpr std::size_t kRecentProbeIds = 16;
+
 using nlohmann::json;
 
 std::int64_t UnixMs() {
@@ -82,6 +86,7 @@ struct RuntimeDevice {
   std::deque<RecentCommand> recent;
   std::string endpoint;
   std::uint32_t wsdMessageNumber = 0;
+  std::deque<std::string> recentProbeIds;  // the last probes answered, to answer repeats once
 };
 
 std::vector<std::uint32_t> AddressesOf(const DeviceSettings& settings) {
@@ -811,6 +816,12 @@ class Simulator::Impl {
       if (effect.silent || effect.hang || effect.reset) continue;
       const std::vector<std::string> scopes = ScopesFor(*device);
       if (!ProbeMatches(*probe, DeviceTypes(), scopes)) continue;
+      if (!device->spec.wsdAnswersRepeats && !probe->messageId.empty()) {
+        auto& recent = device->recentProbeIds;
+        if (std::find(recent.begin(), recent.end(), probe->messageId) != recent.end()) continue;
+        recent.push_back(probe->messageId);
+        if (recent.size() > kRecentProbeIds) recent.pop_front();
+      }
       const std::uint32_t from = group ? *ParseIpv4(device->settings.ip) : datagram.destination;
       const std::string host = FormatIpv4(from);
       ProbeMatchInfo info;
