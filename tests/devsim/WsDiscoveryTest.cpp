@@ -120,11 +120,30 @@ TEST(WsDiscovery, AnswersDirectedProbesOnEveryAddress) {
             "http://" + Ip(11, 2) + "/onvif/device_service");
   EXPECT_EQ(std::string(document->select_node("//wsa:Address").node().child_value()).find("f1"), std::string::npos);
 
-  // A probe for another type, and a device without WS-Discovery, stay unanswered.
-  EXPECT_FALSE(client.Ask(Ip(11, 2), kWsDiscoveryPort, ProbeDatagram("dn:Printer"), 300));
-  EXPECT_FALSE(client.Ask(Ip(11, 3), kWsDiscoveryPort, ProbeDatagram(), 300));
+  // A probe for another type, and a device without WS-Discovery, stay unanswered (asked
+  // from a socket of their own: the copies of the answers above still arrive at `client`).
+  UdpClient other;
+  EXPECT_FALSE(other.Ask(Ip(11, 2), kWsDiscoveryPort, ProbeDatagram("dn:Printer"), 300));
+  EXPECT_FALSE(other.Ask(Ip(11, 3), kWsDiscoveryPort, ProbeDatagram(), 300));
   EXPECT_GT(simulator->Stats().lastWsdReplyMs, 0);
   EXPECT_EQ(simulator->Device("0A4B10000002")->counters.wsd, 2u);
+}
+
+// A search sends every probe three times with one MessageID. A device answers that
+// probe once and sends its answer twice; older firmware answers every copy, once.
+TEST(WsDiscovery, ARepeatedProbeIsAnsweredOnceAndTheAnswerSentTwice) {
+  auto simulator = StartSimulator(
+      {Spec({{"mac", "0A:4B:10:00:00:06"}, {"kind", "onvif"}, {"ip", Ip(13, 1)}}),
+       Spec({{"mac", "0A:4B:10:00:00:07"}, {"kind", "onvif"}, {"ip", Ip(13, 2)}, {"wsd_answers_repeats", true}})});
+  const auto answersTo = [](const std::string& address) {
+    UdpClient client;
+    for (int copy = 0; copy < 3; ++copy) client.Send(address, kWsDiscoveryPort, ProbeDatagram());
+    int answers = 0;
+    while (client.Receive(600)) ++answers;
+    return answers;
+  };
+  EXPECT_EQ(answersTo(Ip(13, 1)), 2);
+  EXPECT_EQ(answersTo(Ip(13, 2)), 3);
 }
 
 TEST(WsDiscovery, WaitsARandomDelayBeforeAnswering) {

@@ -117,8 +117,8 @@ struct DeviceSpec {
   std::optional<std::string> onvifHwAddress;
   OnvifInterfaces onvifInterfaces = OnvifInterfaces::Full;
   bool wsdMacScope = true;  // the WS-Discovery scopes name the hardware address (MAC scope)
-  // A repeated copy of a WS-Discovery message (same MessageID) is answered once, as
-  // SOAP-over-UDP asks; some firmware answers every copy.
+  // A repeated copy of a WS-Discovery probe (same MessageID) is answered once, and the
+  // answer sent twice, as SOAP-over-UDP does; some firmware answers every copy, once.
   bool wsdAnswersRepeats = false;
   std::vector<std::string> onvifFailingOperations;
   std::vector<Fault> faults;

@@ -848,8 +848,14 @@ class Simulator::Impl {
              copy % 3 == 0 ? reply : BuildProbeMatches(variant), 0, ReplyKind::Wsd);
       }
       const int bound = device->spec.replyDelayMs.value_or(options_.replyDelayMs);
-      Send(device->spec.Id(), from, options_.wsdPort, datagram.source, datagram.sourcePort, std::move(reply),
-           Random(bound) + effect.delayMs, ReplyKind::Wsd);
+      const int delay = Random(bound) + effect.delayMs;
+      // A device that answers a probe once sends that answer twice, the copy 50 to 250 ms
+      // later, as SOAP-over-UDP does with unicast messages: a lost datagram is not fatal.
+      if (!device->spec.wsdAnswersRepeats)
+        Send(device->spec.Id(), from, options_.wsdPort, datagram.source, datagram.sourcePort, reply,
+             delay + 50 + Random(200), ReplyKind::Wsd);
+      Send(device->spec.Id(), from, options_.wsdPort, datagram.source, datagram.sourcePort, std::move(reply), delay,
+           ReplyKind::Wsd);
     }
   }
 
