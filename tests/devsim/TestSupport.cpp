@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -76,7 +77,15 @@ std::optional<Datagram> UdpClient::Receive(int timeoutMs) {
 std::optional<Datagram> UdpClient::Ask(const std::string& address, std::uint16_t port, const std::string& data,
                                        int timeoutMs) {
   Send(address, port, data);
-  return Receive(timeoutMs);
+  // Only an answer from the port asked counts: a device sends its WS-Discovery answers
+  // twice, and the copy of an earlier one may still arrive meanwhile.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    auto reply = Receive(static_cast<int>(left.count()));
+    if (!reply || reply->fromPort == port) return reply;
+  }
 }
 
 RawExchange ExchangeRaw(const std::string& address, std::uint16_t port, const std::string& request, int timeoutMs) {

@@ -817,9 +817,11 @@ class Simulator::Impl {
       const std::vector<std::string> scopes = ScopesFor(*device);
       if (!ProbeMatches(*probe, DeviceTypes(), scopes)) continue;
       if (!device->spec.wsdAnswersRepeats && !probe->messageId.empty()) {
+        // Per address: a probe sent to each of a device's addresses is answered on each.
+        const std::string key = probe->messageId + "@" + FormatIpv4(group ? 0 : datagram.destination);
         auto& recent = device->recentProbeIds;
-        if (std::find(recent.begin(), recent.end(), probe->messageId) != recent.end()) continue;
-        recent.push_back(probe->messageId);
+        if (std::find(recent.begin(), recent.end(), key) != recent.end()) continue;
+        recent.push_back(key);
         if (recent.size() > kRecentProbeIds) recent.pop_front();
       }
       const std::uint32_t from = group ? *ParseIpv4(device->settings.ip) : datagram.destination;
