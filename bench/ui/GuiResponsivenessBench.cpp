@@ -34,6 +34,36 @@
 namespace orvane {
 namespace {
 
+// The longest gap between two turns of the event loop, measured from the meter's making:
+// a zero-interval timer, once started, runs on every turn.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        clock_.start();
+        last_ = clock_.nsecsElapsed();
+        beat_.setInterval(0);
+        QObject::connect(&beat_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+            ++turns_;
+        });
+    }
+    void Start() { beat_.start(); }
+    void Stop() { beat_.stop(); }
+    qint64 Now() const { return clock_.nsecsElapsed(); }
+    double LongestMs() const { return static_cast<double>(longest_) / 1e6; }
+    long Turns() const { return turns_; }
+
+private:
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+    long turns_ = 0;
+    QTimer beat_;
+};
+
 DeviceList MakeDevices(int count)
 {
     DeviceList devices;
@@ -110,19 +140,7 @@ void BM_GuiWhileDevicesArrive(benchmark::State& state)
         db.Attach(&gridObserver);
         db.Attach(&treeObserver);
 
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = clock.nsecsElapsed();
-        qint64 longest = 0;
-        long turns = 0;
-        QTimer beat;
-        beat.setInterval(0);
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-            ++turns;
-        });
+        StallMeter meter;
 
         std::atomic<bool> fed{false};
         const auto started = std::chrono::steady_clock::now();
@@ -146,14 +164,14 @@ void BM_GuiWhileDevicesArrive(benchmark::State& state)
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (fed && static_cast<int>(grid.Model().RecordCount()) == count) loop.quit();
         });
-        beat.start();
+        meter.Start();
         watch.start();
         loop.exec();
-        beat.stop();
+        meter.Stop();
         feeder.join();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-        state.counters["longest_gap_ms"] = static_cast<double>(longest) / 1e6;
-        state.counters["loop_turns"] = static_cast<double>(turns);
+        state.counters["longest_gap_ms"] = meter.LongestMs();
+        state.counters["loop_turns"] = static_cast<double>(meter.Turns());
         state.counters["rows"] = static_cast<double>(grid.Model().RecordCount());
         db.Detach(&gridObserver);
         db.Detach(&treeObserver);
@@ -210,18 +228,8 @@ void BM_SearchBoxTyping(benchmark::State& state)
         grid.Model().OnDevicesAdded(&devices);
         QCoreApplication::processEvents();
 
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = clock.nsecsElapsed();
-        qint64 longest = 0;
+        StallMeter meter;
         qint64 slowestKey = 0;
-        QTimer beat;
-        beat.setInterval(0);
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
         std::size_t next = 0;
         QEventLoop loop;
         QTimer keys;
@@ -231,17 +239,17 @@ void BM_SearchBoxTyping(benchmark::State& state)
                 loop.quit();
                 return;
             }
-            const qint64 before = clock.nsecsElapsed();
+            const qint64 before = meter.Now();
             grid.SearchBox()->setText(keystrokes[next++]);
-            slowestKey = std::max(slowestKey, clock.nsecsElapsed() - before);
+            slowestKey = std::max(slowestKey, meter.Now() - before);
         });
         const auto started = std::chrono::steady_clock::now();
-        beat.start();
+        meter.Start();
         keys.start();
         loop.exec();
-        beat.stop();
+        meter.Stop();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-        state.counters["longest_gap_ms"] = static_cast<double>(longest) / 1e6;
+        state.counters["longest_gap_ms"] = meter.LongestMs();
         state.counters["slowest_key_ms"] = static_cast<double>(slowestKey) / 1e6;
         state.counters["keystrokes"] = static_cast<double>(keystrokes.size());
         state.counters["rows_at_end"] = static_cast<double>(grid.Grid().RowCount());
