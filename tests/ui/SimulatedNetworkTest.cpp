@@ -149,7 +149,7 @@ TEST_F(SimulatedNetworkTest, ASearchFillsGridAndTreeAndTheCheckerRatesEveryDevic
 class RangePrompts final : public ICommandPrompts {
 public:
     bool ShowAssignIPDialog(AssignIPDialogModel& dialog) override {
-        dialog.SetStartField({127, 204, 17, 101});
+        dialog.SetStartField({127, 207, 17, 101});
         dialog.SetEndOctet(3, 110);
         return dialog.OnOK(*this);
     }
@@ -158,16 +158,18 @@ public:
     void ShowMessage(const std::string&) override {}
 };
 
-// A block of its own, so its moves never meet the other test's devices. Sixteen
-// devices of seed 11 hold seven of the maker's that the default or the customer's
-// login opens (.1, .2, .4, .5, .11, .15, .16), so five end " Connected" with room
-// to spare; the others need a login of their own, speak only ONVIF or are models
-// the list does not know.
+// A block of its own, so its moves never meet the other test's devices. The
+// simulator also gives each device a zero-configuration and a wireless address
+// one and two blocks up (127.204 and 127.205 for the test above), so this one
+// starts three blocks up. Sixteen devices of seed 11 hold seven of the maker's
+// that the default or the customer's login opens (.1, .2, .4, .5, .11, .15, .16),
+// so five end " Connected" with room to spare; the others need a login of their
+// own, speak only ONVIF or are models the list does not know.
 class FollowingNetworkTest : public SimulatedNetworkTest {
 protected:
     const char* DeviceCount() const override { return "16"; }
-    const char* AddressBase() const override { return "127.204.17.0"; }
-    const char* Targets() const override { return "127.204.17.0/27"; }
+    const char* AddressBase() const override { return "127.207.17.0"; }
+    const char* Targets() const override { return "127.207.17.0/27"; }
 };
 
 TEST_F(FollowingNetworkTest, RowsFollowAssignedAddressesAndARenameWithoutARefresh) {
@@ -240,7 +242,7 @@ TEST_F(FollowingNetworkTest, RowsFollowAssignedAddressesAndARenameWithoutARefres
         [&] {
             for (std::size_t i = 0; i < moved.size(); ++i) {
                 const ReportDeviceRecord* row = rowOf(moved[i]);
-                if (row == nullptr || row->Device().Address(DeviceCommonInfo::IP) != "127.204.17." + std::to_string(101 + i) ||
+                if (row == nullptr || row->Device().Address(DeviceCommonInfo::IP) != "127.207.17." + std::to_string(101 + i) ||
                     row->StatusItem().StatusText() != " Connected") {
                     return false;
                 }
