@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "core/UrlParser.h"
+#include "core/XmlText.h"
 #include "onvif/HttpDigest.h"
 #include "onvif/OnvifCrypto.h"
 #include "onvif/OnvifParsers.h"

@@ -2,6 +2,7 @@
 #include "onvif/COnvifManage.h"
 
 #include "core/UrlParser.h"
+#include "core/XmlText.h"
 #include "onvif/OnvifMediaParsers.h"
 #include "onvif/OnvifParsers.h"
 #include "onvif/SoapMessage.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/XmlText.h"
 #include "onvif/OnvifCrypto.h"
 
 namespace orvane {
@@ -16,22 +17,6 @@ constexpr std::string_view kTokenProfile = "http://docs.oasis-open.org/wss/2004/
 constexpr std::string_view kMessageSecurity = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-soap-message-security-1.0";
 
 }  // namespace
-
-std::string XmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
 
 std::string FormatXsdDateTime(std::chrono::system_clock::time_point time) {
   const auto millis = std::chrono::floor<std::chrono::milliseconds>(time);

@@ -21,9 +21,6 @@ struct WsUsernameToken {
   std::string Created;  // xsd:dateTime in UTC, in the device's clock
 };
 
-// Escapes &, <, >, " and ' for element text and attribute values.
-std::string XmlEscape(std::string_view text);
-
 // "2024-01-20T21:10:00.000Z".
 std::string FormatXsdDateTime(std::chrono::system_clock::time_point time);
 

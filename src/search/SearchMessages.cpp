@@ -5,35 +5,15 @@
 #include <mutex>
 #include <random>
 
+#include "core/XmlText.h"
+
 namespace orvane {
 namespace {
-
-// Attribute text as XML: device-reported values must not be able to add attributes.
-std::string Escaped(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20)
-                out += "&#" + std::to_string(static_cast<int>(c)) + ";";
-            else
-                out += c;
-        }
-    }
-    return out;
-}
 
 std::string Request(std::string_view seq, std::string_view cmd, std::string_view rest)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<request version=\"1\" seq=\"";
-    text += Escaped(seq);
+    text += XmlEscape(seq);
     text += "\" cmd=\"";
     text += cmd;
     text += "\"";
@@ -44,7 +24,7 @@ std::string Request(std::string_view seq, std::string_view cmd, std::string_view
 
 std::string Attribute(std::string_view name, std::string_view value)
 {
-    return " " + std::string(name) + "=\"" + Escaped(value) + "\"";
+    return " " + std::string(name) + "=\"" + XmlEscape(value) + "\"";
 }
 
 }  // namespace

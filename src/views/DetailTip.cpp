@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+#include "core/XmlText.h"
+
 namespace orvane {
 
 namespace {
@@ -48,20 +50,6 @@ bool TakePrefix(std::string_view& text, std::string_view prefix) {
     return true;
 }
 
-std::string Escaped(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string StreamPrefix(long long channel, long long stream) {
     return "ch" + std::to_string(channel) + "_strm" + std::to_string(stream) + "_";
 }
@@ -94,8 +82,8 @@ std::string BuildDetailTip(const KeyValueList& list) {
         const std::string prefix = StreamPrefix(channel, stream);
         html += "<tr><td bgColor=#e0e0e0 colspan=2 align=center><b>Chanel" + std::to_string(channel) + " Stream" +
                 std::to_string(stream) + "</b></td></tr><tr><td bgColor=#e0e0e0>Codec</td><td width='80'>" +
-                Escaped(list.Get(prefix + "codec")) +
-                "</td></tr><tr><td bgColor=#e0e0e0>Resolution</td><td>" + Escaped(list.Get(prefix + "res")) +
+                XmlEscape(list.Get(prefix + "codec")) +
+                "</td></tr><tr><td bgColor=#e0e0e0>Resolution</td><td>" + XmlEscape(list.Get(prefix + "res")) +
                 "</td></tr>";
         found = true;
     }
@@ -105,9 +93,9 @@ std::string BuildDetailTip(const KeyValueList& list) {
     const std::string rtsp = list.Get("rtsp_port");
     if (!http.empty() || !https.empty() || !rtsp.empty()) {
         html += "<tr><td bgColor=#e0e0e0 colspan=2 align=center><b>Port Info.</b></td></tr>"
-                "<tr><td bgColor=#e0e0e0>HTTP</td><td>" + Escaped(http) +
-                "</td></tr><tr><td bgColor=#e0e0e0>HTTPS</td><td>" + Escaped(https) +
-                "</td></tr><tr><td bgColor=#e0e0e0>RTSP</td><td>" + Escaped(rtsp) + "</td></tr>";
+                "<tr><td bgColor=#e0e0e0>HTTP</td><td>" + XmlEscape(http) +
+                "</td></tr><tr><td bgColor=#e0e0e0>HTTPS</td><td>" + XmlEscape(https) +
+                "</td></tr><tr><td bgColor=#e0e0e0>RTSP</td><td>" + XmlEscape(rtsp) + "</td></tr>";
         found = true;
     }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/CXML.h"
+#include "core/XmlText.h"
 #include "views/DeviceTreeModel.h"
 
 namespace orvane {
@@ -22,7 +23,7 @@ void AppendElement(std::string& out, int depth, std::string_view name, std::stri
     out += '<';
     out += name;
     out += '>';
-    out += EscapeXml(text);
+    out += XmlEscape(text);
     out += "</";
     out += name;
     out += ">\n";
@@ -34,7 +35,7 @@ void AppendNumber(std::string& out, int depth, std::string_view name, long long 
 
 void AppendDevice(std::string& out, int depth, const DeviceCommonInfo& d) {
     Indent(out, depth);
-    out += "<Device MAC=\"" + EscapeXml(d.MAC) + "\">\n";
+    out += "<Device MAC=\"" + XmlEscape(d.MAC) + "\">\n";
     AppendElement(out, depth + 1, "ModelName", d.ModelName);
     AppendElement(out, depth + 1, "HostName", d.HostName);
     AppendElement(out, depth + 1, "IP", d.Addresses[DeviceCommonInfo::IP]);
@@ -52,7 +53,7 @@ void AppendDevice(std::string& out, int depth, const DeviceCommonInfo& d) {
 
 void AppendGroup(std::string& out, int depth, const std::string& name, const std::vector<const DeviceCommonInfo*>& devices) {
     Indent(out, depth);
-    out += "<Group Name=\"" + EscapeXml(name) + "\">\n";
+    out += "<Group Name=\"" + XmlEscape(name) + "\">\n";
     for (const DeviceCommonInfo* record : devices) AppendDevice(out, depth + 1, *record);
     Indent(out, depth);
     out += "</Group>\n";
@@ -94,77 +95,11 @@ DeviceCommonInfo ReadDevice(const CXML& xml, XmlNode node) {
     return d;
 }
 
-// The length of the well-formed UTF-8 sequence that starts at `at`, or 0. Overlong
-// forms, surrogates, code points above U+10FFFF and the two non-characters XML
-// excludes (U+FFFE, U+FFFF) count as not well-formed.
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    char32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(k) & 0xC0u) != 0x80u) return 0;
-        code = (code << 6) | (byte(k) & 0x3Fu);
-    }
-    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE ||
-        code == 0xFFFF)
-        return 0;
-    return length;
-}
-
 std::string ErrorText(const char* what, const std::filesystem::path& path, int error) {
     return std::string(what) + " " + path.string() + ": " + std::generic_category().message(error);
 }
 
 }  // namespace
-
-std::string EscapeXml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            switch (c) {
-                case '&': out += "&amp;"; break;
-                case '<': out += "&lt;"; break;
-                case '>': out += "&gt;"; break;
-                case '"': out += "&quot;"; break;
-                case '\t':
-                case '\n':
-                case '\r': out += static_cast<char>(c); break;
-                // XML has no way to write the other control characters, not even as
-                // references: one from a device would make the whole file unreadable.
-                default: out += c < 0x20 ? '?' : static_cast<char>(c);
-            }
-            ++i;
-            continue;
-        }
-        const std::size_t length = Utf8SequenceLength(text, i);
-        if (length == 0) {
-            out += '?';  // not UTF-8: the file says it is
-            ++i;
-        } else {
-            out.append(text.substr(i, length));
-            i += length;
-        }
-    }
-    return out;
-}
 
 std::string BuildGroupExport(const DeviceTreeModel& tree, const DeviceTreeNode* selected) {
     std::string out = "\xEF\xBB\xBF";

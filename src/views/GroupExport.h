@@ -26,11 +26,6 @@ inline constexpr std::string_view kExportFileFilter = "XML Files (*.xml)|*.xml||
 inline constexpr std::string_view kExportDefaultExtension = "XML";
 inline constexpr std::string_view kExportInitialName = "Default";
 
-// The text with &, <, > and " written as the XML standard's predefined entities, and
-// every character XML cannot hold (control characters other than tab, line feed and
-// carriage return; bytes that are not UTF-8) as "?".
-std::string EscapeXml(std::string_view text);
-
 // The bytes of the export file for the selected node: the UTF-8 byte-order mark,
 // then the declaration, "<Groups>", every group in creation order (for the
 // "Group" root) or the one selected group, "</Groups>", one element to a line,

@@ -4,13 +4,14 @@
 #include <iterator>
 
 #include "core/CXML.h"
+#include "core/XmlText.h"
 
 namespace orvane {
 
 namespace {
 
 std::string Attribute(std::string_view name, std::string_view value) {
-    return " " + std::string(name) + "=\"" + EscapeXml(value) + "\"";
+    return " " + std::string(name) + "=\"" + XmlEscape(value) + "\"";
 }
 
 std::string Attribute(std::string_view name, long long value) { return Attribute(name, std::to_string(value)); }

@@ -108,21 +108,6 @@ TEST_F(GroupExportTest, OneGroupOnlyOrNothing) {
 
 TEST(GroupExport, TextsXmlCannotHoldBecomeQuestionMarks) {
     // A device names itself; whatever it sends, the file must stay readable.
-    const struct {
-        const char* in;
-        const char* out;
-    } cases[] = {
-        {"Hall\x01" "Cam\x1b[31m", "Hall?Cam?[31m"},
-        {"tab\tline\ncr\r", "tab\tline\ncr\r"},
-        {"Cam\xC3\xA9ra \xE2\x82\xAC \xF0\x9F\x93\xB7", "Cam\xC3\xA9ra \xE2\x82\xAC \xF0\x9F\x93\xB7"},
-        {"latin1 caf\xE9!", "latin1 caf?!"},
-        {"cut \xE2\x82", "cut ??"},
-        {"overlong \xC0\xAF surrogate \xED\xA0\x80 big \xF4\x90\x80\x80", "overlong ?? surrogate ??? big ????"},
-        {"nonchar \xEF\xBF\xBE", "nonchar ???"},
-        {"<&\">", "&lt;&amp;&quot;&gt;"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(EscapeXml(c.in), c.out) << c.in;
-
     DeviceTreeModel tree;
     DeviceCommonInfo device = test::Device("00:11:22:33:44:55", "VX\x07");
     device.HostName = "evil\x0c\xFE\xFF";
@@ -175,12 +160,6 @@ TEST_F(GroupExportTest, FailuresAreReportedAndLeaveNothingBehind) {
     EXPECT_FALSE(blocked.error.empty());
     EXPECT_TRUE(fs::is_directory(taken / "keep"));
     EXPECT_EQ(folder.EntryCount(), 1u);  // the temporary file is gone again
-}
-
-TEST(EscapeXml, WritesThePredefinedEntities) {
-    EXPECT_EQ(EscapeXml("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e'f");
-    EXPECT_EQ(EscapeXml("Caméra"), "Caméra");
-    EXPECT_EQ(EscapeXml(""), "");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <set>
 
+#include "core/XmlText.h"
+
 namespace orvane::devsim {
 namespace {
 
@@ -31,21 +33,6 @@ const std::set<std::string>& PreAuthOperations() {
                                                 "GetServiceCapabilities", "GetHostname", "GetWsdlUrl",
                                                 "GetEndpointReference"};
   return operations;
-}
-
-std::string Escape(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 std::string_view LocalName(std::string_view name) {
@@ -112,7 +99,7 @@ int PrefixLength(const std::string& netmask) {
 std::string Bool(bool value) { return value ? "true" : "false"; }
 
 std::string Element(const char* name, const std::string& text) {
-  return std::string("<") + name + ">" + Escape(text) + "</" + name + ">";
+  return std::string("<") + name + ">" + XmlEscape(text) + "</" + name + ">";
 }
 
 class Responder {
@@ -217,17 +204,17 @@ class Responder {
         "<tt:AutoNegotiation>true</tt:AutoNegotiation><tt:Speed>100</tt:Speed><tt:Duplex>Full</tt:Duplex>"
         "</tt:OperSettings><tt:InterfaceType>6</tt:InterfaceType></tt:Link><tt:IPv4><tt:Enabled>true</tt:Enabled>"
         "<tt:Config>";
-    const std::string address = "<tt:Address>" + Escape(s.ip) + "</tt:Address><tt:PrefixLength>" +
+    const std::string address = "<tt:Address>" + XmlEscape(s.ip) + "</tt:Address><tt:PrefixLength>" +
                                 std::to_string(PrefixLength(s.netmask)) + "</tt:PrefixLength>";
     out += s.dhcp ? "<tt:FromDHCP>" + address + "</tt:FromDHCP>" : "<tt:Manual>" + address + "</tt:Manual>";
     if (!s.zeroConfIp.empty())
-      out += "<tt:LinkLocal><tt:Address>" + Escape(s.zeroConfIp) +
+      out += "<tt:LinkLocal><tt:Address>" + XmlEscape(s.zeroConfIp) +
              "</tt:Address><tt:PrefixLength>16</tt:PrefixLength></tt:LinkLocal>";
     out += "<tt:DHCP>" + Bool(s.dhcp) + "</tt:DHCP></tt:Config></tt:IPv4></tds:NetworkInterfaces>";
     if (!s.wirelessIp.empty())
       out += "<tds:NetworkInterfaces token=\"wlan0\"><tt:Enabled>true</tt:Enabled><tt:Info><tt:Name>wlan0</tt:Name>"
              "<tt:MTU>1500</tt:MTU></tt:Info><tt:IPv4><tt:Enabled>true</tt:Enabled><tt:Config><tt:Manual>"
-             "<tt:Address>" + Escape(s.wirelessIp) +
+             "<tt:Address>" + XmlEscape(s.wirelessIp) +
              "</tt:Address><tt:PrefixLength>24</tt:PrefixLength></tt:Manual><tt:DHCP>false</tt:DHCP></tt:Config>"
              "</tt:IPv4></tds:NetworkInterfaces>";
     out += "</tds:GetNetworkInterfacesResponse>";
