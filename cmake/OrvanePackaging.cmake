@@ -43,9 +43,7 @@ install(FILES "${ORVANE_SOURCE_DIR}/data/ModelList.xml" DESTINATION ${ORVANE_DAT
 install(FILES "${ORVANE_SOURCE_DIR}/docs/user-guide.md" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvane COMPONENT orvane)
 install(DIRECTORY "${ORVANE_SOURCE_DIR}/docs/guide" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvane COMPONENT orvane
         FILES_MATCHING PATTERN "*.png")
-if(TARGET orvane-scan)
-  install(TARGETS orvane-scan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT orvane)
-endif()
+install(TARGETS orvane-scan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT orvane)
 install(TARGETS orvane-devsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT devsim)
 install(DIRECTORY "${ORVANE_SOURCE_DIR}/tools/devsim/scenarios/"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/orvane-devsim/scenarios COMPONENT devsim)

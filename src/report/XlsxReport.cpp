@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#if ORVANE_HAVE_XLSXWRITER
 #include <xlsxwriter.h>
-#endif
 
 namespace orvane {
 namespace {
@@ -30,8 +28,6 @@ double XlsxColumnWidth(const SiteReportTable& table, std::size_t column)
     // A little room for the filter button; very long texts wrap the view no further.
     return static_cast<double>(std::clamp<std::size_t>(longest + 3, 8, 60));
 }
-
-#if ORVANE_HAVE_XLSXWRITER
 
 bool WriteSiteReportXlsx(const SiteReportTable& table, const std::string& path, std::string& error)
 {
@@ -74,15 +70,5 @@ bool WriteSiteReportXlsx(const SiteReportTable& table, const std::string& path, 
     }
     return true;
 }
-
-#else
-
-bool WriteSiteReportXlsx(const SiteReportTable&, const std::string&, std::string& error)
-{
-    error = "this build cannot write Excel workbooks (libxlsxwriter was missing)";
-    return false;
-}
-
-#endif
 
 }  // namespace orvane
