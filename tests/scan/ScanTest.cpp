@@ -136,13 +136,13 @@ TEST(ScanProgram, FindsSimulatedDevicesThroughBothProtocols)
 TEST(ScanProgram, WritesTheSiteReportOfCheckedDevices)
 {
     std::vector<devsim::DeviceSpec> devices{
-        test::MakerDevice("02:A7:F1:68:02:01", test::Loopback(68, 2, 1)),
-        test::MakerDevice("02:A7:F1:68:02:02", test::Loopback(68, 2, 2)),
+        test::MakerDevice("02:A7:F1:68:03:01", test::Loopback(68, 3, 1)),
+        test::MakerDevice("02:A7:F1:68:03:02", test::Loopback(68, 3, 2)),
     };
     auto simulator = test::StartSimulator(devices);
     const std::string path = std::string(ORVANE_BINARY_DIR) + "/scan-test-report.xlsx";
     std::remove(path.c_str());
-    const Result result = RunScan("--protocol maker --targets 127.68.2.0/24 --seconds 2 --check --format xlsx --output " +
+    const Result result = RunScan("--protocol maker --targets 127.68.3.0/24 --seconds 2 --check --format xlsx --output " +
                                   path + " --model-list " + std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml");
     ASSERT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "");  // the report went to the file
