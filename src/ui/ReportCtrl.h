@@ -42,6 +42,7 @@ public:
     void RemoveRecord(ReportDeviceRecord* record) override;
     void RemoveAllRecords() override;
     void RecordChanged(ReportDeviceRecord* record) override { model_->RecordChanged(record); }
+    void SetRecordHidden(ReportDeviceRecord* record, bool hidden) override { model_->SetRecordHidden(record, hidden); }
     void Populate() override { model_->Populate(); }
     std::vector<int> GroupOrder() const override { return model_->GroupOrder(); }
     void ClearGroupOrder() override { model_->ClearGroupOrder(); }

@@ -63,6 +63,12 @@ std::vector<ReportGridModel::RowRef> ReportGridModel::LayoutRows() const {
 
 void ReportGridModel::Populate() {
     layout_.Populate();
+    // Only cells changed (a new status, a keystroke that hid nothing): no need to
+    // compare every row.
+    if (layout_.RowsRevision() == mirrored_) {
+        EmitChanged();
+        return;
+    }
     std::vector<RowRef> rows = LayoutRows();
     if (rows == rows_) {
         EmitChanged();
@@ -104,6 +110,7 @@ void ReportGridModel::SetSortColumn(int column, bool ascending) {
 
 void ReportGridModel::SetRows(std::vector<RowRef> rows) {
     rows_ = std::move(rows);
+    mirrored_ = layout_.RowsRevision();
     grouped_ = std::any_of(rows_.begin(), rows_.end(), [](const RowRef& ref) { return ref.IsGroup(); });
     top_.clear();
     topOf_.assign(rows_.size(), 0);

@@ -18,6 +18,7 @@
 // Threads: user-interface thread only.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -57,6 +58,7 @@ public:
     void RemoveRecord(ReportDeviceRecord* record);
     void RemoveAllRecords();
     void RecordChanged(ReportDeviceRecord* record);
+    void SetRecordHidden(ReportDeviceRecord* record, bool hidden) { layout_.SetRecordHidden(record, hidden); }
     void Populate();
     std::vector<int> GroupOrder() const { return layout_.GroupOrder(); }
     void ClearGroupOrder() { layout_.ClearGroupOrder(); }
@@ -105,6 +107,7 @@ private:
     std::unordered_map<std::string, int> groupRows_;  // caption -> display row
     std::unordered_map<const ReportDeviceRecord*, int> recordRows_;  // record -> display row in the mirror
     std::unordered_set<const ReportDeviceRecord*> changed_;
+    std::uint64_t mirrored_ = 0;  // the layout's rows revision the mirror shows
     std::array<QIcon, status_image::kCount> statusImages_;
     QIcon conflictImage_;
 };

@@ -80,13 +80,8 @@ void DeviceListModel::Count(const ReportDeviceRecord& record, bool add) {
 void DeviceListModel::Show(Held& held, bool shown) {
     if (held.shown == shown) return;
     held.shown = shown;
-    if (shown) {
-        grid_.AddRecord(held.record.get());
-        ++counts_.shown;
-    } else {
-        grid_.RemoveRecord(held.record.get());
-        --counts_.shown;
-    }
+    grid_.SetRecordHidden(held.record.get(), !shown);
+    shown ? ++counts_.shown : --counts_.shown;
 }
 
 // --- address conflicts ---
@@ -192,9 +187,9 @@ void DeviceListModel::ApplyDevices(const DeviceList& devices) {
             record->FillFromDevice(device, TipFor(device));
             Count(*record, true);
             if (moved) EnterAddress(record);
-            const bool shown = MatchesSearch(*record);
-            if (held.shown && shown) grid_.RecordChanged(record);
-            Show(held, shown);
+            // Hidden rows keep their place in the grid's order, so they are placed again too.
+            grid_.RecordChanged(record);
+            Show(held, MatchesSearch(*record));
         } else {
             auto made = std::make_unique<ReportDeviceRecord>(device, TipFor(device));
             ReportDeviceRecord* added = made.get();
@@ -202,6 +197,8 @@ void DeviceListModel::ApplyDevices(const DeviceList& devices) {
             index_.Insert(added->Device(), added);
             Count(*added, true);
             EnterAddress(added);
+            grid_.AddRecord(added);
+            grid_.SetRecordHidden(added, true);
             Show(held, MatchesSearch(*added));
         }
     }
@@ -216,7 +213,8 @@ void DeviceListModel::ApplyDevices(const DeviceList& devices) {
 }
 
 void DeviceListModel::RemoveHeld(ReportDeviceRecord* record) {
-    Show(records_.at(record), false);
+    if (records_.at(record).shown) --counts_.shown;
+    grid_.RemoveRecord(record);
     LeaveAddress(record);
     Count(*record, false);
     index_.Erase(record->Device(), record);
@@ -278,28 +276,12 @@ void DeviceListModel::SetSearchText(const std::string& text) {
 
     const ReportDeviceRecord* top = TopRecord();
     const std::vector<const ReportDeviceRecord*> selected = SelectedRecords();
-    std::vector<std::pair<Held*, bool>> changes;
+    // The grid keeps hidden rows in their place, so showing or hiding most of them
+    // costs it one pass, not a sort.
     for (auto& [record, held] : records_) {
         if (narrower && !held.shown) continue;
         if (wider && held.shown) continue;
-        const bool shown = MatchesSearch(*held.record);
-        if (shown != held.shown) changes.emplace_back(&held, shown);
-    }
-    // When most rows change, the grid is refilled in one go rather than row by row.
-    if (changes.size() > 64 && changes.size() * 4 > records_.size()) {
-        grid_.RemoveAllRecords();
-        counts_.shown = 0;
-        std::vector<Held*> ordered;
-        ordered.reserve(records_.size());
-        for (auto& [record, held] : records_) {
-            held.shown = false;
-            if (MatchesSearch(*held.record)) ordered.push_back(&held);
-        }
-        // The grid breaks ties by the order records reach it: keep record order.
-        std::sort(ordered.begin(), ordered.end(), [](const Held* a, const Held* b) { return a->order < b->order; });
-        for (Held* held : ordered) Show(*held, true);
-    } else {
-        for (auto& [held, shown] : changes) Show(*held, shown);
+        Show(held, MatchesSearch(*held.record));
     }
     PopulateKeeping(top, selected);
     Changed();

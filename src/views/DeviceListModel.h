@@ -45,10 +45,11 @@ struct GridCounts {
 // Rows are found by device identity through an index, and a notification touches
 // only the rows it names (plus the selection), so filling the grid one device at
 // a time costs about the same per device however many rows there are. The model
-// holds a record for every device that passes the filters; the search text only
-// decides which of them the grid is given, and a new search text re-tests only
-// the records whose answer can change (the shown ones when the text grew, the
-// hidden ones when it shrank).
+// and the grid hold a record for every device that passes the filters; the search
+// text only decides which of them the grid hides (a hidden record keeps its place
+// in the grid's order, so clearing the box re-sorts nothing), and a new search
+// text re-tests only the records whose answer can change (the shown ones when the
+// text grew, the hidden ones when it shrank).
 //
 // Threads: user-interface thread only. Database changes arrive as copies (see
 // DeviceMessageQueue); the configuration store is read under its own lock.
@@ -144,7 +145,7 @@ private:
     struct Held {
         std::unique_ptr<ReportDeviceRecord> record;
         std::uint64_t order;  // record order
-        bool shown = false;   // given to the grid (it matches the search text)
+        bool shown = false;   // not hidden in the grid (it matches the search text)
     };
 
     std::string TipFor(const DeviceCommonInfo& device) const;

@@ -27,6 +27,9 @@ public:
     virtual void RemoveAllRecords() = 0;
     // The cells of a held record were refilled.
     virtual void RecordChanged(ReportDeviceRecord* record) = 0;
+    // A hidden record keeps its place in the order but has no row (what the search
+    // box leaves out); it takes its row again when shown. Takes effect at Populate.
+    virtual void SetRecordHidden(ReportDeviceRecord* record, bool hidden) = 0;
     // Re-sorts, re-groups and lays out the rows after changes. Added records get
     // rows, changed records move to their sorted place.
     virtual void Populate() = 0;

@@ -35,29 +35,24 @@ bool MemoryReportGrid::Less(const RowKey& a, const RowKey& b) const {
     return a.order < b.order;
 }
 
-MemoryReportGrid::RowKey MemoryReportGrid::KeyFor(ReportDeviceRecord* record, std::uint64_t order) const {
-    RowKey key;
-    key.record = record;
-    key.order = order;
+MemoryReportGrid::RowKey MemoryReportGrid::KeyFor(const RowKey& from) const {
+    RowKey key = from;
+    key.group.clear();
     for (std::size_t i = 0; i < active_.groupOrder.size(); ++i) {
         if (i > 0) key.group += " / ";
-        key.group += record->Text(active_.groupOrder[i]);
+        key.group += key.record->Text(active_.groupOrder[i]);
     }
-    if (active_.sortColumn >= 0) key.sortText = record->SortKey(active_.sortColumn);
+    key.sortText = active_.sortColumn >= 0 ? key.record->SortKey(active_.sortColumn) : std::string();
     return key;
 }
 
-std::vector<const MemoryReportGrid::RowKey*>::iterator MemoryReportGrid::Find(const RowKey& key) {
-    return std::lower_bound(rows_.begin(), rows_.end(), &key,
+MemoryReportGrid::Keys::iterator MemoryReportGrid::Find(Keys& keys, const RowKey& key) const {
+    return std::lower_bound(keys.begin(), keys.end(), &key,
                             [this](const RowKey* a, const RowKey* b) { return Less(*a, *b); });
 }
 
-void MemoryReportGrid::InsertRow(const RowKey* key) {
-    rows_.insert(Find(*key), key);
-}
-
 void MemoryReportGrid::EraseRow(const RowKey& key) {
-    auto it = Find(key);
+    auto it = Find(rows_, key);
     if (it == rows_.end() || *it != &key) return;
     const int row = static_cast<int>(it - rows_.begin());
     rows_.erase(it);
@@ -67,23 +62,61 @@ void MemoryReportGrid::EraseRow(const RowKey& key) {
     }
 }
 
-bool MemoryReportGrid::StaysInPlace(const Held& held, const RowKey& key) {
-    if (!held.hasRow || key.group != held.key.group) return false;
-    auto it = Find(held.key);
-    if (it == rows_.end() || *it != &held.key) return false;
-    if (it != rows_.begin() && Less(key, **(it - 1))) return false;
-    return it + 1 == rows_.end() || !Less(**(it + 1), key);
+void MemoryReportGrid::AddRowOf(RowKey& key) {
+    if (key.hasRow) return;
+    if (!active_.groupOrder.empty()) {
+        auto [group, created] = groups_.try_emplace(key.group);
+        if (created) {
+            group->second.key.group = key.group;
+            rows_.insert(Find(rows_, group->second.key), &group->second.key);
+        }
+        ++group->second.members;
+    }
+    rows_.insert(Find(rows_, key), &key);
+    key.hasRow = true;
 }
 
-void MemoryReportGrid::RemoveRowOf(Held& held) {
-    if (!held.hasRow) return;
-    EraseRow(held.key);
-    held.hasRow = false;
+void MemoryReportGrid::RemoveRowOf(RowKey& key) {
+    if (!key.hasRow) return;
+    EraseRow(key);
+    key.hasRow = false;
     if (active_.groupOrder.empty()) return;
-    auto group = groups_.find(held.key.group);
+    auto group = groups_.find(key.group);
     if (group != groups_.end() && --group->second.members == 0) {
         EraseRow(group->second.key);
         groups_.erase(group);
+    }
+}
+
+bool MemoryReportGrid::StaysInPlace(const RowKey& placed, const RowKey& fresh) {
+    if (fresh.group != placed.group) return false;
+    auto it = Find(order_, placed);
+    if (it == order_.end() || *it != &placed) return false;
+    if (it != order_.begin() && Less(fresh, **(it - 1))) return false;
+    return it + 1 == order_.end() || !Less(**(it + 1), fresh);
+}
+
+void MemoryReportGrid::Place(Held& held) {
+    if (held.rekey || !held.placed) {
+        RowKey fresh = KeyFor(held.key);
+        // A changed record whose group and place stay (a new status in a grid sorted
+        // by address, say) keeps its slot: no shifting of every row below it.
+        if (held.placed && StaysInPlace(held.key, fresh)) {
+            held.key.sortText = std::move(fresh.sortText);
+        } else {
+            RemoveRowOf(held.key);
+            if (held.placed) order_.erase(Find(order_, held.key));
+            held.key = std::move(fresh);
+            held.key.hasRow = false;
+            order_.insert(Find(order_, held.key), &held.key);
+            held.placed = true;
+            ++revision_;
+        }
+        held.rekey = false;
+    }
+    if (held.key.hidden != !held.key.hasRow) {
+        held.key.hidden ? RemoveRowOf(held.key) : AddRowOf(held.key);
+        ++revision_;
     }
 }
 
@@ -91,89 +124,117 @@ void MemoryReportGrid::AddRecord(ReportDeviceRecord* record) {
     if (record == nullptr) return;
     auto [it, inserted] = held_.try_emplace(record);
     if (!inserted) return;
-    it->second.key.order = nextOrder_++;
-    it->second.key.record = record;
-    it->second.pending = true;
+    Held& held = it->second;
+    held.key.order = nextOrder_++;
+    held.key.record = record;
+    held.rekey = true;
+    held.pending = true;
     pending_.push_back(record);
 }
 
 void MemoryReportGrid::RemoveRecord(ReportDeviceRecord* record) {
     auto it = held_.find(record);
     if (it == held_.end()) return;
-    RemoveRowOf(it->second);
-    if (it->second.pending) std::erase(pending_, record);
+    Held& held = it->second;
+    if (held.key.hasRow) ++revision_;
+    RemoveRowOf(held.key);
+    if (held.placed) order_.erase(Find(order_, held.key));
+    if (held.pending) std::erase(pending_, record);
     held_.erase(it);
 }
 
 void MemoryReportGrid::RemoveAllRecords() {
+    if (!rows_.empty()) ++revision_;
     held_.clear();
     pending_.clear();
     groups_.clear();
+    order_.clear();
     rows_.clear();
     selection_.clear();
 }
 
 void MemoryReportGrid::RecordChanged(ReportDeviceRecord* record) {
     auto it = held_.find(record);
-    if (it == held_.end() || it->second.pending) return;
+    if (it == held_.end()) return;
+    it->second.rekey = true;
+    if (it->second.pending) return;
+    it->second.pending = true;
+    pending_.push_back(record);
+}
+
+void MemoryReportGrid::SetRecordHidden(ReportDeviceRecord* record, bool hidden) {
+    auto it = held_.find(record);
+    if (it == held_.end() || it->second.key.hidden == hidden) return;
+    it->second.key.hidden = hidden;
+    if (it->second.pending) return;
     it->second.pending = true;
     pending_.push_back(record);
 }
 
 void MemoryReportGrid::Populate() {
-    if (rebuild_ || WorthARebuild(pending_.size(), rows_.size())) {
-        Rebuild();
+    if (rebuild_ || WorthARebuild(pending_.size(), order_.size())) {
+        Rebuild(rebuild_);
     } else {
-        for (ReportDeviceRecord* record : pending_) {
-            Held& held = held_.at(record);
-            RowKey key = KeyFor(record, held.key.order);
-            // A changed row whose group and place stay (a new status in an unsorted
-            // grid, say) keeps its slot: no shifting of every row below it.
-            if (StaysInPlace(held, key)) {
-                held.key = std::move(key);
-                continue;
-            }
-            RemoveRowOf(held);
-            held.key = std::move(key);
-            if (!active_.groupOrder.empty()) {
-                auto [group, created] = groups_.try_emplace(held.key.group);
-                if (created) {
-                    group->second.key.group = held.key.group;
-                    InsertRow(&group->second.key);
-                }
-                ++group->second.members;
-            }
-            InsertRow(&held.key);
-            held.hasRow = true;
-        }
+        for (ReportDeviceRecord* record : pending_) Place(held_.at(record));
     }
     for (ReportDeviceRecord* record : pending_) held_.at(record).pending = false;
     pending_.clear();
     selection_.clear();
 }
 
-void MemoryReportGrid::Rebuild() {
-    // Keys stay valid while the layout does; only the pending records need new ones.
-    const bool layoutChanged = rebuild_;
+void MemoryReportGrid::Rebuild(bool layoutChanged) {
     active_ = wanted_;
+    const auto less = [this](const RowKey* a, const RowKey* b) { return Less(*a, *b); };
+    if (layoutChanged) {
+        order_.clear();
+        for (auto& [record, held] : held_) {
+            held.key = KeyFor(held.key);
+            held.placed = true;
+            held.rekey = false;
+            order_.push_back(&held.key);
+        }
+        std::sort(order_.begin(), order_.end(), less);
+    } else {
+        // Keys stay valid while the layout does: only the added and changed records
+        // leave the order, and come back by one merge.
+        Keys moved;
+        for (ReportDeviceRecord* record : pending_) {
+            Held& held = held_.at(record);
+            if (!held.rekey && held.placed) continue;
+            held.key.moving = held.placed;
+            held.key = KeyFor(held.key);
+            held.placed = true;
+            held.rekey = false;
+            moved.push_back(&held.key);
+        }
+        std::erase_if(order_, [](const RowKey* key) { return key->moving; });
+        for (RowKey* key : moved) key->moving = false;
+        std::sort(moved.begin(), moved.end(), less);
+        const std::ptrdiff_t kept = static_cast<std::ptrdiff_t>(order_.size());
+        order_.insert(order_.end(), moved.begin(), moved.end());
+        std::inplace_merge(order_.begin(), order_.begin() + kept, order_.end(), less);
+    }
+    // The rows are the shown records in that order, each group headed by its row.
     rows_.clear();
     groups_.clear();
     selection_.clear();
-    for (auto& [record, held] : held_) {
-        if (layoutChanged || held.pending || !held.hasRow) held.key = KeyFor(held.key.record, held.key.order);
-        held.hasRow = true;
-        rows_.push_back(&held.key);
-        if (!active_.groupOrder.empty()) {
-            auto [group, created] = groups_.try_emplace(held.key.group);
-            if (created) {
-                group->second.key.group = held.key.group;
-                rows_.push_back(&group->second.key);
+    const bool grouped = !active_.groupOrder.empty();
+    Group* group = nullptr;
+    for (RowKey* key : order_) {
+        key->hasRow = !key->hidden;
+        if (key->hidden) continue;
+        if (grouped) {
+            if (group == nullptr || group->key.group != key->group) {
+                group = &groups_[key->group];
+                group->key.group = key->group;
+                rows_.push_back(&group->key);
             }
-            ++group->second.members;
+            ++group->members;
         }
+        rows_.push_back(key);
     }
-    std::sort(rows_.begin(), rows_.end(), [this](const RowKey* a, const RowKey* b) { return Less(*a, *b); });
     rebuild_ = false;
+    ++revision_;
 }
 
 void MemoryReportGrid::ClearGroupOrder() {
@@ -200,12 +261,14 @@ void MemoryReportGrid::ClearSort() {
 }
 
 void MemoryReportGrid::UnsortAndUngroup() {
-    // The records take the order their rows show; rows not placed yet follow.
+    // The records take the order their rows show (hidden ones where they stand in
+    // it); records not placed yet follow.
     std::uint64_t order = 0;
-    for (const RowKey* key : rows_) {
-        if (key->record != nullptr) held_.at(key->record).key.order = order++;
+    for (RowKey* key : order_) key->order = order++;
+    for (ReportDeviceRecord* record : pending_) {
+        Held& held = held_.at(record);
+        if (!held.placed) held.key.order = order++;
     }
-    for (ReportDeviceRecord* record : pending_) held_.at(record).key.order = order++;
     nextOrder_ = order;
     wanted_ = Layout{};
     active_ = Layout{};
@@ -218,6 +281,7 @@ void MemoryReportGrid::UnsortAndUngroup() {
     }
     selection_.clear();
     rebuild_ = false;
+    ++revision_;
 }
 
 ReportDeviceRecord* MemoryReportGrid::RecordOfRow(int row) const {
@@ -236,10 +300,11 @@ int MemoryReportGrid::FirstChildRow(int row) const {
 
 int MemoryReportGrid::RowOfRecord(const ReportDeviceRecord* record) const {
     auto it = held_.find(record);
-    if (it == held_.end() || !it->second.hasRow) return -1;
-    auto pos = const_cast<MemoryReportGrid*>(this)->Find(it->second.key);
-    if (pos == rows_.end() || *pos != &it->second.key) return -1;
-    return static_cast<int>(pos - rows_.begin());
+    if (it == held_.end() || !it->second.key.hasRow) return -1;
+    Keys& rows = const_cast<Keys&>(rows_);
+    auto pos = Find(rows, it->second.key);
+    if (pos == rows.end() || *pos != &it->second.key) return -1;
+    return static_cast<int>(pos - rows.begin());
 }
 
 int MemoryReportGrid::TopRowIndex() const {
@@ -265,7 +330,9 @@ void MemoryReportGrid::SetColumnVisible(int column, bool visible) {
 std::vector<ReportDeviceRecord*> MemoryReportGrid::Records() const {
     std::vector<std::pair<std::uint64_t, ReportDeviceRecord*>> ordered;
     ordered.reserve(held_.size());
-    for (const auto& [record, held] : held_) ordered.emplace_back(held.key.order, held.key.record);
+    for (const auto& [record, held] : held_) {
+        if (!held.key.hidden) ordered.emplace_back(held.key.order, held.key.record);
+    }
     std::sort(ordered.begin(), ordered.end());
     std::vector<ReportDeviceRecord*> records;
     records.reserve(ordered.size());

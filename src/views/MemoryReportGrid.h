@@ -21,7 +21,9 @@ namespace orvane {
 // sort column's sort key (when sorted), then by record order. Populate places only
 // the records added or changed since the last one, each by binary search, so
 // filling the grid one record at a time does not re-sort what is there; when most
-// rows are new it sorts them all at once instead. Optional columns start hidden.
+// rows are new it sorts those and merges them in instead. Hidden records keep
+// their place in that order, so showing or hiding thousands of them (the search
+// box) is one pass over the order, with no sorting. Optional columns start hidden.
 //
 // Threads: one thread at a time.
 class MemoryReportGrid final : public IReportGrid {
@@ -33,7 +35,11 @@ public:
     void RemoveRecord(ReportDeviceRecord* record) override;
     void RemoveAllRecords() override;
     void RecordChanged(ReportDeviceRecord* record) override;
+    void SetRecordHidden(ReportDeviceRecord* record, bool hidden) override;
     void Populate() override;
+    // Counts every change of the rows (Populate that moved, added or dropped rows,
+    // removals, unsorting), so a mirror of them can tell when it is still current.
+    std::uint64_t RowsRevision() const { return revision_; }
 
     std::vector<int> GroupOrder() const override { return wanted_.groupOrder; }
     void ClearGroupOrder() override;
@@ -62,7 +68,7 @@ public:
     int SortColumn() const { return wanted_.sortColumn; }
     bool SortAscending() const { return wanted_.ascending; }
 
-    // The records in record order (the order UnsortAndUngroup leaves them in).
+    // The shown records in record order (the order UnsortAndUngroup leaves them in).
     std::vector<ReportDeviceRecord*> Records() const;
     // The caption of a group row; empty for device rows.
     std::string GroupCaption(int row) const;
@@ -71,33 +77,42 @@ private:
     struct RowKey {
         std::string group;
         std::string sortText;
-        std::uint64_t order = 0;         // record order
+        std::uint64_t order = 0;               // record order
         ReportDeviceRecord* record = nullptr;  // null for a group row
+        bool hidden = false;
+        bool hasRow = false;                   // in rows_
+        bool moving = false;                   // leaving order_ to be merged back (Rebuild)
     };
     struct Held {
-        RowKey key;          // the key the row was placed with
-        bool hasRow = false;
-        bool pending = false;
+        RowKey key;            // the key the record was placed with
+        bool placed = false;   // in order_
+        bool pending = false;  // in pending_
+        bool rekey = false;    // added or changed since it was placed
     };
     struct Group {
         RowKey key;
-        int members = 0;
+        int members = 0;  // shown ones
     };
+    using Keys = std::vector<RowKey*>;
 
     bool Less(const RowKey& a, const RowKey& b) const;
-    RowKey KeyFor(ReportDeviceRecord* record, std::uint64_t order) const;
-    std::vector<const RowKey*>::iterator Find(const RowKey& key);
-    void InsertRow(const RowKey* key);
+    // `from` with the group and sort texts of its record now.
+    RowKey KeyFor(const RowKey& from) const;
+    Keys::iterator Find(Keys& keys, const RowKey& key) const;
     void EraseRow(const RowKey& key);
-    void RemoveRowOf(Held& held);
-    // True when a row placed with `key` instead of its current key would sit where it is.
-    bool StaysInPlace(const Held& held, const RowKey& key);
-    void Rebuild();
+    void AddRowOf(RowKey& key);
+    void RemoveRowOf(RowKey& key);
+    // True when a record placed with `placed` and now keyed `fresh` would keep its
+    // place in the order (and so in the rows).
+    bool StaysInPlace(const RowKey& placed, const RowKey& fresh);
+    void Place(Held& held);
+    void Rebuild(bool layoutChanged);
 
     std::unordered_map<const ReportDeviceRecord*, Held> held_;
     std::vector<ReportDeviceRecord*> pending_;
     std::map<std::string, Group> groups_;
-    std::vector<const RowKey*> rows_;
+    Keys order_;  // every placed record, hidden ones too, in row order
+    Keys rows_;   // the rows: shown records and group rows
     std::vector<int> selection_;
     std::array<bool, column::kCount> visible_;
     // Grouping and sorting as asked for, and as the rows are laid out now; the
@@ -112,6 +127,7 @@ private:
     bool rebuild_ = false;
     int topRow_ = 0;
     std::uint64_t nextOrder_ = 0;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace orvane

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,80 @@ TEST_F(MemoryReportGridTest, PopulateKeepsTheTopIndexAndDropsTheSelection) {
     EXPECT_EQ(grid_.TopRowIndex(), 1);      // clamped to the last row
     grid_.Populate();
     EXPECT_TRUE(grid_.SelectedRows().empty());
+}
+
+TEST_F(MemoryReportGridTest, HiddenRecordsKeepTheirPlaceAndFollowChanges) {
+    Add("c", "M2");
+    Add("a", "M1");
+    Add("b", "M2");
+    grid_.SetSortColumn(column::kName);
+    grid_.AddGroupColumn(column::kModelName);
+    grid_.Populate();
+    EXPECT_EQ(Rows(), (Rows_t{"[M1]", "a", "[M2]", "b", "c"}));
+
+    // Hidden at the next Populate; the last shown member takes its group row along.
+    grid_.SetRecordHidden(records_[1].get(), true);
+    EXPECT_EQ(grid_.RowCount(), 5);
+    grid_.Populate();
+    EXPECT_EQ(Rows(), (Rows_t{"[M2]", "b", "c"}));
+    EXPECT_EQ(grid_.RowOfRecord(records_[1].get()), -1);
+
+    // A hidden record changed while hidden comes back at its new place.
+    DeviceCommonInfo d = records_[1]->Device();
+    d.HostName = "d";
+    d.CustomerModelName = d.ModelName = "M2";
+    records_[1]->FillFromDevice(d, "");
+    grid_.RecordChanged(records_[1].get());
+    grid_.Populate();
+    EXPECT_EQ(Rows(), (Rows_t{"[M2]", "b", "c"}));
+    grid_.SetRecordHidden(records_[1].get(), false);
+    grid_.Populate();
+    EXPECT_EQ(Rows(), (Rows_t{"[M2]", "b", "c", "d"}));
+
+    // Unsorting keeps the shown order, hidden records where they stood in it.
+    grid_.SetRecordHidden(records_[2].get(), true);
+    grid_.Populate();
+    grid_.UnsortAndUngroup();
+    EXPECT_EQ(Rows(), (Rows_t{"c", "d"}));
+    grid_.SetRecordHidden(records_[2].get(), false);
+    grid_.Populate();
+    EXPECT_EQ(Rows(), (Rows_t{"b", "c", "d"}));
+}
+
+// Hiding and showing many records at once takes another path than a few at a time;
+// both must give the rows a sort of the shown records gives.
+TEST_F(MemoryReportGridTest, ManyHiddenOrShownAtOnceGiveTheSortedRows) {
+    for (int i = 0; i < 300; ++i) Add(std::to_string(1000 + (i * 7919) % 1000), "M" + std::to_string(i % 3));
+    grid_.SetSortColumn(column::kName, false);
+    grid_.AddGroupColumn(column::kModelName);
+    grid_.Populate();
+    const auto expected = [&] {
+        std::vector<std::pair<std::string, std::string>> shown;  // model, name
+        for (const auto& record : records_) {
+            if (grid_.RowOfRecord(record.get()) >= 0) shown.emplace_back(record->Device().ModelName, record->Device().HostName);
+        }
+        std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second > b.second;
+        });
+        Rows_t rows;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (i == 0 || shown[i].first != shown[i - 1].first) rows.push_back("[" + shown[i].first + "]");
+            rows.push_back(shown[i].second);
+        }
+        return rows;
+    };
+    for (int step : {2, 3, 100}) {  // hides half, a third, then shows a few
+        for (std::size_t i = 0; i < records_.size(); ++i) grid_.SetRecordHidden(records_[i].get(), i % static_cast<std::size_t>(step) != 0);
+        grid_.Populate();
+        const Rows_t rows = Rows();
+        EXPECT_EQ(rows, expected()) << "every " << step;
+        const auto devices = std::count_if(rows.begin(), rows.end(), [](const std::string& row) { return row[0] != '['; });
+        EXPECT_EQ(static_cast<std::size_t>(devices), (records_.size() + static_cast<std::size_t>(step) - 1) / static_cast<std::size_t>(step));
+    }
+    for (const auto& record : records_) grid_.SetRecordHidden(record.get(), false);
+    grid_.Populate();
+    EXPECT_EQ(grid_.RowCount(), 303);
+    EXPECT_EQ(Rows(), expected());
 }
 
 }  // namespace
