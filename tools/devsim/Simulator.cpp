@@ -81,6 +81,7 @@ struct RuntimeDevice {
   bool restarting = false;
   DeviceCounters counters;
   std::int64_t lastSearchReplyMs = 0, lastWsdReplyMs = 0;
+  std::int64_t firstSearchReplyMs = 0, firstWsdReplyMs = 0;
   int reboots = 0, resets = 0, factoryDefaults = 0, moves = 0;
   std::vector<SocketSet::Key> keys;
   std::deque<RecentCommand> recent;
@@ -251,6 +252,8 @@ class Simulator::Impl {
     status.counters = device.counters;
     status.lastSearchReplyMs = device.lastSearchReplyMs;
     status.lastWsdReplyMs = device.lastWsdReplyMs;
+    status.firstSearchReplyMs = device.firstSearchReplyMs;
+    status.firstWsdReplyMs = device.firstWsdReplyMs;
     status.reboots = device.reboots;
     status.resets = device.resets;
     status.factoryDefaults = device.factoryDefaults;
@@ -631,8 +634,14 @@ class Simulator::Impl {
       if (ByAddress(from) != &device) return;  // moved or removed while the reply waited
       if (sockets_->Send(from, port, to, toPort, data)) {
         const std::int64_t now = UnixMs();
-        if (kind == ReplyKind::Search) lastSearchReplyMs_ = device.lastSearchReplyMs = now;
-        if (kind == ReplyKind::Wsd) lastWsdReplyMs_ = device.lastWsdReplyMs = now;
+        if (kind == ReplyKind::Search) {
+          lastSearchReplyMs_ = device.lastSearchReplyMs = now;
+          if (device.firstSearchReplyMs == 0) device.firstSearchReplyMs = now;
+        }
+        if (kind == ReplyKind::Wsd) {
+          lastWsdReplyMs_ = device.lastWsdReplyMs = now;
+          if (device.firstWsdReplyMs == 0) device.firstWsdReplyMs = now;
+        }
       }
       if (after) after(device);
     };
@@ -1151,6 +1160,8 @@ json StatusToJson(const DeviceStatus& status) {
                      {"onvif", status.counters.onvif}};
   out["last_search_reply_unix_ms"] = status.lastSearchReplyMs;
   out["last_wsd_reply_unix_ms"] = status.lastWsdReplyMs;
+  out["first_search_reply_unix_ms"] = status.firstSearchReplyMs;
+  out["first_wsd_reply_unix_ms"] = status.firstWsdReplyMs;
   out["reboots"] = status.reboots;
   out["resets"] = status.resets;
   out["factory_defaults"] = status.factoryDefaults;

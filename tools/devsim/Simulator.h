@@ -51,6 +51,8 @@ struct DeviceStatus {
   DeviceCounters counters;
   std::int64_t lastSearchReplyMs = 0;  // Unix time in ms of the last reply sent; 0 = never
   std::int64_t lastWsdReplyMs = 0;
+  std::int64_t firstSearchReplyMs = 0;  // the first reply since the simulator started, for latency runs
+  std::int64_t firstWsdReplyMs = 0;
   int reboots = 0, resets = 0, factoryDefaults = 0, moves = 0;
 };
 

@@ -38,10 +38,19 @@ void ArrivalClock::Update(int code, const DeviceList& devices)
     if (code == WM_DEVICES_ADDED) {
         m_added += devices.size();
         m_lastAdded = now;
+        std::lock_guard guard(m_lock);
+        for (const DeviceCommonInfo& device : devices)
+            m_arrivals.emplace_back(device.MAC.empty() ? device.Address(DeviceCommonInfo::IP) : device.MAC, now);
     } else if (code == WM_DEVICES_UPDATED) {
         m_updated += devices.size();
         m_lastUpdated = now;
     }
+}
+
+std::vector<Arrival> ArrivalClock::Arrivals() const
+{
+    std::lock_guard guard(m_lock);
+    return m_arrivals;
 }
 
 void WriteTimings(const ScanTimings& t, std::ostream& out)
@@ -54,6 +63,11 @@ void WriteTimings(const ScanTimings& t, std::ostream& out)
         {"last_device_added_unix_ms", t.lastDeviceAdded},
         {"peak_rss_kb", PeakResidentKilobytes()},
     };
+    nlohmann::json arrivals = nlohmann::json::object();
+    for (const auto& [identity, at] : t.arrivals)
+        if (!arrivals.contains(identity))
+            arrivals[identity] = at;
+    json["arrivals_unix_ms"] = std::move(arrivals);
     if (t.checked) {
         json["check"] = {
             {"started_unix_ms", t.checkStarted},

@@ -11,6 +11,10 @@
 #include <atomic>
 #include <cstdint>
 #include <iosfwd>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/IObserver.h"
 
@@ -22,6 +26,10 @@ double ProcessCpuSeconds();
 // Peak resident size of the process so far.
 long PeakResidentKilobytes();
 
+// A device's identity (its hardware address, or its address while that is unknown)
+// and the time its record was first added.
+using Arrival = std::pair<std::string, double>;
+
 // Notes the time of every added and every updated device record.
 class ArrivalClock final : public IObserver {
 public:
@@ -31,8 +39,11 @@ public:
     std::uint64_t Updated() const { return m_updated.load(); }
     double LastAdded() const { return m_lastAdded.load(); }
     double LastUpdated() const { return m_lastUpdated.load(); }
+    std::vector<Arrival> Arrivals() const;
 
 private:
+    mutable std::mutex m_lock;  // guards m_arrivals
+    std::vector<Arrival> m_arrivals;
     std::atomic<std::uint64_t> m_added{0};
     std::atomic<std::uint64_t> m_updated{0};
     std::atomic<double> m_lastAdded{0};
@@ -45,6 +56,7 @@ struct ScanTimings {
     double searchCpuSeconds = 0;
     std::uint64_t devicesAdded = 0;
     double lastDeviceAdded = 0;
+    std::vector<Arrival> arrivals;  // each added record, for store-latency runs
 
     bool checked = false;
     double checkStarted = 0;
