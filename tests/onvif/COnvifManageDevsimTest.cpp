@@ -20,7 +20,10 @@ using devsim::OnvifAuth;
 
 constexpr int kPort = 8080;
 
-DeviceSpec Camera(int n, OnvifAuth auth) {
+// The cameras of one test process live on 127.79.<block>.x; see SetUpTestSuite.
+std::string Ip(int block, int host) { return "127.79." + std::to_string(block) + "." + std::to_string(host); }
+
+DeviceSpec Camera(int n, OnvifAuth auth, int block) {
   DeviceSpec spec;
   char mac[18];
   std::snprintf(mac, sizeof mac, "00:40:8C:4F:05:%02X", n);
@@ -35,7 +38,7 @@ DeviceSpec Camera(int n, OnvifAuth auth) {
   spec.firmware = "4.2." + std::to_string(n);
   spec.serial = "SN" + std::to_string(n);
   spec.hardwareId = "HW";
-  spec.factory.ip = "127.79.5." + std::to_string(n);
+  spec.factory.ip = Ip(block, n);
   spec.factory.netmask = "255.255.255.0";
   spec.factory.user = "admin";
   spec.factory.password = "pass" + std::to_string(n);
@@ -50,41 +53,50 @@ std::string UrlOf(const DeviceSpec& spec) {
 
 class DevsimTest : public testing::Test {
  protected:
+  // ctest runs each test as a process of its own, side by side: each process takes
+  // the first block whose addresses are free.
   static void SetUpTestSuite() {
-    devices_ = {Camera(1, OnvifAuth::WsSecurity),     Camera(2, OnvifAuth::WsSecurityText),
-                Camera(3, OnvifAuth::HttpDigest),     Camera(4, OnvifAuth::HttpDigest),
-                Camera(5, OnvifAuth::WsSecurity),     Camera(6, OnvifAuth::Any),
-                Camera(7, OnvifAuth::WsSecurity),     Camera(8, OnvifAuth::WsSecurity),
-                Camera(9, OnvifAuth::None)};
-    devices_[3].digestAlgorithms = {"MD5", "SHA-256"};
-    devices_[4].clockSkewS = 5 * 3600 + 17;   // hours ahead
-    devices_[5].clockSkewS = -3 * 3600;       // hours behind, wants WS-Security or Digest
-    devices_[7].faults.push_back(devsim::Fault{devsim::FaultKind::Hang, devsim::kServiceOnvif});
-    devsim::SimulatorOptions options;
-    options.restartMs = 200;
-    simulator_ = new devsim::Simulator(options);
-    std::string error;
-    started_ = simulator_->Start(devices_, error);
-    startError_ = error;
+    for (block_ = 5; block_ < 60; ++block_) {
+      devices_ = {Camera(1, OnvifAuth::WsSecurity, block_), Camera(2, OnvifAuth::WsSecurityText, block_),
+                  Camera(3, OnvifAuth::HttpDigest, block_), Camera(4, OnvifAuth::HttpDigest, block_),
+                  Camera(5, OnvifAuth::WsSecurity, block_), Camera(6, OnvifAuth::Any, block_),
+                  Camera(7, OnvifAuth::WsSecurity, block_), Camera(8, OnvifAuth::WsSecurity, block_),
+                  Camera(9, OnvifAuth::None, block_)};
+      devices_[3].digestAlgorithms = {"MD5", "SHA-256"};
+      devices_[4].clockSkewS = 5 * 3600 + 17;   // hours ahead
+      devices_[5].clockSkewS = -3 * 3600;       // hours behind, wants WS-Security or Digest
+      devices_[7].faults.push_back(devsim::Fault{devsim::FaultKind::Hang, devsim::kServiceOnvif});
+      devsim::SimulatorOptions options;
+      options.restartMs = 200;
+      simulator_ = new devsim::Simulator(options);
+      std::string error;
+      started_ = simulator_->Start(devices_, error);
+      startError_ = error;
+      if (started_) return;
+      delete simulator_;
+      simulator_ = nullptr;
+    }
   }
   static void TearDownTestSuite() {
     delete simulator_;
     simulator_ = nullptr;
   }
   void SetUp() override {
-    if (!started_) GTEST_SKIP() << "simulator did not start: " << startError_;
+    ASSERT_TRUE(started_) << "the simulator did not start: " << startError_;
   }
 
   static std::vector<DeviceSpec> devices_;
   static devsim::Simulator* simulator_;
   static bool started_;
   static std::string startError_;
+  static int block_;
 };
 
 std::vector<DeviceSpec> DevsimTest::devices_;
 devsim::Simulator* DevsimTest::simulator_ = nullptr;
 bool DevsimTest::started_ = false;
 std::string DevsimTest::startError_;
+int DevsimTest::block_ = 5;
 
 TEST_F(DevsimTest, EveryLoginKindGivesTheDeviceValues) {
   struct Case {
@@ -184,12 +196,12 @@ TEST_F(DevsimTest, CommandsReachTheDevice) {
   const OnvifNetworkInterface* nic = interfaces->FindByIPv4(spec.factory.ip);
   ASSERT_NE(nic, nullptr);
   // The device's own refusal is a fault, not a refused login.
-  EXPECT_EQ(onvif.SetNetworkInterfaces("wlan9", "127.79.5.107", 24), ToInt(OnvifResult::Fault));
+  EXPECT_EQ(onvif.SetNetworkInterfaces("wlan9", Ip(block_, 107), 24), ToInt(OnvifResult::Fault));
   EXPECT_EQ(onvif.SetNetworkInterfaces(nic->token, "10.1.2.3", 24), ToInt(OnvifResult::Fault));
   bool rebootNeeded = true;
-  ASSERT_EQ(onvif.SetNetworkInterfaces(nic->token, "127.79.5.107", 24, &rebootNeeded), 0);
+  ASSERT_EQ(onvif.SetNetworkInterfaces(nic->token, Ip(block_, 107), 24, &rebootNeeded), 0);
   EXPECT_FALSE(rebootNeeded);
-  EXPECT_TRUE(WaitFor([&] { return device().settings.ip == "127.79.5.107"; }));
+  EXPECT_TRUE(WaitFor([&] { return device().settings.ip == Ip(block_, 107); }));
 }
 
 TEST_F(DevsimTest, HungCallIsAbortedWithinASecond) {
