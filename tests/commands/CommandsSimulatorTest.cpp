@@ -362,8 +362,9 @@ TEST_F(CommandsSimulatorTest, DhcpSwitchesEverySelectedDeviceThatCanTakeItAndSki
         EXPECT_EQ(device.value("dhcp", !takes), takes) << i << " " << device.dump();
         EXPECT_EQ(runner.results[i].outcome, takes ? DeviceOutcome::Done : DeviceOutcome::Skipped) << i;
         EXPECT_EQ(runner.results[i].mac, selected[i].MAC);
-        if (!takes)
+        if (!takes) {
             EXPECT_NE(runner.results[i].reason.find("DHCP"), std::string::npos);
+        }
     }
 }
 

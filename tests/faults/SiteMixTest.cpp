@@ -88,14 +88,17 @@ TEST(SiteMix, CamerasWithTheirOwnLoginAreListedAndLogInConnectsThem)
     for (const devsim::DeviceSpec& spec : devices) {
         const auto record = RecordOf(records, spec);
         ASSERT_TRUE(record) << spec.mac << " at " << spec.factory.ip << " was not listed";
-        if (spec.kind == devsim::DeviceKind::Onvif)
+        if (spec.kind == devsim::DeviceKind::Onvif) {
             EXPECT_EQ(static_cast<int>(record->CheckStatus), static_cast<int>(expectedBefore(spec)))
                 << spec.mac << " " << StatusText(record->CheckStatus);
+        }
     }
     ASSERT_TRUE(listed);
-    for (const devsim::DeviceSpec* spec : ownLogin)
-        if (!spec->wsdMacScope)
+    for (const devsim::DeviceSpec* spec : ownLogin) {
+        if (!spec->wsdMacScope) {
             EXPECT_EQ(RecordOf(records, *spec)->MAC, "") << "its hardware address cannot be known yet";
+        }
+    }
 
     // Log In, as the command does: the stored record gets the camera's login.
     for (const devsim::DeviceSpec* spec : ownLogin) {
