@@ -1,6 +1,8 @@
 #include "search/SearchSession.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 #include <unordered_set>
 
 #include "search/SearchMessages.h"
@@ -19,18 +21,26 @@ constexpr std::size_t kMaxRememberedBytes = std::size_t{8} << 20;
 // What remembering one text costs beyond its characters (node, hash, string header).
 constexpr std::size_t kEntryOverhead = 64;
 
+// Looks a datagram up without copying it into a string first.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
 class MakerSearchFilter : public IReplyFilter {
 public:
     explicit MakerSearchFilter(std::string seq) : m_seq(std::move(seq)) {}
     bool Accept(std::string_view datagram) override
     {
+        // Every device answers each of the repeated requests with the same bytes, and
+        // answers on each of its addresses a target list names. Repeats are most of a
+        // big search's replies: they are known before anything is parsed.
+        if (m_seen.find(datagram) != m_seen.end())
+            return false;
         const auto header = ReadSearchReplyHeader(datagram);
         // Replies to an earlier search or to a command are not this search's.
         if (!header || header->cmd != "search" || header->seq != m_seq)
-            return false;
-        // Every device answers each of the repeated requests with the same bytes, and
-        // answers on each of its addresses a target list names.
-        if (m_seen.count(std::string(datagram)))
             return false;
         const std::size_t cost = datagram.size() + kEntryOverhead;
         if (m_seen.size() < kMaxRemembered && m_bytes + cost <= kMaxRememberedBytes) {
@@ -42,7 +52,7 @@ public:
 
 private:
     std::string m_seq;
-    std::unordered_set<std::string> m_seen;
+    TextSet m_seen;
     std::size_t m_bytes = 0;
 };
 
