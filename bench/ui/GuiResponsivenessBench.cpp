@@ -4,7 +4,8 @@
 // can). A zero-interval timer runs on every turn of the event loop; the longest time
 // between two of its runs is the longest the window could not react.
 //
-// BM_SearchBoxTyping measures the same for typing in the grid's search box.
+// BM_SearchBoxTyping measures the same for typing in the grid's search box, and
+// BM_GridScrollAndSort for paging through 10,000 rows and clicking column headers.
 //
 //   build/bin/orvane_ui_bench          (Qt's offscreen platform unless QT_QPA_PLATFORM is set)
 
@@ -21,11 +22,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "core/DeviceInfoDB.h"
 #include "core/MorvexDeviceSpec.h"
+#include "filters/DeviceIPFilter.h"
 #include "views/DeviceMessageQueue.h"
 #include "ui/CChildView.h"
 #include "ui/DeviceTreeView.h"
@@ -109,15 +113,31 @@ private:
     DeviceViewObserver observer_;
 };
 
+// The grid as an installer at work leaves it: sorted by address (as it opens), grouped
+// by model name, the IP filter on (passing every device), the search box holding a
+// text every device matches, and a node of the tree selected.
+constexpr const char* kBusySearch = "10.";
+
+void MakeBusy(CChildView& grid, DeviceTreeView& tree, const IDeviceFilter& filter)
+{
+    grid.Model().AddFilter(&filter);
+    grid.Model().SetModelNameGrouping(true);
+    grid.SearchBox()->setText(QString::fromLatin1(kBusySearch));
+    tree.Model().SelectAllDevices();
+}
+
 // range(0) devices over range(1) ms; range(2): 1 when every device is then updated once
 // (the checker's first round), right after arriving; range(3): 1 when the views are fed
-// in slices (SlicedDrain) instead of through their own observers (one drain per batch).
+// in slices (SlicedDrain) instead of through their own observers (one drain per batch);
+// range(4): 1 for the busy grid (MakeBusy).
 void BM_GuiWhileDevicesArrive(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const auto spread = std::chrono::milliseconds(state.range(1));
     const bool thenUpdate = state.range(2) != 0;
     const bool sliced = state.range(3) != 0;
+    const bool busy = state.range(4) != 0;
+    const DeviceIPFilter everyDevice("10.0.0.0", "10.255.255.255");
     const DeviceList devices = MakeDevices(count);
     for (auto _ : state) {
         DeviceInfoDB db;
@@ -132,6 +152,7 @@ void BM_GuiWhileDevicesArrive(benchmark::State& state)
         tree.resize(300, 800);
         grid.show();
         tree.show();
+        if (busy) MakeBusy(grid, tree, everyDevice);
         SlicedDrain gridDrain(&grid, [&](const DeviceMessage& m) { grid.Model().OnDeviceMessage(m.code, &m.devices); });
         SlicedDrain treeDrain(&tree, [&](const DeviceMessage& m) { tree.Model().OnDeviceMessage(m.code, &m.devices); });
         IObserver& gridObserver = sliced ? gridDrain.Observer() : grid.Observer();
@@ -179,8 +200,9 @@ void BM_GuiWhileDevicesArrive(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GuiWhileDevicesArrive)
-    ->ArgsProduct({{5000}, {0, 200, 1000}, {0, 1}, {0, 1}})
-    ->ArgNames({"devices", "spread_ms", "then_update", "sliced"})
+    ->ArgsProduct({{5000}, {0, 200, 1000}, {0, 1}, {0, 1}, {0}})
+    ->ArgsProduct({{5000}, {0, 1000}, {0, 1}, {0}, {1}})
+    ->ArgNames({"devices", "spread_ms", "then_update", "sliced", "busy"})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -258,6 +280,77 @@ void BM_SearchBoxTyping(benchmark::State& state)
 BENCHMARK(BM_SearchBoxTyping)
     ->Arg(10000)
     ->ArgNames({"rows"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Paging through range(0) rows and clicking column headers, as the user would: one
+// step every 30 ms, each a page down (to the end, then a page up back to the top) or a
+// click on a header (address, name, MAC, model, status; each twice, for both orders).
+// range(1): 1 for the busy grid (MakeBusy). "slowest_step_ms" is the longest one step's
+// own handling took; the longest gap includes the painting of the rows it shows.
+void BM_GridScrollAndSort(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const bool busy = state.range(1) != 0;
+    const DeviceList devices = MakeDevices(count);
+    const DeviceIPFilter everyDevice("10.0.0.0", "10.255.255.255");
+    for (auto _ : state) {
+        MorvexDeviceSpec store;
+        CChildView grid;
+        DeviceTreeView tree;
+        if (!grid.Create(0, &store) || !tree.Create(0)) {
+            state.SkipWithError("the grid or the tree could not be made");
+            return;
+        }
+        grid.resize(1200, 800);
+        grid.show();
+        if (busy) MakeBusy(grid, tree, everyDevice);
+        grid.Model().OnDevicesAdded(&devices);
+        QCoreApplication::processEvents();
+
+        ReportCtrl& control = grid.Grid();
+        QScrollBar& bar = *control.verticalScrollBar();
+        std::vector<std::function<void()>> steps;
+        const int pages = bar.maximum() / std::max(1, bar.pageStep()) + 1;
+        for (int i = 0; i < pages; ++i) steps.emplace_back([&bar] { bar.triggerAction(QAbstractSlider::SliderPageStepAdd); });
+        for (int i = 0; i < pages; ++i) steps.emplace_back([&bar] { bar.triggerAction(QAbstractSlider::SliderPageStepSub); });
+        for (int column : {column::kIP, column::kName, column::kMAC, column::kModelName, column::kStatus}) {
+            for (Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder})
+                steps.emplace_back([&control, column, order] { control.header()->setSortIndicator(column, order); });
+        }
+
+        StallMeter meter;
+        qint64 slowestStep = 0;
+        std::size_t next = 0;
+        QEventLoop loop;
+        QTimer clock;
+        clock.setInterval(30);
+        QObject::connect(&clock, &QTimer::timeout, [&] {
+            if (next == steps.size()) {
+                loop.quit();
+                return;
+            }
+            const qint64 before = meter.Now();
+            steps[next++]();
+            slowestStep = std::max(slowestStep, meter.Now() - before);
+        });
+        const auto started = std::chrono::steady_clock::now();
+        meter.Start();
+        clock.start();
+        loop.exec();
+        meter.Stop();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        state.counters["longest_gap_ms"] = meter.LongestMs();
+        state.counters["slowest_step_ms"] = static_cast<double>(slowestStep) / 1e6;
+        state.counters["steps"] = static_cast<double>(steps.size());
+        state.counters["rows"] = static_cast<double>(control.RowCount());
+        grid.Model().ClearFilters();
+    }
+}
+BENCHMARK(BM_GridScrollAndSort)
+    ->ArgsProduct({{10000}, {0, 1}})
+    ->ArgNames({"rows", "busy"})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
