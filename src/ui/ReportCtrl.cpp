@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 #include "ui/Artwork.h"
 #include "views/ReportColumns.h"
@@ -27,6 +28,22 @@ constexpr const char* kHeaderStyle =
     " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #eef5fd, stop:0.5 #d5e6f8, stop:1 #a9ccef);"
     " border: none; border-right: 1px solid #8fb2d9; border-bottom: 1px solid #8fb2d9;"
     " padding: 2px 4px; }";
+
+// Group rows draw their caption across the whole row themselves (drawRow): their
+// cells draw nothing. A row spanned by QTreeView would do the same, but its layout
+// then asks for a persistent index of every row, which at 10,000 rows costs tens of
+// milliseconds per refill.
+class GroupAwareDelegate final : public QStyledItemDelegate {
+public:
+    GroupAwareDelegate(const ReportGridModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (model_.IsGroupRow(model_.DisplayRowOf(index))) return;
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
+private:
+    const ReportGridModel& model_;
+};
 
 }  // namespace
 
@@ -49,6 +66,7 @@ ReportCtrl::ReportCtrl(QWidget* parent) : QTreeView(parent), model_(new ReportGr
     model_->SetStatusImages(images);
     model_->SetConflictImage(style()->standardIcon(QStyle::SP_MessageBoxWarning));
     setModel(model_);
+    setItemDelegate(new GroupAwareDelegate(*model_, this));
 
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
@@ -224,7 +242,6 @@ void ReportCtrl::CaptureViewState() {
 void ReportCtrl::RestoreViewState() {
     ProgrammaticChange guard(*this);
     if (model_->IsGrouped()) {
-        for (int position = 0; position < model_->rowCount(); ++position) setFirstColumnSpanned(position, QModelIndex(), true);
         expandAll();
         for (int position = 0; position < model_->rowCount(); ++position) {
             const QModelIndex index = model_->index(position, 0);
@@ -319,14 +336,32 @@ void ReportCtrl::scrollContentsBy(int dx, int dy) {
     if (!watermark_.isNull()) viewport()->update();
 }
 
+QRect ReportCtrl::GroupCaptionRect(const QRect& row) const {
+    int first = 0;
+    while (first < column::kCount && isColumnHidden(header()->logicalIndex(first))) ++first;
+    const int left = header()->sectionViewportPosition(header()->logicalIndex(first)) + indentation() + 4;
+    return QRect(left, row.top(), std::max(0, viewport()->width() - 4 - left), row.height());
+}
+
 void ReportCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (model_->IsGroupRow(model_->DisplayRowOf(index))) {
-        QLinearGradient gradient(option.rect.topLeft(), option.rect.bottomLeft());
-        gradient.setColorAt(0, kGroupTop);
-        gradient.setColorAt(1, kGroupBottom);
-        painter->fillRect(QRect(0, option.rect.top(), viewport()->width(), option.rect.height()), gradient);
+    if (!model_->IsGroupRow(model_->DisplayRowOf(index))) {
+        QTreeView::drawRow(painter, option, index);
+        return;
     }
-    QTreeView::drawRow(painter, option, index);
+    QLinearGradient gradient(option.rect.topLeft(), option.rect.bottomLeft());
+    gradient.setColorAt(0, kGroupTop);
+    gradient.setColorAt(1, kGroupBottom);
+    painter->fillRect(QRect(0, option.rect.top(), viewport()->width(), option.rect.height()), gradient);
+    QTreeView::drawRow(painter, option, index);  // the branch mark; the cells draw nothing
+    const QModelIndex caption = index.siblingAtColumn(0);
+    painter->save();
+    painter->setFont(model_->data(caption, Qt::FontRole).value<QFont>());
+    painter->setPen(palette().color(QPalette::Text));
+    const QRect rect = GroupCaptionRect(option.rect);
+    const QString text = model_->data(caption, Qt::DisplayRole).toString();
+    painter->drawText(rect, Qt::AlignVCenter | Qt::AlignLeft,
+                      painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
+    painter->restore();
 }
 
 // --- mouse ---

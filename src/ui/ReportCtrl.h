@@ -81,6 +81,10 @@ public:
     // The client area the watermark is placed in (the control without its frame).
     QSize WatermarkClientSize() const { return contentsRect().size(); }
 
+    // Where a group row's caption is drawn: across the row from its first column's
+    // text to the right edge of the viewport (`row`: the row's rectangle).
+    QRect GroupCaptionRect(const QRect& row) const;
+
     // The display row under a point of the viewport, -1 for none.
     int DisplayRowAt(const QPoint& viewportPoint) const;
 

@@ -298,7 +298,9 @@ Qt::ItemFlags ReportGridModel::flags(const QModelIndex& index) const {
     const RowRef& ref = rows_[static_cast<std::size_t>(row)];
     if (ref.removed) return Qt::NoItemFlags;
     if (ref.IsGroup()) return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    // Said outright, the view neither asks a device row for children nor, expanding
+    // every group, keeps a persistent index per device row.
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
 }
 
 }  // namespace orvane

@@ -115,7 +115,10 @@ TEST_F(GridTest, HeaderClickSortsAndGroupingMakesGroupRows) {
               std::vector<std::string>({"[group]", "A-100", "A-100", "[group]", "B-200", "[group]", "C-300"}));
     ASSERT_EQ(Items().rowCount(), 3) << "one top-level row per group";
     EXPECT_EQ(Items().rowCount(Items().index(0, 0)), 2);
-    EXPECT_TRUE(grid.isFirstColumnSpanned(0, QModelIndex()));
+    // The caption is drawn across the row, not clipped to the narrow first column.
+    const QRect groupRow = grid.visualRect(Items().index(0, 0));
+    EXPECT_GT(grid.GroupCaptionRect(groupRow).width(), grid.columnWidth(0));
+    EXPECT_EQ(grid.GroupCaptionRect(groupRow).right(), grid.viewport()->width() - 5);
     EXPECT_EQ(Items().data(Items().index(0, 0)).toString(), "Model Name: A-100");
     EXPECT_TRUE(Items().data(Items().index(0, 0), Qt::FontRole).value<QFont>().bold());
     EXPECT_TRUE(grid.isExpanded(Items().index(0, 0)));
