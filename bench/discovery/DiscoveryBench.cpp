@@ -168,10 +168,11 @@ void BM_SearchSimulatedDevices(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    setenv(kDiscoveryTargetsVariable, "127.69.0.0/20", 1);
+    DeviceFinderOptions options;
+    options.reach.targets = "127.69.0.0/20";
     for (auto _ : state) {
         DeviceInfoDB database;
-        DeviceFinder finder(&database);
+        DeviceFinder finder(&database, options);
         const auto start = std::chrono::steady_clock::now();
         finder.StartSearch(kSearchProtocolMaker);
         while (database.DeviceCount() < devices.size() &&
@@ -182,7 +183,6 @@ void BM_SearchSimulatedDevices(benchmark::State& state)
         if (database.DeviceCount() != devices.size())
             state.SkipWithError("not every device was found");
     }
-    unsetenv(kDiscoveryTargetsVariable);
     state.counters["devices"] = static_cast<double>(devices.size());
 }
 BENCHMARK(BM_SearchSimulatedDevices)->Arg(500)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -74,10 +74,14 @@ public:
     bool StopChecking(const Drain&) override { return true; }
 };
 
-// The search library's commands on a handle of their own.
+// The search library's commands on a handle of their own, which reaches the simulated
+// devices by unicast only, never by broadcast.
 class OwnSearchCommands final : public ISearchCommands {
 public:
-    OwnSearchCommands() : m_handle(Nexara_Initialize()), m_inner(m_handle) {}
+    OwnSearchCommands() : m_handle(Nexara_Initialize()), m_inner(m_handle)
+    {
+        Nexara_SetReach(m_handle, "127.97.0.0/16", 0);
+    }
     ~OwnSearchCommands() override { Nexara_Destroy(m_handle); }
     int SetAssignIP(std::uint32_t s, const std::string& m, const std::string& c, const std::string& n) override
     {
@@ -143,9 +147,6 @@ void BM_WindowWhileAssignIPRuns(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    // Commands go by unicast to the simulated devices only, never by broadcast.
-    setenv(kDiscoveryTargetsVariable, "127.97.0.0/16", 1);
-
     MainFrameOptions options;
     options.makeDiscovery = [](DeviceInfoDB&, MorvexDeviceSpec&) -> std::unique_ptr<IDiscoveryService> {
         return std::make_unique<NoDiscovery>();
@@ -189,7 +190,6 @@ void BM_WindowWhileAssignIPRuns(benchmark::State& state)
     if (frame.ListView().Model().RecordCount() < static_cast<std::size_t>(count)) {
         // A command over no rows returns at once and would measure nothing.
         state.SkipWithError("the grid does not show the devices");
-        unsetenv(kDiscoveryTargetsVariable);
         frame.Exit();
         simulator.Stop();
         return;
@@ -217,7 +217,6 @@ void BM_WindowWhileAssignIPRuns(benchmark::State& state)
         state.SetIterationTime(static_cast<double>(run.nsecsElapsed()) / 1e9);
         state.counters["longest_stall_ms"] = static_cast<double>(longest) / 1e6;
     }
-    unsetenv(kDiscoveryTargetsVariable);
     frame.Exit();
     simulator.Stop();
 }

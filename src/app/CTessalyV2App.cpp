@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include <QDir>
 #include <QMessageBox>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -17,6 +17,7 @@
 #include "app/ScreenshotTour.h"
 #include "batch/BatchoraAPI.h"
 #include "batch/HandOffLibraries.h"
+#include "checking/CheckerSettings.h"
 #include "commands/RemoteSetup.h"
 #include "core/AppFolders.h"
 #include "core/ModelCatalog.h"
@@ -33,6 +34,8 @@
 #include "dialogs/CommandPrompts.h"
 #include "dialogs/FileDialogs.h"
 #include "dialogs/GroupNameDlg.h"
+#include "discovery/DiscoverySettings.h"
+#include "search/DiscoveryTargets.h"
 #include "ui/CChildView.h"
 #include "ui/CMainFrame.h"
 #include "ui/CToolSearchFilterWnd.h"
@@ -68,14 +71,18 @@ bool CTessalyV2App::InitInstance() {
         return false;
     }
 
-    // The working folder holds "config" and the model list the finder and the
-    // checker load; it becomes the current directory so both find it.
+    // The working folder holds "config" and the model list, which is loaded once here and
+    // shared by the finder, the checker and the quick view.
     MainFrameOptions options;
     const std::filesystem::path folder = WorkingFolder::Location();
-    if (WorkingFolder::Prepare(folder, WorkingFolder::ShippedModelLists()) &&
-        QDir::setCurrent(QString::fromStdString(folder.string()))) {
+    modelListFile_ = std::filesystem::path(ModelCatalog::kFileName);
+    if (WorkingFolder::Prepare(folder, WorkingFolder::ShippedModelLists())) {
         options.workingFolder = folder;
+        modelListFile_ = folder / ModelCatalog::kFileName;
     }
+    catalog_ = ModelCatalog::LoadShared(PathToUtf8(modelListFile_));
+    // Tests and demos keep every search on loopback with it; read once, here.
+    if (const char* targets = std::getenv(kDiscoveryTargetsVariable)) targetsOverride_ = targets;
     LoadSettings();
     InstallCrashDumper();
 
@@ -90,7 +97,7 @@ bool CTessalyV2App::InitInstance() {
     options.makeHandOffLibraries = [this]() -> std::unique_ptr<IHandOffLibraries> {
         BatchoraOptions batch;
         batch.quickSetup.loginChanged = [this](const SetupDeviceInfo& device) { KeepQuickSetupLogin(device); };
-        return std::make_unique<HandOffLibraries>(batch);
+        return std::make_unique<HandOffLibraries>(batch, PathToUtf8(modelListFile_));
     };
     options.settings = [this](QWidget* parent) { ShowSettings(parent); };
     options.startSearchKind = StartKindFromText(Settings::Global().Get(settings_keys::DiscoveryStartKinds));
@@ -126,9 +133,19 @@ bool CTessalyV2App::InitInstance() {
         return true;
     };
     LoginBook* book = logins_.get();
-    options.makeDiscovery = [book](DeviceInfoDB& database, MorvexDeviceSpec& store) -> std::unique_ptr<IDiscoveryService> {
-        return std::make_unique<DiscoveryService>(database, store, DeviceFinderOptions{}, DeviceCheckerOptions{},
-                                                  [book] { return book->CheckerLoginsForSearch(); });
+    options.makeDiscovery = [this, book](DeviceInfoDB& database,
+                                         MorvexDeviceSpec& store) -> std::unique_ptr<IDiscoveryService> {
+        const SearchSettings now = SettingsForSearch();
+        DeviceFinderOptions finder;
+        finder.catalog = catalog_;
+        finder.reach = now.reach;
+        finder.logins = now.logins;
+        DeviceCheckerOptions checker;
+        checker.catalog = catalog_;
+        checker.setupCode = now.setupCode;
+        return std::make_unique<DiscoveryService>(
+            database, store, std::move(finder), std::move(checker), [book] { return book->CheckerLoginsForSearch(); },
+            DeviceFollowUpOptions{}, [this] { return SettingsForSearch(); });
     };
     frame_ = std::make_unique<CMainFrame>(std::move(options));
     if (!frame_->Create()) {
@@ -188,7 +205,19 @@ void CTessalyV2App::LoadSettings() {
             values[key.toStdString()] = stored.value(key).toString().toStdString();
         stored.endGroup();
     }
-    if (!values.empty()) Settings::Global().LoadValues(values);
+    Settings& settings = Settings::Global();
+    RegisterDiscoveryDefaults(settings);
+    RegisterCheckerDefaults(settings);
+    if (!values.empty()) settings.LoadValues(values);
+}
+
+SearchSettings CTessalyV2App::SettingsForSearch() const {
+    const Settings& settings = Settings::Global();
+    SearchSettings now;
+    now.reach = SearchReachFromSettings(settings, targetsOverride_);
+    now.logins = DiscoveryLoginsFromSettings(settings);
+    now.setupCode = CheckerSetupCode(settings);
+    return now;
 }
 
 void CTessalyV2App::ShowSettings(QWidget* parent) {
@@ -197,7 +226,7 @@ void CTessalyV2App::ShowSettings(QWidget* parent) {
     form.logins = logins_->SiteLogins();
     CSettingsDlg::Context context;
     context.secretsPersistent = logins_->Persistent();
-    context.modelList = ReadModelListStamp(std::filesystem::path(ModelCatalog::kFileName));
+    context.modelList = ReadModelListStamp(modelListFile_);
     context.factory = FactorySiteLogin(settings);
     CSettingsDlg dialog(std::move(form), std::move(context), parent);
     if (dialog.exec() != QDialog::Accepted) return;

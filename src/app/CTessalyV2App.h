@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 class QWidget;
 
@@ -16,7 +17,9 @@ class CMainFrame;
 class ICredentialStore;
 class LoginBook;
 class MiniDumper;
+class ModelCatalog;
 class SingleInstance;
+struct SearchSettings;
 struct SetupDeviceInfo;
 
 class CTessalyV2App {
@@ -35,6 +38,9 @@ public:
 
 private:
     void LoadSettings();
+    // What a search starting now is given: the settings as they are now, the targets of
+    // ORVANE_DISCOVERY_TARGETS (read at start-up) in place of the setting when set.
+    SearchSettings SettingsForSearch() const;
     // File > Settings...: the dialog, then what it changed is stored.
     void ShowSettings(QWidget* parent);
     // Quick Setup gave a device a new password: its record and the remembered login follow.
@@ -48,6 +54,11 @@ private:
     std::unique_ptr<LoginBook> logins_;
     std::unique_ptr<CMainFrame> frame_;
     std::filesystem::path settingsFile_;
+    // The installed model list, loaded once and shared by the finder and the checker; a
+    // list the update installs applies from the next start.
+    std::filesystem::path modelListFile_;
+    std::shared_ptr<const ModelCatalog> catalog_;
+    std::string targetsOverride_;
 };
 
 }  // namespace orvane

@@ -16,8 +16,9 @@ void HandOffLibraries::DoFirmwareUpdate(const std::vector<SetupDeviceInfo>& devi
 
 void HandOffLibraries::OpenQuickView(const QuickViewRequest& request)
 {
+    const std::string& modelList = m_modelListFile.empty() ? request.modelListFile : m_modelListFile;
     Open_QuickView(request.address.c_str(), request.user.c_str(), request.password.c_str(), request.kind,
-                   request.modelListFile.c_str());
+                   modelList.c_str());
 }
 
 std::unique_ptr<IHandOffLibraries> MakeHandOffLibraries()

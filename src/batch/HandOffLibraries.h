@@ -7,6 +7,7 @@
 // Threads: the Qt user-interface thread.
 
 #include <memory>
+#include <string>
 
 #include "batch/BatchoraAPI.h"
 #include "commands/HandOffCommands.h"
@@ -15,7 +16,11 @@ namespace orvane {
 
 class HandOffLibraries final : public IHandOffLibraries {
 public:
-    explicit HandOffLibraries(BatchoraOptions options = {}) : m_batchora(options) {}
+    // modelListFile: the model list the quick view names models from; empty: the request's.
+    explicit HandOffLibraries(BatchoraOptions options = {}, std::string modelListFile = {})
+        : m_batchora(options), m_modelListFile(std::move(modelListFile))
+    {
+    }
 
     void DoQuickSetup(const std::vector<SetupDeviceInfo>& devices) override;
     void DoFirmwareUpdate(const std::vector<SetupDeviceInfo>& devices) override;
@@ -23,6 +28,7 @@ public:
 
 private:
     BatchoraAPI m_batchora;
+    std::string m_modelListFile;
 };
 
 std::unique_ptr<IHandOffLibraries> MakeHandOffLibraries();

@@ -1,27 +1,18 @@
 #include "checking/CheckerSettings.h"
 
-#include <mutex>
-
 #include "core/Settings.h"
 
 namespace orvane {
-
-namespace {
-
-constexpr std::string_view kBuiltInSetupCode = "3269793";
-
-}  // namespace
 
 void RegisterCheckerDefaults(Settings& settings)
 {
     settings.RegisterDefault(settings_keys::SetupCode, kBuiltInSetupCode);
 }
 
-std::string CheckerSetupCode()
+std::string CheckerSetupCode(const Settings& settings)
 {
-    static std::once_flag registered;
-    std::call_once(registered, [] { RegisterCheckerDefaults(Settings::Global()); });
-    return Settings::Global().Get(settings_keys::SetupCode);
+    std::string code = settings.Get(settings_keys::SetupCode);
+    return code.empty() && !settings.HasValue(settings_keys::SetupCode) ? std::string(kBuiltInSetupCode) : code;
 }
 
 }  // namespace orvane

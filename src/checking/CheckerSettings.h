@@ -1,8 +1,8 @@
 #pragma once
 
-// Settings the device checker reads, with their built-in defaults.
+// Settings the device checker is given, with their built-in defaults.
 //
-// Threads: every function may be called from any thread.
+// Threads: pure functions.
 
 #include <string>
 #include <string_view>
@@ -18,10 +18,12 @@ namespace settings_keys {
 inline constexpr std::string_view SetupCode = "Checker/SetupCode";
 }  // namespace settings_keys
 
+inline constexpr std::string_view kBuiltInSetupCode = "3269793";
+
 // Registers the checker's defaults in `settings`; calling it again changes nothing.
 void RegisterCheckerDefaults(Settings& settings);
 
-// The setup code of Settings::Global() (the built-in code unless a user set another).
-std::string CheckerSetupCode();
+// The setup code `settings` hold (the built-in code unless a user set another).
+std::string CheckerSetupCode(const Settings& settings);
 
 }  // namespace orvane

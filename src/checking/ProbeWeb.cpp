@@ -224,7 +224,7 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
     }
 
     case WebProbeKind::SetupCode: {
-        const std::string code = CheckerSetupCode();
+        const std::string code = SetupCode();
         // The setup.cgi page is asked only when setup.php answered with another status.
         const auto askPair = [&](std::int32_t index) {
             if (!client.Send(index, SetupCodePath("/setup.php", code), CHTTPRequest::kGet, {}, kSetupCodeTimeoutMs))

@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include "core/Settings.h"
-
 namespace orvane {
 
 std::string_view StatusText(DeviceStatus status)
@@ -48,13 +46,6 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b)
             return false;
     }
     return true;
-}
-
-DeviceCommonInfo::DeviceCommonInfo()
-{
-    const Settings& settings = Settings::Global();
-    UserName = settings.DefaultUserName();
-    Password = settings.DefaultPassword();
 }
 
 std::string DeviceCommonInfo::Address(std::int32_t index) const

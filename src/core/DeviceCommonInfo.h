@@ -4,8 +4,7 @@
 //
 // Threads: a record is a plain value with no lock. Each thread works on its own
 // copy; changes reach other threads only by storing a whole copy in the device
-// database. Constructing a record reads the default login from Settings::Global()
-// (thread-safe); every other member touches only the record itself.
+// database. Every member touches only the record itself.
 
 #include <array>
 #include <cstdint>
@@ -63,8 +62,9 @@ public:
     static constexpr std::int32_t ZeroConfIP = 2;
     static constexpr std::int32_t NoActiveIP = 3;  // ActiveIPIndex while no address is known
 
-    // UserName and Password start as the default login of Settings::Global().
-    DeviceCommonInfo();
+    // UserName and Password start empty: whoever makes a record for a device gives it
+    // its login (the finder gives a found device the default login of its options).
+    DeviceCommonInfo() = default;
 
     // The address at `index` (0 to 2); empty text for any other index.
     std::string Address(std::int32_t index) const;

@@ -38,6 +38,16 @@ std::vector<StreamChannel> ReadStreams(const XmlNode& stream)
 
 }  // namespace
 
+std::shared_ptr<const ModelCatalog> ModelCatalog::LoadShared(const std::string& path)
+{
+    auto catalog = std::make_shared<ModelCatalog>();
+    if (path.empty())
+        catalog->Load();
+    else
+        catalog->LoadFile(path);
+    return catalog;
+}
+
 bool ModelCatalog::Load()
 {
     return LoadFile(std::string(kFileName));

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,10 @@ struct CameraEntry {
 class ModelCatalog {
 public:
     static constexpr std::string_view kFileName = "ModelList.xml";
+
+    // Loads `path` (empty: kFileName in the current directory) into a catalog to share
+    // read-only; a missing or broken file gives an empty catalog (devices are still found).
+    static std::shared_ptr<const ModelCatalog> LoadShared(const std::string& path);
 
     // Reads kFileName from the current directory. True at once when already loaded.
     bool Load();

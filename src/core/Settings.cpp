@@ -19,8 +19,8 @@ void Settings::RegisterCoreDefaults()
 {
     // The factory login of the maker's devices; users whose fleet uses another
     // login change it here instead of typing it per device.
-    m_defaults.emplace(settings_keys::UserName, "admin");
-    m_defaults.emplace(settings_keys::Password, "qilto");
+    m_defaults.emplace(settings_keys::UserName, kFactoryUserName);
+    m_defaults.emplace(settings_keys::Password, kFactoryPassword);
 }
 
 std::string Settings::Get(std::string_view key) const

@@ -18,10 +18,14 @@
 namespace orvane {
 
 namespace settings_keys {
-// The login every new device record starts with, until the user or a check sets another.
+// The login every device a search finds starts with, until the user or a check sets another.
 inline constexpr std::string_view UserName = "Login/UserName";
 inline constexpr std::string_view Password = "Login/Password";
 }  // namespace settings_keys
+
+// Their defaults: the factory login of the maker's devices.
+inline constexpr std::string_view kFactoryUserName = "admin";
+inline constexpr std::string_view kFactoryPassword = "qilto";
 
 class Settings {
 public:
@@ -30,7 +34,8 @@ public:
     // A fresh object knows the core's defaults (see RegisterCoreDefaults).
     Settings();
 
-    // The one object the whole process shares.
+    // The one object the desktop application loads at start-up. Only the application's
+    // start-up reads it; it passes the values down as options.
     static Settings& Global();
 
     // The stored value, else the registered default, else empty text.

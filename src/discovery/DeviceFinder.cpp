@@ -69,6 +69,9 @@ SearchLibraryApi SearchLibraryApi::Nexara()
     SearchLibraryApi api;
     api.initialize = [] { return Nexara_Initialize(); };
     api.destroy = [](SearchHandle handle) { return Nexara_Destroy(handle); };
+    api.setReach = [](SearchHandle handle, const SearchReach& reach) {
+        return Nexara_SetReach(handle, reach.targets.c_str(), reach.unicastRate);
+    };
     api.start = [](SearchHandle handle, std::uint32_t kind, SearchReplyCallback callback, int timeout,
                    void* context) { return Nexara_Start(handle, kind, callback, timeout, context); };
     api.stop = [](SearchHandle handle) { return Nexara_Stop(handle); };
@@ -87,7 +90,19 @@ public:
     }
 
     bool Searching() const override { return searching.load(); }
-    const ModelCatalog& Catalog() const override { return catalog; }
+    const ModelCatalog& Catalog() const override { return *catalog; }
+
+    DiscoveryLogins NewDeviceLogins() const override
+    {
+        std::lock_guard guard(newDeviceLoginsLock);
+        return newDeviceLogins;
+    }
+
+    void SetNewDeviceLogins(const DiscoveryLogins& given)
+    {
+        std::lock_guard guard(newDeviceLoginsLock);
+        newDeviceLogins = given;
+    }
 
     bool Current(std::int32_t stamp) const { return searching.load() && stamp == generation.load(); }
 
@@ -180,7 +195,9 @@ public:
     }
 
     DeviceInfoDB* database;
-    ModelCatalog catalog;
+    std::shared_ptr<const ModelCatalog> catalog;  // never null after construction
+    mutable std::mutex newDeviceLoginsLock;  // guards newDeviceLogins; taken by pool workers
+    DiscoveryLogins newDeviceLogins;
     std::atomic<bool> searching{false};
     std::function<HardwareAddressAnswer(const DeviceCommonInfo&)> ask;
     std::function<std::vector<LookupLogin>()> logins;
@@ -253,11 +270,21 @@ DeviceFinder::DeviceFinder(DeviceInfoDB* database, DeviceFinderOptions options)
 {
     if (m_options.library.initialize)
         m_handle = m_options.library.initialize();
+    if (m_handle != 0 && m_options.library.setReach)
+        m_options.library.setReach(m_handle, m_options.reach);
+    m_state->SetNewDeviceLogins(m_options.logins);
     // A missing model list leaves the catalog empty: devices are still found.
-    if (m_options.modelListPath.empty())
-        m_state->catalog.Load();
-    else
-        m_state->catalog.LoadFile(m_options.modelListPath);
+    m_state->catalog = m_options.catalog ? m_options.catalog : ModelCatalog::LoadShared(m_options.modelListPath);
+}
+
+bool DeviceFinder::Reconfigure(const SearchReach& reach, const DiscoveryLogins& logins)
+{
+    m_options.reach = reach;
+    m_options.logins = logins;
+    m_state->SetNewDeviceLogins(logins);
+    if (m_handle == 0 || !m_options.library.setReach)
+        return true;
+    return m_options.library.setReach(m_handle, reach) == kNexaraOk;
 }
 
 DeviceFinder::~DeviceFinder()
@@ -278,7 +305,7 @@ bool DeviceFinder::Searching() const
 
 const ModelCatalog& DeviceFinder::Catalog() const
 {
-    return m_state->catalog;
+    return *m_state->catalog;
 }
 
 IDiscoveryContext& DeviceFinder::Context()

@@ -34,7 +34,9 @@
 #include <thread>
 #include <vector>
 
+#include "discovery/DiscoverySettings.h"
 #include "discovery/IDiscoveryContext.h"
+#include "search/DiscoveryTargets.h"
 #include "search/Nexara.h"
 
 namespace orvane {
@@ -47,6 +49,8 @@ class ModelCatalog;
 struct SearchLibraryApi {
     std::function<SearchHandle()> initialize;
     std::function<int(SearchHandle)> destroy;
+    // Empty: the library is left as it is (a stand-in that sends nothing).
+    std::function<int(SearchHandle, const SearchReach&)> setReach;
     std::function<int(SearchHandle, std::uint32_t, SearchReplyCallback, int, void*)> start;
     std::function<int(SearchHandle)> stop;
 
@@ -55,8 +59,17 @@ struct SearchLibraryApi {
 };
 
 struct DeviceFinderOptions {
-    std::string modelListPath;  // empty: "ModelList.xml" in the working folder
+    // The model list, shared read-only; null: the finder loads modelListPath (empty:
+    // "ModelList.xml" in the current directory).
+    std::shared_ptr<const ModelCatalog> catalog;
+    std::string modelListPath;
     SearchLibraryApi library = SearchLibraryApi::Nexara();
+    // Where searches and the maker's commands through Handle() go, and how fast. Without
+    // targets a search broadcasts and multicasts on every adapter: tests and demos always
+    // name targets (127.x.y.z addresses).
+    SearchReach reach;
+    // The logins a device the search finds for the first time starts with.
+    DiscoveryLogins logins;
     // How WS-Discovery answers without the maker's endpoint get their hardware address;
     // empty: the device's ONVIF service (GetNetworkInterfaces).
     std::function<HardwareAddressAnswer(const DeviceCommonInfo&)> askHardwareAddress;
@@ -106,6 +119,10 @@ public:
     // protocol) joins the running search. False when the library could not be opened or
     // refused the search (targets that do not parse, no socket).
     bool StartSearch(std::uint32_t kind);
+    // Replaces the reach and the logins of the options (the user changed the settings):
+    // the reach applies to the library at once, the logins to devices found from now on.
+    // False when the targets do not parse (a search then fails to start).
+    bool Reconfigure(const SearchReach& reach, const DiscoveryLogins& logins);
     // Ends the search: clears Searching, stops the library, aborts ONVIF look-ups in
     // progress and waits for the worker (calling `drain` about every 50 ms) at most
     // stopTimeout. Replies still queued are discarded. False when the library could

@@ -58,11 +58,14 @@ std::optional<DeviceInfoReading> ReadDeviceInfoReply(std::string_view text)
 }
 
 void MergeDeviceInfo(DeviceCommonInfo& record, const DeviceInfoReading& reading, bool isNew,
-                     const ModelCatalog& catalog)
+                     const ModelCatalog& catalog, const DiscoveryLogins& logins)
 {
     SetAddresses(record, reading);
-    if (isNew)
+    if (isNew) {
         record.ActiveIPIndex = DeviceCommonInfo::IP;
+        record.SetUserName(logins.newDevice.userName);
+        record.SetPassword(logins.newDevice.password);
+    }
     record.HostName = reading.camName.empty() ? reading.name : reading.camName;
     const std::string model = reading.model.empty() ? std::string(kUnknownDevice) : reading.model;
     record.ModelName = model;
@@ -84,7 +87,7 @@ void MergeDeviceInfo(DeviceCommonInfo& record, const DeviceInfoReading& reading,
     // a known device keeps whatever login the user or a check gave it.
     if (isNew && !reading.customer.empty()) {
         record.Customer = reading.customer;
-        if (const auto login = CustomerLogin(reading.customer)) {
+        if (const auto login = logins.CustomerLogin(reading.customer)) {
             record.SetUserName(login->userName);
             record.SetPassword(login->password);
         }
@@ -100,11 +103,12 @@ bool ParseDeviceInfoReply(IDiscoveryContext& context, std::string_view text, std
     SetAddresses(lookup, *reading);
     lookup.ActiveIPIndex = DeviceCommonInfo::IP;
     const ModelCatalog& catalog = context.Catalog();
+    const DiscoveryLogins logins = context.NewDeviceLogins();
     return context.MergeAndStore(
         lookup,
         [&](const DeviceCommonInfo* stored) -> std::optional<DeviceCommonInfo> {
             DeviceCommonInfo record = stored ? *stored : lookup;
-            MergeDeviceInfo(record, *reading, stored == nullptr, catalog);
+            MergeDeviceInfo(record, *reading, stored == nullptr, catalog, logins);
             return record;
         },
         generation);

@@ -16,6 +16,7 @@ namespace orvane {
 class DeviceCommonInfo;
 class IDiscoveryContext;
 class ModelCatalog;
+struct DiscoveryLogins;
 
 // The attributes of the reply's "info" element; a missing attribute reads as empty
 // text or 0.
@@ -31,10 +32,11 @@ struct DeviceInfoReading {
 std::optional<DeviceInfoReading> ReadDeviceInfoReply(std::string_view text);
 
 // Writes what the reading says into `record`: the new record of a device not yet stored
-// (`isNew`), or the copy of the stored one. A known device keeps its customer, its login
-// and its active address index.
+// (`isNew`), which gets its login from `logins` (its customer's, else the default), or
+// the copy of the stored one. A known device keeps its customer, its login and its
+// active address index.
 void MergeDeviceInfo(DeviceCommonInfo& record, const DeviceInfoReading& reading, bool isNew,
-                     const ModelCatalog& catalog);
+                     const ModelCatalog& catalog, const DiscoveryLogins& logins);
 
 // Reads one reply and adds or updates the device; true when the database changed.
 // Any failure drops the reply silently.

@@ -1,29 +1,45 @@
 #include "discovery/DiscoverySettings.h"
 
-#include <mutex>
-
-#include "core/Settings.h"
-
 namespace orvane {
+namespace {
+
+std::string ValueOr(const Settings& settings, std::string_view key, const std::string& fallback)
+{
+    std::string value = settings.Get(key);
+    return value.empty() && !settings.HasValue(key) ? fallback : value;
+}
+
+}  // namespace
+
+std::optional<Credential> DiscoveryLogins::CustomerLogin(std::string_view customer) const
+{
+    if (customer == "TAVEN")
+        return taven;
+    if (customer == "RUDAX")
+        return rudax;
+    return std::nullopt;
+}
 
 void RegisterDiscoveryDefaults(Settings& settings)
 {
-    settings.RegisterDefault(settings_keys::TavenUserName, "admin");
-    settings.RegisterDefault(settings_keys::TavenPassword, "6284");
-    settings.RegisterDefault(settings_keys::RudaxUserName, "ADMIN");
-    settings.RegisterDefault(settings_keys::RudaxPassword, "6284");
+    const DiscoveryLogins builtIn;
+    settings.RegisterDefault(settings_keys::TavenUserName, builtIn.taven.userName);
+    settings.RegisterDefault(settings_keys::TavenPassword, builtIn.taven.password);
+    settings.RegisterDefault(settings_keys::RudaxUserName, builtIn.rudax.userName);
+    settings.RegisterDefault(settings_keys::RudaxPassword, builtIn.rudax.password);
 }
 
-std::optional<DeviceLogin> CustomerLogin(std::string_view customer)
+DiscoveryLogins DiscoveryLoginsFromSettings(const Settings& settings)
 {
-    static std::once_flag registered;
-    Settings& settings = Settings::Global();
-    std::call_once(registered, [&] { RegisterDiscoveryDefaults(settings); });
-    if (customer == "TAVEN")
-        return DeviceLogin{settings.Get(settings_keys::TavenUserName), settings.Get(settings_keys::TavenPassword)};
-    if (customer == "RUDAX")
-        return DeviceLogin{settings.Get(settings_keys::RudaxUserName), settings.Get(settings_keys::RudaxPassword)};
-    return std::nullopt;
+    const DiscoveryLogins builtIn;
+    DiscoveryLogins logins;
+    logins.newDevice = {ValueOr(settings, settings_keys::UserName, builtIn.newDevice.userName),
+                        ValueOr(settings, settings_keys::Password, builtIn.newDevice.password)};
+    logins.taven = {ValueOr(settings, settings_keys::TavenUserName, builtIn.taven.userName),
+                    ValueOr(settings, settings_keys::TavenPassword, builtIn.taven.password)};
+    logins.rudax = {ValueOr(settings, settings_keys::RudaxUserName, builtIn.rudax.userName),
+                    ValueOr(settings, settings_keys::RudaxPassword, builtIn.rudax.password)};
+    return logins;
 }
 
 }  // namespace orvane

@@ -1,18 +1,20 @@
 #pragma once
 
-// Settings of discovery beyond the search library's: the logins that devices of two
-// OEM customers ship with. They used to be built in; they are settings with the same
-// values now, so a customer that changes its factory login needs no new build.
+// The logins a device found by a search starts with: the default login of the settings,
+// or, for devices of two OEM customers, the factory login they ship with. The customer
+// logins used to be built in; they are settings with the same values now, so a customer
+// that changes its factory login needs no new build.
 //
-// Threads: callable from any thread (Settings is thread-safe).
+// Threads: plain values and pure functions.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace orvane {
+#include "core/Settings.h"
+#include "core/SiteLogins.h"
 
-class Settings;
+namespace orvane {
 
 namespace settings_keys {
 inline constexpr std::string_view TavenUserName = "CustomerLogin/TAVEN/UserName";
@@ -21,16 +23,22 @@ inline constexpr std::string_view RudaxUserName = "CustomerLogin/RUDAX/UserName"
 inline constexpr std::string_view RudaxPassword = "CustomerLogin/RUDAX/Password";
 }  // namespace settings_keys
 
-// Registers the defaults above ("admin"/"6284" and "ADMIN"/"6284"). Idempotent.
-void RegisterDiscoveryDefaults(Settings& settings);
+// Without settings, each holds the built-in default of its setting.
+struct DiscoveryLogins {
+    Credential newDevice{std::string(kFactoryUserName), std::string(kFactoryPassword)};
+    Credential taven{"admin", "6284"};
+    Credential rudax{"ADMIN", "6284"};
 
-struct DeviceLogin {
-    std::string userName;
-    std::string password;
+    // The factory login of devices of `customer` ("TAVEN" or "RUDAX", exactly); nothing
+    // for every other customer.
+    std::optional<Credential> CustomerLogin(std::string_view customer) const;
 };
 
-// The factory login of devices of `customer` ("TAVEN" or "RUDAX", exactly), read from
-// Settings::Global(); nothing for every other customer.
-std::optional<DeviceLogin> CustomerLogin(std::string_view customer);
+// Registers the customer logins' defaults above in `settings`. Idempotent.
+void RegisterDiscoveryDefaults(Settings& settings);
+
+// The logins `settings` give; a key with neither value nor registered default gives the
+// built-in default.
+DiscoveryLogins DiscoveryLoginsFromSettings(const Settings& settings);
 
 }  // namespace orvane

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/DeviceCommonInfo.h"
+#include "discovery/DiscoverySettings.h"
 
 namespace orvane {
 
@@ -42,6 +43,9 @@ public:
     virtual bool Searching() const = 0;
     // The finder's model catalog; read-only after loading.
     virtual const ModelCatalog& Catalog() const = 0;
+    // The logins a device seen for the first time starts with; the built-in defaults
+    // unless the context was given others.
+    virtual DiscoveryLogins NewDeviceLogins() const { return {}; }
 
     // Looks `lookup` up in the database and stores what `merge` makes of it (the
     // database's MergeDevice): the look-up, the merge and the store are one step that

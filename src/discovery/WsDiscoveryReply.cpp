@@ -167,7 +167,11 @@ bool ParseWsDiscoveryReply(IDiscoveryContext& context, std::string_view text, st
     const std::optional<std::string> endpointMac = HardwareAddressFromEndpoint(reading->endpointAddress);
     std::string knownMac = endpointMac.value_or(reading->scopeHardwareAddress);
 
+    // A device seen for the first time is stored as `lookup` is, with the default login.
+    const Credential login = context.NewDeviceLogins().newDevice;
     DeviceCommonInfo lookup;
+    lookup.SetUserName(login.userName);
+    lookup.SetPassword(login.password);
     lookup.Addresses[DeviceCommonInfo::IP] = reading->host;
     lookup.ActiveIPIndex = DeviceCommonInfo::IP;
     lookup.ONVIFServiceURI = reading->serviceAddress;

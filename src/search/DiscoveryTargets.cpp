@@ -113,24 +113,28 @@ bool ParseDiscoveryTargets(std::string_view text, DiscoveryTargets& out, std::st
     return true;
 }
 
-std::string ConfiguredTargetsText()
+bool IsBlankTargetList(std::string_view text)
 {
-    if (const char* variable = std::getenv(kDiscoveryTargetsVariable)) {
-        const std::string_view text(variable);
-        if (text.find_first_not_of(" \t\r\n,;") != std::string_view::npos)
-            return std::string(text);
-    }
-    return Settings::Global().Get(settings_keys::DiscoveryTargets);
+    return text.find_first_not_of(" \t\r\n,;") == std::string_view::npos;
 }
 
-int ConfiguredUnicastRate()
+SearchReach SearchReachFromSettings(const Settings& settings, std::string_view targetsOverride)
 {
-    const std::string text = Settings::Global().Get(settings_keys::DiscoveryUnicastRate);
+    SearchReach reach;
+    reach.targets =
+        IsBlankTargetList(targetsOverride) ? settings.Get(settings_keys::DiscoveryTargets) : std::string(targetsOverride);
+    reach.unicastRate = ParseUnicastRate(settings.Get(settings_keys::DiscoveryUnicastRate));
+    return reach;
+}
+
+int ParseUnicastRate(std::string_view text)
+{
     if (text.empty())
         return kDefaultUnicastRate;
+    const std::string digits(text);
     char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0')
+    const long value = std::strtol(digits.c_str(), &end, 10);
+    if (end == digits.c_str() || *end != '\0')
         return kDefaultUnicastRate;
     return static_cast<int>(value < 100 ? 100 : value > 100000 ? 100000 : value);
 }

@@ -10,8 +10,7 @@
 // range never turns into a broadcast. Multicast, broadcast and 0.x.y.z addresses are
 // refused.
 //
-// Threads: pure functions, except ConfiguredTargetsText, which reads the environment
-// and Settings::Global().
+// Threads: pure functions.
 
 #include <cstdint>
 #include <string>
@@ -20,13 +19,16 @@
 
 namespace orvane {
 
+class Settings;
+
 namespace settings_keys {
 inline constexpr std::string_view DiscoveryTargets = "Discovery/Targets";
 // Unicast requests per second when a search goes to a target list.
 inline constexpr std::string_view DiscoveryUnicastRate = "Discovery/UnicastRate";
 }  // namespace settings_keys
 
-// Set (and not empty), it overrides the setting.
+// The programs read it once at start-up; set and not blank, it overrides the setting
+// (tests and demos keep every search on loopback with it).
 inline constexpr const char* kDiscoveryTargetsVariable = "ORVANE_DISCOVERY_TARGETS";
 inline constexpr std::size_t kMaxDiscoveryTargets = 65536;
 inline constexpr int kDefaultUnicastRate = 5000;
@@ -39,11 +41,23 @@ struct DiscoveryTargets {
 // False with a reason in `error` (and `out` empty) when any entry is unusable.
 bool ParseDiscoveryTargets(std::string_view text, DiscoveryTargets& out, std::string& error);
 
-// The environment variable when set and not blank, else the setting; empty text means
-// "no targets": search by broadcast and multicast.
-std::string ConfiguredTargetsText();
-// The setting, clamped to 100..100000; the default when unset or unreadable.
-int ConfiguredUnicastRate();
+// Where a search goes and how fast: what a search-library handle is given
+// (Nexara_SetReach) and the finder passes on.
+struct SearchReach {
+    // A target list as ParseDiscoveryTargets reads it; empty or blank: no targets, search by
+    // broadcast and multicast.
+    std::string targets;
+    // Unicast requests per second to a target list.
+    int unicastRate = kDefaultUnicastRate;
+};
+
+// The reach `settings` give, with `targetsOverride` (the environment variable's value, read
+// at start-up) in place of the setting "Discovery/Targets" when it is not blank.
+SearchReach SearchReachFromSettings(const Settings& settings, std::string_view targetsOverride = {});
+// `text` as a rate, clamped to 100..100000; the default when empty or unreadable.
+int ParseUnicastRate(std::string_view text);
+// True when `text` holds no target at all (only separators).
+bool IsBlankTargetList(std::string_view text);
 
 // Dotted text of a host-order address, and back (strict: four decimal parts 0..255).
 std::string FormatIpv4Address(std::uint32_t address);

@@ -101,6 +101,18 @@ int Nexara_Destroy(SearchHandle handle) noexcept
     return kNexaraOk;
 }
 
+int Nexara_SetReach(SearchHandle handle, const char* targets, int unicastRate) noexcept
+{
+    const auto library = Find(handle);
+    if (!library)
+        return kNexaraBadArgument;
+    try {
+        return library->SetReach(SearchReach{targets ? targets : "", unicastRate});
+    } catch (...) {
+        return kNexaraNetworkError;
+    }
+}
+
 int Nexara_Start(SearchHandle handle, std::uint32_t selector, SearchReplyCallback callback, int timeoutMs,
                  void* context) noexcept
 {

@@ -10,8 +10,7 @@
 // call back at the same time. After Nexara_Stop or Nexara_Destroy returns, no callback
 // of that handle runs any more.
 //
-// Where searches go: when discovery targets are configured (the environment variable
-// ORVANE_DISCOVERY_TARGETS, else the setting "Discovery/Targets"; see
+// Where searches go: when a handle was given discovery targets (Nexara_SetReach; see
 // DiscoveryTargets.h), every request is sent by unicast to those addresses only, paced,
 // and nothing is broadcast or multicast. Without targets the maker's search goes to the
 // broadcast address of every IPv4 interface and the WS-Discovery probe to
@@ -47,6 +46,14 @@ using SearchReplyCallback = void (*)(std::uint32_t kind, const char* text, void*
 SearchHandle Nexara_Initialize() noexcept;
 // Stops every search of the handle and releases it.
 int Nexara_Destroy(SearchHandle handle) noexcept;
+
+// Where the handle's later searches and maker's commands go: `targets` a target list
+// (DiscoveryTargets.h; null or blank: none, search by broadcast and multicast), and
+// `unicastRate` requests per second to it (clamped to 100..100000; 0 or less: 5000). A
+// new handle has no targets. kNexaraBadTargets when the list does not parse: it is kept
+// anyway, so every later search and command of the handle refuses it rather than
+// broadcast.
+int Nexara_SetReach(SearchHandle handle, const char* targets, int unicastRate) noexcept;
 
 // Starts a search of one protocol (or both, with both bits set). A search of a protocol
 // that is already running is replaced by a fresh one. `timeoutMs` is how long a search

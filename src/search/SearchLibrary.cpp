@@ -32,18 +32,17 @@ constexpr int kUdpMaxDelayMs = 250;
 constexpr int kUdpUpperDelayMs = 500;
 
 // Where a search goes: the target list, or nothing but its own kind of group address.
-struct Reach {
+struct ResolvedReach {
     bool targeted = false;
     DiscoveryTargets targets;
 };
 
-int ResolveReach(Reach& reach)
+int ResolveReach(const SearchReach& configured, ResolvedReach& reach)
 {
-    const std::string text = ConfiguredTargetsText();
-    if (text.empty())
+    if (IsBlankTargetList(configured.targets))
         return kNexaraOk;
     std::string error;
-    if (!ParseDiscoveryTargets(text, reach.targets, error))
+    if (!ParseDiscoveryTargets(configured.targets, reach.targets, error))
         return kNexaraBadTargets;
     reach.targeted = true;
     return kNexaraOk;
@@ -72,20 +71,37 @@ std::vector<std::chrono::milliseconds> WsDiscoveryRounds()
 
 SearchLibrary::SearchLibrary() = default;
 
+int SearchLibrary::SetReach(SearchReach reach)
+{
+    reach.unicastRate = reach.unicastRate <= 0 ? kDefaultUnicastRate : std::clamp(reach.unicastRate, 100, 100000);
+    ResolvedReach resolved;
+    const int result = ResolveReach(reach, resolved);
+    std::lock_guard guard(m_lock);
+    m_reach = std::move(reach);
+    return result;
+}
+
+SearchReach SearchLibrary::Reach() const
+{
+    std::lock_guard guard(m_lock);
+    return m_reach;
+}
+
 SearchLibrary::~SearchLibrary()
 {
     Stop();
 }
 
-int SearchLibrary::MakerPlan(std::chrono::milliseconds linger, const std::string& seq, SearchPlan& plan)
+int SearchLibrary::MakerPlan(const SearchReach& configured, std::chrono::milliseconds linger, const std::string& seq,
+                             SearchPlan& plan)
 {
-    Reach reach;
-    if (const int result = ResolveReach(reach); result != kNexaraOk)
+    ResolvedReach reach;
+    if (const int result = ResolveReach(configured, reach); result != kNexaraOk)
         return result;
     plan = {};
     plan.kind = kSearchProtocolMaker;
     plan.linger = linger;
-    plan.rate = ConfiguredUnicastRate();
+    plan.rate = configured.unicastRate;
     plan.messages.push_back(BuildSearchRequest(seq));
     for (int repeat = 0; repeat < kMakerRepeats; ++repeat)
         plan.rounds.push_back(repeat * kMakerRepeatGap);
@@ -119,15 +135,15 @@ std::vector<SearchDestination> SearchLibrary::BroadcastDestinations()
     return destinations;
 }
 
-int SearchLibrary::OnvifPlan(std::chrono::milliseconds linger, SearchPlan& plan)
+int SearchLibrary::OnvifPlan(const SearchReach& configured, std::chrono::milliseconds linger, SearchPlan& plan)
 {
-    Reach reach;
-    if (const int result = ResolveReach(reach); result != kNexaraOk)
+    ResolvedReach reach;
+    if (const int result = ResolveReach(configured, reach); result != kNexaraOk)
         return result;
     plan = {};
     plan.kind = kSearchProtocolOnvif;
     plan.linger = linger;
-    plan.rate = ConfiguredUnicastRate();
+    plan.rate = configured.unicastRate;
     plan.messages.push_back(BuildProbe(NewMessageId(), kNetworkVideoTransmitterType));
     plan.messages.push_back(BuildProbe(NewMessageId(), kDeviceType));
     plan.rounds = WsDiscoveryRounds();
@@ -164,12 +180,13 @@ int SearchLibrary::StartOne(std::uint32_t kind, SearchReplyCallback callback, in
     SearchPlan plan;
     std::unique_ptr<IReplyFilter> filter;
     int result = kNexaraOk;
+    const SearchReach reach = Reach();
     if (kind == kSearchProtocolMaker) {
         const std::string seq = NewSequence();
-        result = MakerPlan(linger, seq, plan);
+        result = MakerPlan(reach, linger, seq, plan);
         filter = MakeMakerSearchFilter(seq);
     } else {
-        result = OnvifPlan(linger, plan);
+        result = OnvifPlan(reach, linger, plan);
         filter = MakeProbeMatchesFilter();
     }
     if (result != kNexaraOk)
@@ -221,8 +238,8 @@ int SearchLibrary::Maintenance(int code, const std::string& mac, const std::stri
 int SearchLibrary::RunCommand(const std::string& request, const std::string& seq, const std::string& mac,
                               const std::string& ip)
 {
-    Reach reach;
-    if (const int result = ResolveReach(reach); result != kNexaraOk)
+    ResolvedReach reach;
+    if (const int result = ResolveReach(Reach(), reach); result != kNexaraOk)
         return result;
     // To the device's address, and, when the user searches by broadcast, the way a
     // search goes as well: only the device with this hardware address acts, and one

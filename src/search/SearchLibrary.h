@@ -3,7 +3,8 @@
 // The object behind one search-library handle (see Nexara.h for the contract).
 //
 // Threads: every member may be called from any thread but the reply callback's. One
-// lock guards the running sessions; it is never held while a session is stopped.
+// lock guards the reach and the running sessions; it is never held while a session is
+// stopped.
 
 #include <chrono>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "search/DiscoveryTargets.h"
 #include "search/Nexara.h"
 #include "search/SearchMessages.h"
 #include "search/SearchSession.h"
@@ -26,6 +28,12 @@ public:
     SearchLibrary(const SearchLibrary&) = delete;
     SearchLibrary& operator=(const SearchLibrary&) = delete;
 
+    // Where later searches and the maker's commands go. A list that does not parse is
+    // kept (every later search and command refuses it: nothing falls back to broadcast)
+    // and answered with kNexaraBadTargets.
+    int SetReach(SearchReach reach);
+    SearchReach Reach() const;
+
     int Start(std::uint32_t selector, SearchReplyCallback callback, int timeoutMs, void* context);
     int Stop();
 
@@ -33,9 +41,10 @@ public:
                  const AssignNetwork& network = {});
     int Maintenance(int code, const std::string& mac, const std::string& ip);
 
-    // The plans a search would follow now (targets, interfaces); exposed for tests.
-    static int MakerPlan(std::chrono::milliseconds linger, const std::string& seq, SearchPlan& plan);
-    static int OnvifPlan(std::chrono::milliseconds linger, SearchPlan& plan);
+    // The plans a search with `reach` would follow now (targets, interfaces); exposed for tests.
+    static int MakerPlan(const SearchReach& reach, std::chrono::milliseconds linger, const std::string& seq,
+                         SearchPlan& plan);
+    static int OnvifPlan(const SearchReach& reach, std::chrono::milliseconds linger, SearchPlan& plan);
     // Where a search without targets is broadcast: every adapter's subnet broadcast
     // address, and 255.255.255.255 out of every adapter.
     static std::vector<SearchDestination> BroadcastDestinations();
@@ -45,7 +54,8 @@ private:
     int RunCommand(const std::string& request, const std::string& seq, const std::string& mac,
                    const std::string& ip);
 
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
+    SearchReach m_reach;
     std::unique_ptr<SearchSession> m_maker;
     std::unique_ptr<SearchSession> m_onvif;
 };

@@ -5,6 +5,7 @@
 
 #include "core/DeviceInfoDB.h"
 #include "discovery/DeviceInfoReply.h"
+#include "discovery/DiscoverySettings.h"
 #include "search/DiscoveryTargets.h"
 #include "search/SearchMessages.h"
 #include "search/UdpSocket.h"
@@ -222,7 +223,7 @@ bool DeviceFollowUp::Store(const Request& request, const std::string& reply)
                 return std::nullopt;
             known = true;
             DeviceCommonInfo merged = *stored;
-            MergeDeviceInfo(merged, *reading, false, m_catalog);
+            MergeDeviceInfo(merged, *reading, false, m_catalog, DiscoveryLogins{});  // known: keeps its login
             return merged;
         },
         CheckRestart::Yes);

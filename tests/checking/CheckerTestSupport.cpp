@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "core/Settings.h"
+
 namespace orvane::test {
 
 std::string Address(int block, int host)
@@ -61,6 +63,9 @@ DeviceCommonInfo RecordOf(const devsim::DeviceSpec& device)
 {
     const devsim::DeviceSettings& s = device.factory;
     DeviceCommonInfo record;
+    // As discovery stores a device it finds: with the default login of the settings.
+    record.SetUserName(kFactoryUserName);
+    record.SetPassword(kFactoryPassword);
     record.Addresses = {s.ip, s.wirelessIp, s.zeroConfIp};
     record.ActiveIPIndex = DeviceCommonInfo::IP;
     if (device.kind == devsim::DeviceKind::Maker) {

@@ -116,27 +116,6 @@ bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds tim
     return true;
 }
 
-// Sets the discovery targets for the life of the object.
-class ScopedTargets {
-public:
-    explicit ScopedTargets(const std::string& targets)
-    {
-        if (const char* previous = std::getenv(kDiscoveryTargetsVariable))
-            m_previous = previous;
-        setenv(kDiscoveryTargetsVariable, targets.c_str(), 1);
-    }
-    ~ScopedTargets()
-    {
-        if (m_previous)
-            setenv(kDiscoveryTargetsVariable, m_previous->c_str(), 1);
-        else
-            unsetenv(kDiscoveryTargetsVariable);
-    }
-
-private:
-    std::optional<std::string> m_previous;
-};
-
 class CommandsSimulatorTest : public ::testing::Test {
 protected:
     void Start(std::vector<devsim::DeviceSpec> specs)
@@ -155,9 +134,10 @@ protected:
             records.push_back(RecordOf(spec));
             database.AddDevice(records.back());
         }
-        this->targets = std::make_unique<ScopedTargets>(targets);
         handle = Nexara_Initialize();
         ASSERT_NE(handle, 0u);
+        // The commands' handle never broadcasts: only the simulated devices are reached.
+        ASSERT_EQ(Nexara_SetReach(handle, targets.c_str(), 0), kNexaraOk);
         search = std::make_unique<NexaraSearchCommands>(handle);
         database.Attach(&gridObserver);
         grid.ReloadDevices(records);
@@ -204,7 +184,6 @@ protected:
     }
 
     std::unique_ptr<devsim::Simulator> simulator;
-    std::unique_ptr<ScopedTargets> targets;
     SearchHandle handle = 0;
     std::unique_ptr<NexaraSearchCommands> search;
     DeviceList records;

@@ -22,26 +22,15 @@ DeviceCommonInfo Record(std::string mac, std::string uri, std::string ip, std::s
 TEST(DeviceCommonInfo, NewRecordHasDefaults)
 {
     DeviceCommonInfo r;
-    EXPECT_EQ(r.UserName, "admin");
-    EXPECT_EQ(r.Password, "qilto");
+    // The login is its maker's to give (the finder gives found devices the default one).
+    EXPECT_EQ(r.UserName, "");
+    EXPECT_EQ(r.Password, "");
     EXPECT_EQ(r.CheckStatus, DeviceStatus::NotChecked);
     EXPECT_EQ(r.ActiveIPIndex, 3);
     EXPECT_EQ(r.ActiveIP(), "");
     EXPECT_EQ(r.ServiceURIForActiveIP(), "");
     EXPECT_EQ(StatusText(r.CheckStatus), " Not Checked");
     EXPECT_EQ(StatusText(DeviceStatus::ConnectionFailed), " Connection Failed");
-}
-
-TEST(DeviceCommonInfo, DefaultLoginComesFromSettings)
-{
-    Settings::Global().Set(settings_keys::UserName, "installer");
-    Settings::Global().Set(settings_keys::Password, "s3cret");
-    DeviceCommonInfo changed;
-    Settings::Global().Reset(settings_keys::UserName);
-    Settings::Global().Reset(settings_keys::Password);
-    EXPECT_EQ(changed.UserName, "installer");
-    EXPECT_EQ(changed.Password, "s3cret");
-    EXPECT_EQ(DeviceCommonInfo{}.UserName, "admin");
 }
 
 TEST(DeviceCommonInfo, SetMACStoresUpperCase)

@@ -137,6 +137,28 @@ TEST_F(DeviceFinderTest, WithoutLibraryNothingStarts)
     EXPECT_FALSE(closed.StopSearch());
 }
 
+TEST_F(DeviceFinderTest, TheHandleGoesWhereTheOptionsAndEachReconfigureSay)
+{
+    std::vector<SearchReach> given;
+    DeviceFinderOptions options = Options();
+    options.library.setReach = [&given](SearchHandle, const SearchReach& reach) {
+        given.push_back(reach);
+        DiscoveryTargets parsed;
+        std::string error;
+        return ParseDiscoveryTargets(reach.targets, parsed, error) ? kNexaraOk : kNexaraBadTargets;
+    };
+    options.reach = SearchReach{"127.63.250.1", 400};
+    DeviceFinder configured(&database, options);
+    ASSERT_EQ(given.size(), 1u) << "before any search: the views' commands use the handle too";
+    EXPECT_EQ(given[0].targets, "127.63.250.1");
+    EXPECT_EQ(given[0].unicastRate, 400);
+    EXPECT_TRUE(configured.Reconfigure(SearchReach{"127.63.250.2", 300}, DiscoveryLogins{}));
+    EXPECT_FALSE(configured.Reconfigure(SearchReach{"127.63.250.0/8", 300}, DiscoveryLogins{}));
+    ASSERT_EQ(given.size(), 3u);
+    EXPECT_EQ(given[1].targets, "127.63.250.2");
+    EXPECT_EQ(given[1].unicastRate, 300);
+}
+
 TEST_F(DeviceFinderTest, ReplyHeardAgainWhileQueuedIsParsedOnce)
 {
     UseSingleWorkerBehindGate();

@@ -53,11 +53,10 @@ TEST(DiscoveryEndToEnd, FiftyMixedDevicesEndAsOneRecordEach)
             break;
         }
     auto simulator = test::StartSimulator(devices, 200);
-    test::ScopedTargets targets(test::TargetsFor(devices));
 
     // Every device is found. Another maker's camera whose hardware address can be learnt
     // neither from WS-Discovery nor with the default login is listed without one.
-    const std::string defaultPassword = Settings::Global().DefaultPassword();
+    const std::string defaultPassword = std::string(kFactoryPassword);
     std::map<std::string, const devsim::DeviceSpec*> expected;
     std::map<std::string, const devsim::DeviceSpec*> withoutMac;  // by address
     int bothProtocols = 0;
@@ -78,6 +77,7 @@ TEST(DiscoveryEndToEnd, FiftyMixedDevicesEndAsOneRecordEach)
     DeviceInfoDB database;
     DeviceFinderOptions options;
     options.modelListPath = test::ModelListPath();
+    options.reach = test::ReachOf(test::TargetsFor(devices));
     DeviceFinder finder(&database, options);
     ASSERT_GT(withoutMac.size(), 0u);
     SearchBothProtocols(database, finder, expected.size() + withoutMac.size());
@@ -153,11 +153,11 @@ TEST(DiscoveryEndToEnd, StopReturnsPromptlyWhileRepliesStillArrive)
     for (int host = 20; host <= 40; ++host)
         devices.push_back(test::MakerDevice("02:A7:F1:67:00:" + std::to_string(host), test::Loopback(67, 0, host)));
     auto simulator = test::StartSimulator(devices, 4000);
-    test::ScopedTargets targets(test::TargetsFor(devices));
 
     DeviceInfoDB database;
     DeviceFinderOptions options;
     options.modelListPath = test::ModelListPath();
+    options.reach = test::ReachOf(test::TargetsFor(devices));
     options.workerCount = 2;
     DeviceFinder finder(&database, options);
     ASSERT_TRUE(finder.StartSearch(kSearchProtocolOnvif));

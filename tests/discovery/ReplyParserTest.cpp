@@ -107,7 +107,7 @@ TEST_F(InfoReplyParser, NewDeviceGetsEveryFieldOfTheRecord)
     EXPECT_EQ(record.ONVIFSupport, 0u);
     EXPECT_EQ(record.Customer, "NORVIK");
     EXPECT_EQ(record.UserName, "admin");  // other customers keep the default login
-    EXPECT_EQ(record.Password, Settings::Global().DefaultPassword());
+    EXPECT_EQ(record.Password, std::string(kFactoryPassword));
     EXPECT_EQ(record.CheckStatus, DeviceStatus::NotChecked);
 }
 
@@ -177,7 +177,7 @@ TEST_F(InfoReplyParser, CustomerLoginsApplyToNewDevicesOnly)
     EXPECT_EQ(DeviceWithMac(taven["mac"])->Password, "6284");
     EXPECT_EQ(DeviceWithMac(rudax["mac"])->UserName, "ADMIN");
     EXPECT_EQ(DeviceWithMac(rudax["mac"])->Password, "6284");
-    EXPECT_EQ(DeviceWithMac(lowerCase["mac"])->Password, Settings::Global().DefaultPassword());
+    EXPECT_EQ(DeviceWithMac(lowerCase["mac"])->Password, std::string(kFactoryPassword));
     EXPECT_EQ(DeviceWithMac(lowerCase["mac"])->Customer, "taven");
 
     // A known device keeps its customer, its login and its active address.
@@ -196,17 +196,34 @@ TEST_F(InfoReplyParser, CustomerLoginsApplyToNewDevicesOnly)
     EXPECT_EQ(Devices().size(), 3u);
 }
 
-TEST_F(InfoReplyParser, CustomerLoginsComeFromTheSettings)
+TEST_F(InfoReplyParser, LoginsComeFromTheSettingsTheFinderWasGiven)
 {
-    CustomerLogin("");  // registers the defaults
-    Settings& settings = Settings::Global();
+    Settings settings;
+    RegisterDiscoveryDefaults(settings);
     EXPECT_EQ(settings.Default(settings_keys::TavenPassword), "6284");
+    EXPECT_EQ(DiscoveryLoginsFromSettings(Settings{}).taven, DiscoveryLoginsFromSettings(settings).taven);
     settings.Set(settings_keys::TavenPassword, "7391");
+    settings.Set(settings_keys::UserName, "installer");
+    settings.Set(settings_keys::Password, "s3cret");
+    ASSERT_TRUE(finder->Reconfigure(SearchReach{}, DiscoveryLoginsFromSettings(settings)));
     Attributes taven = Camera("127.62.4.1", "02:A7:F1:00:04:01");
     taven["customer"] = "TAVEN";
+    Attributes plain = Camera("127.62.4.2", "02:A7:F1:00:04:02");
     ASSERT_TRUE(ParseDeviceInfoReply(finder->Context(), InfoReply(taven), 1));
-    settings.Reset(settings_keys::TavenPassword);
+    ASSERT_TRUE(ParseDeviceInfoReply(finder->Context(), InfoReply(plain), 1));
+    ASSERT_TRUE(ParseWsDiscoveryReply(
+        finder->Context(), ProbeMatches(devsim::EndpointFromSeed("b"), {"http://127.62.4.3/onvif/device_service"}), 1));
+    ASSERT_TRUE(Settled());
+    ASSERT_EQ(Devices().size(), 3u);
+    EXPECT_EQ(DeviceWithMac(taven["mac"])->UserName, "admin");
     EXPECT_EQ(DeviceWithMac(taven["mac"])->Password, "7391");
+    EXPECT_EQ(DeviceWithMac(plain["mac"])->UserName, "installer");
+    EXPECT_EQ(DeviceWithMac(plain["mac"])->Password, "s3cret");
+    for (const DeviceCommonInfo& record : Devices())
+        if (record.ONVIFSupport != 0) {
+            EXPECT_EQ(record.UserName, "installer");
+            EXPECT_EQ(record.Password, "s3cret");
+        }
 }
 
 TEST(HardwareAddress, FromTheMakersEndpointAddressOnly)
@@ -308,8 +325,8 @@ TEST_F(WsDiscoveryParser, RealProbeMatchesGiveServiceAddressAndHost)
         std::lock_guard guard(askedLock);
         ASSERT_FALSE(asked.empty());
         EXPECT_EQ(asked.back().ServiceURIForActiveIP(), c.service) << c.file;
-        EXPECT_EQ(asked.back().UserName, Settings::Global().DefaultUserName());
-        EXPECT_EQ(asked.back().Password, Settings::Global().DefaultPassword());
+        EXPECT_EQ(asked.back().UserName, std::string(kFactoryUserName));
+        EXPECT_EQ(asked.back().Password, std::string(kFactoryPassword));
     }
     EXPECT_EQ(seen, std::size(cases)) << "a fixture named here is missing from " << folder;
 }
@@ -456,7 +473,7 @@ TEST_F(WsDiscoveryParser, SiteLoginsAreTriedAndTheOneThatWorksIsKept)
     ASSERT_TRUE(record);
     EXPECT_EQ(record->Password, "site-2");
     ASSERT_EQ(asked.size(), 3u);  // its own (the default), site-1, site-2
-    EXPECT_EQ(asked[0].Password, Settings::Global().DefaultPassword());
+    EXPECT_EQ(asked[0].Password, std::string(kFactoryPassword));
     EXPECT_EQ(asked[1].Password, "site-1");
 
     // A device that refuses every login is offered no more of them than a check would

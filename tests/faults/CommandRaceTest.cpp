@@ -98,9 +98,9 @@ TEST(CommandRace, LoginsAndNotCheckedMarksSurviveChecksAndSearches)
     std::string error;
     auto simulator = faults::StartSimulator(specs, error);
     ASSERT_TRUE(simulator) << error;
-    faults::ScopedTargets targets(specs);
+    const SearchReach targets = faults::ReachFor(specs);
 
-    faults::Application app(50ms);
+    faults::Application app(targets, 50ms);
     FirstResultWatch watch;
     app.database.Attach(&watch);
     app.StartDiscovery(100ms);

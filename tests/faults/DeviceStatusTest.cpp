@@ -42,10 +42,10 @@ TEST(DeviceStatus, HttpsOnlyMakerCameraAlsoHeardThroughWsDiscoveryIsConnected)
     std::string error;
     auto simulator = faults::StartSimulator(specs, error);
     ASSERT_TRUE(simulator) << error;
-    faults::ScopedTargets targets(specs);
+    const SearchReach targets = faults::ReachFor(specs);
 
     // The maker's search first, WS-Discovery after it, as the window starts them.
-    faults::Application app(100ms);
+    faults::Application app(targets, 100ms);
     app.StartDiscovery(300ms);
     const std::string mac = specs[0].mac;
     ASSERT_TRUE(WaitForRecord(app, mac, [](const DeviceCommonInfo& r) { return r.ONVIFSupport == 1; }));
@@ -66,9 +66,9 @@ TEST(DeviceStatus, OnvifCameraSwitchedOffFailsAndIsConnectedWhenBack)
     std::string error;
     auto simulator = faults::StartSimulator(specs, error);
     ASSERT_TRUE(simulator) << error;
-    faults::ScopedTargets targets(specs);
+    const SearchReach targets = faults::ReachFor(specs);
 
-    faults::Application app(100ms);
+    faults::Application app(targets, 100ms);
     app.StartDiscovery(0ms);
     const std::string mac = specs[0].mac;
     const auto status = [](DeviceStatus wanted) {

@@ -106,30 +106,21 @@ std::unique_ptr<devsim::Simulator> StartSimulator(std::vector<devsim::DeviceSpec
     return simulator;
 }
 
-ScopedTargets::ScopedTargets(const std::vector<devsim::DeviceSpec>& devices)
+SearchReach ReachFor(const std::vector<devsim::DeviceSpec>& devices)
 {
-    std::string targets;
+    SearchReach reach;
     for (const devsim::DeviceSpec& spec : devices)
         for (const std::string* address : {&spec.factory.ip, &spec.factory.zeroConfIp, &spec.factory.wirelessIp})
             if (!address->empty())
-                targets += (targets.empty() ? "" : ",") + *address;
-    if (const char* previous = std::getenv(kDiscoveryTargetsVariable))
-        m_previous = previous;
-    setenv(kDiscoveryTargetsVariable, targets.c_str(), 1);
+                reach.targets += (reach.targets.empty() ? "" : ",") + *address;
+    return reach;
 }
 
-ScopedTargets::~ScopedTargets()
-{
-    if (m_previous)
-        setenv(kDiscoveryTargetsVariable, m_previous->c_str(), 1);
-    else
-        unsetenv(kDiscoveryTargetsVariable);
-}
-
-Application::Application(std::chrono::milliseconds roundPause)
+Application::Application(const SearchReach& reach, std::chrono::milliseconds roundPause)
 {
     DeviceFinderOptions finderOptions;
     finderOptions.modelListPath = ModelListPath();
+    finderOptions.reach = reach;
     finder = std::make_unique<DeviceFinder>(&database, finderOptions);
     DeviceCheckerOptions checkerOptions;
     checkerOptions.modelListPath = ModelListPath();

@@ -39,23 +39,14 @@ devsim::Fault FaultOf(devsim::FaultKind kind, unsigned services);
 // start; `error` then says why.
 std::unique_ptr<devsim::Simulator> StartSimulator(std::vector<devsim::DeviceSpec>& devices, std::string& error);
 
-// Sets the search library's target list to every address of `devices` for the life
-// of the object (nothing is ever searched without one).
-class ScopedTargets {
-public:
-    explicit ScopedTargets(const std::vector<devsim::DeviceSpec>& devices);
-    ~ScopedTargets();
-    ScopedTargets(const ScopedTargets&) = delete;
-    ScopedTargets& operator=(const ScopedTargets&) = delete;
-
-private:
-    std::optional<std::string> m_previous;
-};
+// A reach whose target list is every address of `devices` (nothing is ever searched
+// without one).
+SearchReach ReachFor(const std::vector<devsim::DeviceSpec>& devices);
 
 // The object graph of a running application without windows: database,
 // configuration store, finder and checker.
 struct Application {
-    explicit Application(std::chrono::milliseconds roundPause = std::chrono::milliseconds(1000));
+    explicit Application(const SearchReach& reach, std::chrono::milliseconds roundPause = std::chrono::milliseconds(1000));
     ~Application();
     // A search start: new generation, observers, maker protocol, then WS-Discovery.
     void StartDiscovery(std::chrono::milliseconds pause = std::chrono::milliseconds(500));

@@ -105,7 +105,7 @@ TEST(Flood, DistinctLargeRepliesKeepMemoryBoundedAndHealthyDevicesAreFound)
     ASSERT_TRUE(flooder.Bound()) << "127.153.9.1:9760 is taken";
     std::vector<devsim::DeviceSpec> everyone = devices;
     everyone.push_back(faults::MakerCamera("02:A7:F1:99:09:01", "127.153.9.1"));  // only its address
-    faults::ScopedTargets targets(everyone);
+    const SearchReach targets = faults::ReachFor(everyone);
 
     // The peak resident size from here on.
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -114,6 +114,7 @@ TEST(Flood, DistinctLargeRepliesKeepMemoryBoundedAndHealthyDevicesAreFound)
     DeviceInfoDB database;
     DeviceFinderOptions options;
     options.modelListPath = std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml";
+    options.reach = targets;
     DeviceFinder finder(&database, options);
     ASSERT_TRUE(finder.StartSearch(kSearchProtocolMaker));
     std::size_t peakQueued = 0;

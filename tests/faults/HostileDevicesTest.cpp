@@ -136,10 +136,10 @@ TEST(HostileDevices, HealthyDevicesAreFoundAndCheckedFaultyOnesGetTheirStatus)
     std::string error;
     auto simulator = faults::StartSimulator(specs, error);
     ASSERT_TRUE(simulator) << error;
-    faults::ScopedTargets targets(specs);
+    const SearchReach targets = faults::ReachFor(specs);
 
     const std::int64_t residentBefore = faults::ResidentKiB();
-    faults::Application app;
+    faults::Application app(targets);
     app.StartDiscovery();
 
     const auto settled = [&] {

@@ -45,7 +45,7 @@ TEST(SiteMix, CamerasWithTheirOwnLoginAreListedAndLogInConnectsThem)
     generator.models = devsim::LoadModelList(std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml", error);
     std::vector<devsim::DeviceSpec> devices = devsim::GenerateNetwork(generator);
 
-    const std::string defaultPassword = Settings::Global().DefaultPassword();
+    const std::string defaultPassword = std::string(kFactoryPassword);
     std::vector<const devsim::DeviceSpec*> ownLogin;
     int withoutScope = 0;
     for (const devsim::DeviceSpec& spec : devices)
@@ -58,8 +58,8 @@ TEST(SiteMix, CamerasWithTheirOwnLoginAreListedAndLogInConnectsThem)
 
     auto simulator = faults::StartSimulator(devices, error);
     ASSERT_TRUE(simulator) << error;
-    faults::ScopedTargets targets(devices);
-    faults::Application app(std::chrono::milliseconds(300));
+    const SearchReach targets = faults::ReachFor(devices);
+    faults::Application app(targets, std::chrono::milliseconds(300));
     app.StartDiscovery();
 
     // What another maker's camera ends with before anyone logs in: " Connected" with the

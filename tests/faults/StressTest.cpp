@@ -67,7 +67,7 @@ TEST(Stress, SearchCheckRefreshAndExitTogether)
     std::string error;
     auto simulator = faults::StartSimulator(specs, error);
     ASSERT_TRUE(simulator) << error;
-    faults::ScopedTargets targets(specs);
+    const SearchReach targets = faults::ReachFor(specs);
 
     // The network changes while Orvane works: logins change and change back.
     std::atomic<bool> done{false};
@@ -87,7 +87,7 @@ TEST(Stress, SearchCheckRefreshAndExitTogether)
     std::mt19937 random(7);
     int lives = 0, refreshes = 0;
     while (Clock::now() < end) {
-        faults::Application app(200ms);
+        faults::Application app(targets, 200ms);
         // A reader like the views: copies the list over and over.
         std::atomic<bool> stopReading{false};
         std::thread reader([&] {

@@ -91,26 +91,26 @@ TEST(DiscoveryTargets, RefusesWhatCouldFloodOrBroadcast)
 
 TEST(DiscoveryTargets, EnvironmentOverridesTheSetting)
 {
-    unsetenv(kDiscoveryTargetsVariable);
-    Settings::Global().Set(settings_keys::DiscoveryTargets, "127.61.0.1");
-    EXPECT_EQ(ConfiguredTargetsText(), "127.61.0.1");
-    {
-        test::ScopedTargets targets("127.61.0.2");
-        EXPECT_EQ(ConfiguredTargetsText(), "127.61.0.2");
+    Settings settings;
+    EXPECT_EQ(SearchReachFromSettings(settings).targets, "");
+    EXPECT_EQ(SearchReachFromSettings(settings).unicastRate, kDefaultUnicastRate);
+    settings.Set(settings_keys::DiscoveryTargets, "127.61.0.1");
+    EXPECT_EQ(SearchReachFromSettings(settings).targets, "127.61.0.1");
+    EXPECT_EQ(SearchReachFromSettings(settings, "127.61.0.2").targets, "127.61.0.2");
+    EXPECT_EQ(SearchReachFromSettings(settings, " ,; ").targets, "127.61.0.1");  // blank: the setting
+    // The rate is clamped; what does not read as a number is the default.
+    for (const auto& [text, rate] : std::vector<std::pair<std::string, int>>{
+             {"500", 500}, {"50", 100}, {"1000000", 100000}, {"fast", kDefaultUnicastRate}, {"", kDefaultUnicastRate}}) {
+        settings.Set(settings_keys::DiscoveryUnicastRate, text);
+        EXPECT_EQ(SearchReachFromSettings(settings).unicastRate, rate) << text;
     }
-    {
-        test::ScopedTargets blank("  ");
-        EXPECT_EQ(ConfiguredTargetsText(), "127.61.0.1");
-    }
-    Settings::Global().Reset(settings_keys::DiscoveryTargets);
-    EXPECT_EQ(ConfiguredTargetsText(), "");
 }
 
 TEST(SearchPlan, TargetsReplaceEveryBroadcastAndMulticast)
 {
-    test::ScopedTargets targets("127.61.9.1, 127.61.9.0/30");
+    const SearchReach reach = test::ReachOf("127.61.9.1, 127.61.9.0/30");
     SearchPlan maker;
-    ASSERT_EQ(SearchLibrary::MakerPlan(10s, "17", maker), kNexaraOk);
+    ASSERT_EQ(SearchLibrary::MakerPlan(reach, 10s, "17", maker), kNexaraOk);
     EXPECT_FALSE(maker.broadcast);
     ASSERT_EQ(maker.destinations.size(), 2u);
     for (const SearchDestination& destination : maker.destinations) {
@@ -124,7 +124,7 @@ TEST(SearchPlan, TargetsReplaceEveryBroadcastAndMulticast)
     EXPECT_NE(maker.messages[0].find("seq=\"17\" cmd=\"search\""), std::string::npos);
 
     SearchPlan onvif;
-    ASSERT_EQ(SearchLibrary::OnvifPlan(10s, onvif), kNexaraOk);
+    ASSERT_EQ(SearchLibrary::OnvifPlan(reach, 10s, onvif), kNexaraOk);
     ASSERT_EQ(onvif.destinations.size(), 2u);
     for (const SearchDestination& destination : onvif.destinations) {
         EXPECT_FALSE(destination.multicast);
@@ -144,8 +144,7 @@ TEST(SearchPlan, TargetsReplaceEveryBroadcastAndMulticast)
 
 TEST(SearchPlan, WithoutTargetsEveryAdapterIsSearched)
 {
-    unsetenv(kDiscoveryTargetsVariable);
-    Settings::Global().Reset(settings_keys::DiscoveryTargets);
+    const SearchReach reach;  // no targets
     // Only the plans are built here; nothing is sent.
     std::set<std::uint32_t> broadcasts;
     std::set<unsigned> adapters;
@@ -159,7 +158,7 @@ TEST(SearchPlan, WithoutTargetsEveryAdapterIsSearched)
             interfaces.insert(entry.address);
     }
     SearchPlan maker;
-    ASSERT_EQ(SearchLibrary::MakerPlan(10s, "1", maker), kNexaraOk);
+    ASSERT_EQ(SearchLibrary::MakerPlan(reach, 10s, "1", maker), kNexaraOk);
     EXPECT_TRUE(maker.broadcast);
     // Every subnet's broadcast address, and 255.255.255.255 out of every adapter.
     std::set<std::uint32_t> plannedBroadcasts;
@@ -177,7 +176,7 @@ TEST(SearchPlan, WithoutTargetsEveryAdapterIsSearched)
     EXPECT_EQ(plannedAdapters, adapters);
 
     SearchPlan onvif;
-    ASSERT_EQ(SearchLibrary::OnvifPlan(10s, onvif), kNexaraOk);
+    ASSERT_EQ(SearchLibrary::OnvifPlan(reach, 10s, onvif), kNexaraOk);
     std::set<std::uint32_t> plannedInterfaces;
     for (const SearchDestination& destination : onvif.destinations) {
         EXPECT_TRUE(destination.multicast);
@@ -193,7 +192,7 @@ TEST(SearchLibrary, UnusableTargetsSendNothing)
     const SearchHandle handle = Nexara_Initialize();
     ASSERT_NE(handle, 0u);
     for (const char* bad : {"127.0.0.0/8", "127.61.0.1, not-an-address"}) {
-        test::ScopedTargets targets(bad);
+        EXPECT_EQ(Nexara_SetReach(handle, bad, 0), kNexaraBadTargets);
         EXPECT_EQ(Nexara_Start(handle, kSearchProtocolMaker, &test::ReplyRecorder::Callback, 10000, &recorder),
                   kNexaraBadTargets);
         EXPECT_EQ(Nexara_Start(handle, kSearchProtocolOnvif, &test::ReplyRecorder::Callback, 10000, &recorder),
@@ -206,9 +205,10 @@ TEST(SearchLibrary, UnusableTargetsSendNothing)
 TEST(SearchLibrary, RefusesUnknownHandlesAndSelectors)
 {
     test::ReplyRecorder recorder;
-    test::ScopedTargets targets("127.61.0.1");
     EXPECT_EQ(Nexara_Start(0, 1, &test::ReplyRecorder::Callback, 10000, &recorder), kNexaraBadArgument);
+    EXPECT_EQ(Nexara_SetReach(0, "127.61.0.1", 0), kNexaraBadArgument);
     const SearchHandle handle = Nexara_Initialize();
+    ASSERT_EQ(Nexara_SetReach(handle, "127.61.0.1", 0), kNexaraOk);
     EXPECT_EQ(Nexara_Start(handle, 2, &test::ReplyRecorder::Callback, 10000, &recorder), kNexaraBadArgument);
     EXPECT_EQ(Nexara_Start(handle, 1, nullptr, 10000, &recorder), kNexaraBadArgument);
     EXPECT_EQ(Nexara_SetMaintenanceCmd(handle, kSearchProtocolOnvif, 1006, "x", "127.61.0.1"), kNexaraBadArgument);
@@ -232,10 +232,10 @@ TEST(SearchLibrary, HearsBothProtocolsOnceEachAndStopsCallingBack)
     };
     devices[0].factory.zeroConfIp = Loopback(61, 101, 1);
     auto simulator = test::StartSimulator(devices);
-    test::ScopedTargets targets(test::TargetsFor(devices) + ",127.61.1.200");  // one address nobody serves
-
     test::ReplyRecorder recorder;
     const SearchHandle handle = Nexara_Initialize();
+    const std::string targets = test::TargetsFor(devices) + ",127.61.1.200";  // one address nobody serves
+    ASSERT_EQ(Nexara_SetReach(handle, targets.c_str(), 0), kNexaraOk);
     ASSERT_EQ(Nexara_Start(handle, kSearchProtocolMaker | kSearchProtocolOnvif, &test::ReplyRecorder::Callback,
                            10000, &recorder),
               kNexaraOk);
@@ -272,8 +272,8 @@ TEST(SearchLibrary, MakerCommandsReachOnlyTheNamedDevice)
     std::vector<devsim::DeviceSpec> devices{test::MakerDevice("02:A7:F1:61:02:01", Loopback(61, 2, 1)),
                                             test::MakerDevice("02:A7:F1:61:02:02", Loopback(61, 2, 2))};
     auto simulator = test::StartSimulator(devices);
-    test::ScopedTargets targets(test::TargetsFor(devices));
     const SearchHandle handle = Nexara_Initialize();
+    ASSERT_EQ(Nexara_SetReach(handle, test::TargetsFor(devices).c_str(), 0), kNexaraOk);
 
     EXPECT_EQ(Nexara_SetMaintenanceCmd(handle, 1, kMaintenanceRestart, "02:a7:f1:61:02:01", "127.61.2.1"),
               kNexaraOk);
@@ -341,11 +341,10 @@ TEST(SearchLibrary, OnvifCommandsUseTheServiceAddressAndLogin)
 
 TEST(SearchSession, RangesArePaced)
 {
-    test::ScopedTargets targets("127.61.200.0/24");  // nobody serves these addresses
-    Settings::Global().Set(settings_keys::DiscoveryUnicastRate, "500");
+    SearchReach reach = test::ReachOf("127.61.200.0/24");  // nobody serves these addresses
+    reach.unicastRate = 500;
     SearchPlan plan;
-    ASSERT_EQ(SearchLibrary::MakerPlan(1s, "5", plan), kNexaraOk);
-    Settings::Global().Reset(settings_keys::DiscoveryUnicastRate);
+    ASSERT_EQ(SearchLibrary::MakerPlan(reach, 1s, "5", plan), kNexaraOk);
     ASSERT_EQ(plan.rate, 500);
     ASSERT_EQ(plan.destinations.size(), 254u);
 

@@ -51,9 +51,7 @@ protected:
         devices = simulator.Ready().value("devices").toInt();
         controlPort = simulator.Ready().value("control_port").toInt();
         ASSERT_GT(devices, 0);
-        qputenv("ORVANE_DISCOVERY_TARGETS", Targets());
     }
-    void TearDown() override { qunsetenv("ORVANE_DISCOVERY_TARGETS"); }
 
     virtual const char* DeviceCount() const { return "8"; }
     virtual const char* AddressBase() const { return kAddressBase; }
@@ -89,6 +87,7 @@ TEST_F(SimulatedNetworkTest, ASearchFillsGridAndTreeAndTheCheckerRatesEveryDevic
     options.makeDiscovery = [&](DeviceInfoDB& database, MorvexDeviceSpec& store) -> std::unique_ptr<IDiscoveryService> {
         DeviceFinderOptions finder;
         finder.modelListPath = modelList;
+        finder.reach.targets = Targets();
         DeviceCheckerOptions checker;
         checker.modelListPath = modelList;
         checker.roundPause = std::chrono::milliseconds(500);
@@ -181,6 +180,7 @@ TEST_F(FollowingNetworkTest, RowsFollowAssignedAddressesAndARenameWithoutARefres
     options.makeDiscovery = [&](DeviceInfoDB& database, MorvexDeviceSpec& store) -> std::unique_ptr<IDiscoveryService> {
         DeviceFinderOptions finder;
         finder.modelListPath = modelList;
+        finder.reach.targets = Targets();
         DeviceCheckerOptions checker;
         checker.modelListPath = modelList;
         // No second round in this test: what follows the command is the follow-up's.

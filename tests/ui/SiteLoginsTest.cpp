@@ -56,9 +56,7 @@ protected:
                                     folder, error))
             << error;
         controlPort = simulator.Ready().value("control_port").toInt();
-        qputenv("ORVANE_DISCOVERY_TARGETS", "127.203.22.1 127.203.22.2 127.203.22.3 127.203.22.4");
     }
-    void TearDown() override { qunsetenv("ORVANE_DISCOVERY_TARGETS"); }
 
     std::unique_ptr<CMainFrame> MakeFrame(LoginBook& book) {
         const std::string modelList = std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml";
@@ -69,6 +67,7 @@ protected:
                                                   MorvexDeviceSpec& store) -> std::unique_ptr<IDiscoveryService> {
             DeviceFinderOptions finder;
             finder.modelListPath = modelList;
+            finder.reach.targets = "127.203.22.1 127.203.22.2 127.203.22.3 127.203.22.4";
             DeviceCheckerOptions checker;
             checker.modelListPath = modelList;
             checker.roundPause = std::chrono::milliseconds(300);

@@ -49,6 +49,7 @@ bool CheckStage::Run(DeviceInfoDB& database, ScanCommand& command, std::ostream&
 
     DeviceCheckerOptions options;
     options.modelListPath = command.Options().modelList;
+    options.setupCode = command.SetupCode();
     options.roundPause = std::chrono::hours(1);  // one round is all a scan needs
     {
         m_checker = std::make_unique<DeviceChecker>(&database, &m_store, options);

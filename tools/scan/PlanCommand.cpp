@@ -67,10 +67,11 @@ int PlanCommand::Run(std::ostream& out, std::ostream& err)
         return kScanUsage;
     }
 
-    if (!m_options.targets.empty())
-        setenv(kDiscoveryTargetsVariable, m_options.targets.c_str(), 1);
+    // No settings file is read here: the targets given, else the environment's.
+    SearchReach reach;
+    reach.targets = m_options.targets.empty() ? m_options.environmentTargets : m_options.targets;
     DiscoveryTargets targets;
-    if (!ParseDiscoveryTargets(ConfiguredTargetsText(), targets, error)) {
+    if (!ParseDiscoveryTargets(reach.targets, targets, error)) {
         err << "orvane-scan: targets: " << error << "\n";
         return kScanUsage;
     }
@@ -79,6 +80,7 @@ int PlanCommand::Run(std::ostream& out, std::ostream& err)
     DeviceInfoDB database;
     DeviceFinderOptions finderOptions;
     finderOptions.modelListPath = m_options.modelList;
+    finderOptions.reach = reach;
     DeviceFinder finder(&database, finderOptions);
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::seconds(m_options.seconds);

@@ -22,6 +22,7 @@ namespace orvane::scan {
 struct PlanOptions {
     std::string path;
     std::string targets;  // as orvane-scan --targets
+    std::string environmentTargets;  // ORVANE_DISCOVERY_TARGETS as main read it at start-up
     int seconds = 10;
     std::string modelList;
 };
@@ -32,6 +33,7 @@ public:
     void AddTo(CLI::App& app);
     // True when the command line chose the subcommand.
     bool Chosen() const;
+    PlanOptions& Options() { return m_options; }
     int Run(std::ostream& out, std::ostream& err);
 
 private:

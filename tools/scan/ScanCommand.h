@@ -32,7 +32,8 @@ namespace orvane::scan {
 
 struct ScanOptions {
     std::string protocol = "all";  // maker, onvif or all
-    std::string targets;           // empty: the configured targets, else broadcast and multicast
+    std::string targets;           // empty: environmentTargets, else the setting, else broadcast and multicast
+    std::string environmentTargets;  // ORVANE_DISCOVERY_TARGETS as main read it at start-up
     int seconds = 10;
     std::string modelList;         // empty: "ModelList.xml" in the working folder
     std::string format = "table";
@@ -66,6 +67,8 @@ public:
     const CredentialList& SiteLogins() const { return m_siteLogins; }
     // The login a new record starts with (the maker's login of the settings).
     const Credential& StartingLogin() const { return m_startingLogin; }
+    // The setup code of the settings, for the checks; known once Run has begun.
+    const std::string& SetupCode() const { return m_setupCode; }
 
     int Run(std::ostream& out, std::ostream& err);
 
@@ -77,6 +80,7 @@ private:
     ScanTimings m_timings;
     CredentialList m_siteLogins;
     Credential m_startingLogin;
+    std::string m_setupCode;
 };
 
 }  // namespace orvane::scan

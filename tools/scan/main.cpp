@@ -2,12 +2,14 @@
 // what it found, for scripts and for use without a window.
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "CheckStage.h"
 #include "PlanCommand.h"
 #include "ScanCommand.h"
+#include "search/DiscoveryTargets.h"
 
 int main(int argc, char** argv)
 {
@@ -25,6 +27,11 @@ int main(int argc, char** argv)
     } catch (const CLI::ParseError& error) {
         const int status = app.exit(error);
         return status == 0 ? 0 : orvane::scan::kScanUsage;
+    }
+    // Read once: tests and demos keep every search on loopback with it.
+    if (const char* targets = std::getenv(orvane::kDiscoveryTargetsVariable)) {
+        command.Options().environmentTargets = targets;
+        plan.Options().environmentTargets = targets;
     }
     if (plan.Chosen())
         return plan.Run(std::cout, std::cerr);

@@ -12,11 +12,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "core/Settings.h"
-
 namespace orvane {
 
-CEmergencyUpgradeDlg::CEmergencyUpgradeDlg(const QString& address, FirmwareUpdateOptions options, QWidget* parent)
+CEmergencyUpgradeDlg::CEmergencyUpgradeDlg(const QString& address, FirmwareUpdateOptions options,
+                                           const Credential& login, QWidget* parent)
     : QDialog(parent), m_address(address), m_options(options)
 {
     setWindowTitle(tr("Emergency Firmware Upgrade - %1").arg(address));
@@ -42,10 +41,10 @@ CEmergencyUpgradeDlg::CEmergencyUpgradeDlg(const QString& address, FirmwareUpdat
     portRow->addWidget(m_https);
     portRow->addStretch(1);
     form->addRow(tr("Port:"), portRow);
-    m_user = new QLineEdit(QString::fromStdString(Settings::Global().DefaultUserName()), this);
+    m_user = new QLineEdit(QString::fromStdString(login.userName), this);
     m_user->setObjectName("user");
     form->addRow(tr("User:"), m_user);
-    m_password = new QLineEdit(QString::fromStdString(Settings::Global().DefaultPassword()), this);
+    m_password = new QLineEdit(QString::fromStdString(login.password), this);
     m_password->setObjectName("password");
     m_password->setEchoMode(QLineEdit::Password);
     form->addRow(tr("Password:"), m_password);

@@ -14,6 +14,7 @@
 
 #include "batch/BatchRun.h"
 #include "batch/FirmwareUpdate.h"
+#include "core/SiteLogins.h"
 
 class QCheckBox;
 class QLabel;
@@ -26,7 +27,10 @@ namespace orvane {
 
 class CEmergencyUpgradeDlg : public QDialog {
 public:
-    CEmergencyUpgradeDlg(const QString& address, FirmwareUpdateOptions options, QWidget* parent = nullptr);
+    // `login` fills the user and password fields (the program gives the default login of
+    // the settings); the user may change both.
+    CEmergencyUpgradeDlg(const QString& address, FirmwareUpdateOptions options, const Credential& login = {},
+                         QWidget* parent = nullptr);
 
     bool LoadFile(const QString& path);
     // The port and scheme the device's web interface uses (80 without TLS until set).

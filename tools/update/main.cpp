@@ -4,8 +4,35 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdio>
+
 #include "CEmergencyUpgradeDlg.h"
+#include "core/AppFolders.h"
+#include "core/Settings.h"
+#include "core/SettingsFile.h"
 #include "search/DiscoveryTargets.h"
+
+namespace {
+
+// The default device login of the user's settings file (docs/settings.md), or the
+// built-in one when there is no file.
+orvane::Credential DefaultLogin()
+{
+    orvane::Settings settings;
+    const std::filesystem::path file = orvane::DefaultSettingsFile();
+    orvane::Settings::ValueMap values;
+    std::error_code error;
+    if (!file.empty() && std::filesystem::exists(file, error)) {
+        if (orvane::ReadSettingsFile(file, values))
+            settings.LoadValues(values);
+        else
+            std::fprintf(stderr, "update: cannot read %s; the default login applies\n",
+                         orvane::PathToUtf8(file).c_str());
+    }
+    return orvane::Credential{settings.DefaultUserName(), settings.DefaultPassword()};
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -37,7 +64,7 @@ int main(int argc, char** argv)
         return 2;
     }
     orvane::CEmergencyUpgradeDlg dialog(QString::fromStdString(orvane::FormatIpv4Address(address)),
-                                        orvane::FirmwareUpdateOptions{});
+                                        orvane::FirmwareUpdateOptions{}, DefaultLogin());
     if (port != 0)
         dialog.SetWebPort(port, https);
     dialog.exec();

@@ -70,19 +70,11 @@ std::string TargetsFor(const std::vector<devsim::DeviceSpec>& devices)
     return targets;
 }
 
-ScopedTargets::ScopedTargets(const std::string& targets)
+SearchReach ReachOf(const std::string& targets)
 {
-    if (const char* previous = std::getenv(kDiscoveryTargetsVariable))
-        m_previous = previous;
-    setenv(kDiscoveryTargetsVariable, targets.c_str(), 1);
-}
-
-ScopedTargets::~ScopedTargets()
-{
-    if (m_previous)
-        setenv(kDiscoveryTargetsVariable, m_previous->c_str(), 1);
-    else
-        unsetenv(kDiscoveryTargetsVariable);
+    SearchReach reach;
+    reach.targets = targets;
+    return reach;
 }
 
 void ReplyRecorder::Callback(std::uint32_t kind, const char* text, void* context)

@@ -17,6 +17,7 @@
 
 #include "devsim/DeviceSpec.h"
 #include "devsim/Simulator.h"
+#include "search/DiscoveryTargets.h"
 
 namespace orvane::test {
 
@@ -35,17 +36,9 @@ std::unique_ptr<devsim::Simulator> StartSimulator(std::vector<devsim::DeviceSpec
 // Every address of every device, as a target list.
 std::string TargetsFor(const std::vector<devsim::DeviceSpec>& devices);
 
-// Sets ORVANE_DISCOVERY_TARGETS for the life of the object (tests never search without).
-class ScopedTargets {
-public:
-    explicit ScopedTargets(const std::string& targets);
-    ~ScopedTargets();
-    ScopedTargets(const ScopedTargets&) = delete;
-    ScopedTargets& operator=(const ScopedTargets&) = delete;
-
-private:
-    std::optional<std::string> m_previous;
-};
+// A reach limited to `targets` (tests never search without), for the finder's options
+// or Nexara_SetReach.
+SearchReach ReachOf(const std::string& targets);
 
 // Collects what the search library hands to its callback.
 class ReplyRecorder {
