@@ -21,12 +21,17 @@ constexpr std::size_t kMaxRememberedBytes = std::size_t{8} << 20;
 // What remembering one text costs beyond its characters (node, hash, string header).
 constexpr std::size_t kEntryOverhead = 64;
 
-// Looks a datagram up without copying it into a string first.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+// A reply as the maker's search remembers it: its length and a 64-bit hash of its bytes.
+// Two different replies of one search alike in both are as unlikely as a spoofed one,
+// and 200,000 of these take 8 MB where the texts of 10,000 devices' replies take 13.
+struct ReplyDigest {
+    std::size_t size = 0;
+    std::size_t hash = 0;
+    bool operator==(const ReplyDigest&) const = default;
 };
-using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+struct ReplyDigestHash {
+    std::size_t operator()(const ReplyDigest& digest) const { return digest.hash; }
+};
 
 class MakerSearchFilter : public IReplyFilter {
 public:
@@ -36,24 +41,21 @@ public:
         // Every device answers each of the repeated requests with the same bytes, and
         // answers on each of its addresses a target list names. Repeats are most of a
         // big search's replies: they are known before anything is parsed.
-        if (m_seen.find(datagram) != m_seen.end())
+        const ReplyDigest digest{datagram.size(), std::hash<std::string_view>{}(datagram)};
+        if (m_seen.count(digest))
             return false;
         const auto header = ReadSearchReplyHeader(datagram);
         // Replies to an earlier search or to a command are not this search's.
         if (!header || header->cmd != "search" || header->seq != m_seq)
             return false;
-        const std::size_t cost = datagram.size() + kEntryOverhead;
-        if (m_seen.size() < kMaxRemembered && m_bytes + cost <= kMaxRememberedBytes) {
-            m_seen.emplace(datagram);
-            m_bytes += cost;
-        }
+        if (m_seen.size() < kMaxRemembered)
+            m_seen.insert(digest);
         return true;
     }
 
 private:
     std::string m_seq;
-    TextSet m_seen;
-    std::size_t m_bytes = 0;
+    std::unordered_set<ReplyDigest, ReplyDigestHash> m_seen;
 };
 
 class ProbeMatchesFilter : public IReplyFilter {
