@@ -90,7 +90,7 @@ struct DeviceFinderOptions {
 class DeviceFinder {
 public:
     // Called while StopSearch waits: the GUI layer dispatches the device notifications it
-    // posted to its own thread (2024 to 2026), so nothing waits on a blocked window.
+    // posted to its own thread (WM_DEVICES_ADDED and the like), so nothing waits on a blocked window.
     using DrainHook = std::function<void()>;
     // Passed to Nexara_Start: a search listens this long after its last request.
     static constexpr int kSearchTimeoutMs = 10000;

@@ -13,6 +13,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "commands/DeviceCommands.h"
 #include "core/ISubject.h"
 #include "ui/Artwork.h"
 #include "ui/DeviceTreeView.h"
@@ -175,21 +176,7 @@ void CChildView::OnHeaderRightClicked(const QPoint& globalPos) {
     model_->OnColumnMenuChosen(PopupMenu::Exec(*popup, globalPos));
 }
 
-bool CChildView::IsGridCommand(int commandId) {
-    switch (commandId) {
-        case cmd::kRemoteSetup:
-        case cmd::kQuickView:
-        case cmd::kAssignIP:
-        case cmd::kUpgradeFirmware:
-        case cmd::kLogIn:
-        case cmd::kOpenWebPage:
-        case cmd::kEmergencyUpgrade:
-        case cmd::kRestart:
-        case cmd::kReset:
-        case cmd::kFactoryDefault: return true;
-        default: return false;
-    }
-}
+bool CChildView::IsGridCommand(int commandId) { return DeviceCommands::IsGridCommand(commandId); }
 
 bool CChildView::OnCommand(int commandId) {
     switch (commandId) {

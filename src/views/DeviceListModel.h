@@ -62,7 +62,7 @@ public:
     DeviceListModel(const DeviceListModel&) = delete;
     DeviceListModel& operator=(const DeviceListModel&) = delete;
 
-    // --- database notifications (the handlers of 2024, 2025, 2026) ---
+    // --- database notifications (WM_DEVICES_ADDED, _UPDATED, _REMOVED) ---
     // Each returns -1 for a null list and changes nothing, else 0. The grid shows
     // exactly the devices that pass its filters, one row each, whatever order the
     // changes and the refills come in: an added or updated device that passes gets its

@@ -10,8 +10,8 @@
 
 namespace orvane {
 
-// One database change on its way to a view: 2024, 2025 or 2026 and copies of the
-// records it names.
+// One database change on its way to a view: WM_DEVICES_ADDED, _UPDATED or _REMOVED
+// and copies of the records it names.
 struct DeviceMessage {
     int code = 0;
     DeviceList devices;
@@ -48,8 +48,8 @@ private:
     std::vector<DeviceMessage> messages_;
 };
 
-// The database observer both views share: an empty list or a code other than
-// 2024 to 2026 is ignored; anything else is copied into the view's queue, and
+// The database observer both views share: an empty list or a code other than the
+// three WM_DEVICES_ ones is ignored; anything else is copied into the view's queue, and
 // `wake` runs (on the notifying thread, outside any lock) when the queue was
 // empty, so the widget layer posts one drain to its own thread per batch.
 class DeviceViewObserver final : public IObserver {

@@ -64,7 +64,7 @@ public:
     // A model node's name without the count, a group's name, "All Devices"...
     std::string BaseName(const DeviceTreeNode* node) const;
 
-    // --- database notifications (the handlers of 2024, 2025, 2026) ---
+    // --- database notifications (WM_DEVICES_ADDED, _UPDATED, _REMOVED) ---
     // Each returns -1 for a null list and changes nothing, else 0. Added and updated
     // devices are handled alike, so the tree shows what the database holds whatever
     // order changes and refills come in: a device that passes the filters has one

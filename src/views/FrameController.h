@@ -121,15 +121,15 @@ public:
     bool Refresh();
     void ToggleModelNameGrouping();
 
-    // --- view messages (3024 to 3028) ---
+    // --- view messages (WM_SHOW_MODEL_DEVICES to WM_IP_FILTER_CHANGED) ---
     int OnShowModelDevices(const std::string& customerModelName) override;
     int OnShowAllDevices() override;
     int OnShowOnvifDevices() override;
     int OnShowGroupDevices(const std::string& groupName, const DeviceList& devices) override;
     int OnIPFilterChanged() override;
-    // The same by message number, with the messages' pointer arguments: 3024 needs a
-    // name, 3027 a name and a device list; a missing one gives -1 and changes nothing.
-    // -1 for an unknown number.
+    // The same by message number, with the messages' pointer arguments:
+    // WM_SHOW_MODEL_DEVICES needs a name, WM_SHOW_GROUP_DEVICES a name and a device
+    // list; a missing one gives -1 and changes nothing. -1 for an unknown number.
     int OnFrameMessage(int message, const std::string* name, const DeviceList* devices);
 
     // Detaches the observers from the database (at exit, after the finder and the

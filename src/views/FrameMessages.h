@@ -22,16 +22,16 @@ class IFrameMessages {
 public:
     virtual ~IFrameMessages() = default;
 
-    // 3024: a model node was selected; its customer model name, without the count.
+    // WM_SHOW_MODEL_DEVICES: a model node was selected; its customer model name, without the count.
     virtual int OnShowModelDevices(const std::string& customerModelName) = 0;
-    // 3025: "All Devices" was selected.
+    // WM_SHOW_ALL_DEVICES: "All Devices" was selected.
     virtual int OnShowAllDevices() = 0;
-    // 3026: "ONVIF" was selected.
+    // WM_SHOW_ONVIF_DEVICES: "ONVIF" was selected.
     virtual int OnShowOnvifDevices() = 0;
-    // 3027: a user group was selected: its name and copies of its devices' records
+    // WM_SHOW_GROUP_DEVICES: a user group was selected: its name and copies of its devices' records
     // in tree order.
     virtual int OnShowGroupDevices(const std::string& groupName, const DeviceList& devices) = 0;
-    // 3028: the IP range tool window applied a range or switched its filter.
+    // WM_IP_FILTER_CHANGED: the IP range tool window applied a range or switched its filter.
     virtual int OnIPFilterChanged() = 0;
 };
 
