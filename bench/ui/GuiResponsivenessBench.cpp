@@ -68,6 +68,44 @@ private:
     QTimer beat_;
 };
 
+// What one paced run of user actions measured.
+struct PacedRun {
+    double seconds = 0;        // from the first step's timer start to the last step
+    double longestGapMs = 0;   // the event loop's longest stall, painting included
+    double slowestStepMs = 0;  // the longest one step's own handling took
+};
+
+// Runs `steps` one every `intervalMs` on the event loop, as a user's keystrokes or
+// clicks come, while a StallMeter watches the loop.
+PacedRun RunPaced(const std::vector<std::function<void()>>& steps, int intervalMs)
+{
+    StallMeter meter;
+    qint64 slowest = 0;
+    std::size_t next = 0;
+    QEventLoop loop;
+    QTimer clock;
+    clock.setInterval(intervalMs);
+    QObject::connect(&clock, &QTimer::timeout, [&] {
+        if (next == steps.size()) {
+            loop.quit();
+            return;
+        }
+        const qint64 before = meter.Now();
+        steps[next++]();
+        slowest = std::max(slowest, meter.Now() - before);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    meter.Start();
+    clock.start();
+    loop.exec();
+    meter.Stop();
+    PacedRun run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    run.longestGapMs = meter.LongestMs();
+    run.slowestStepMs = static_cast<double>(slowest) / 1e6;
+    return run;
+}
+
 DeviceList MakeDevices(int count)
 {
     DeviceList devices;
@@ -250,29 +288,12 @@ void BM_SearchBoxTyping(benchmark::State& state)
         grid.Model().OnDevicesAdded(&devices);
         QCoreApplication::processEvents();
 
-        StallMeter meter;
-        qint64 slowestKey = 0;
-        std::size_t next = 0;
-        QEventLoop loop;
-        QTimer keys;
-        keys.setInterval(40);
-        QObject::connect(&keys, &QTimer::timeout, [&] {
-            if (next == keystrokes.size()) {
-                loop.quit();
-                return;
-            }
-            const qint64 before = meter.Now();
-            grid.SearchBox()->setText(keystrokes[next++]);
-            slowestKey = std::max(slowestKey, meter.Now() - before);
-        });
-        const auto started = std::chrono::steady_clock::now();
-        meter.Start();
-        keys.start();
-        loop.exec();
-        meter.Stop();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-        state.counters["longest_gap_ms"] = meter.LongestMs();
-        state.counters["slowest_key_ms"] = static_cast<double>(slowestKey) / 1e6;
+        std::vector<std::function<void()>> steps;
+        for (const QString& text : keystrokes) steps.emplace_back([&grid, text] { grid.SearchBox()->setText(text); });
+        const PacedRun run = RunPaced(steps, 40);
+        state.SetIterationTime(run.seconds);
+        state.counters["longest_gap_ms"] = run.longestGapMs;
+        state.counters["slowest_key_ms"] = run.slowestStepMs;
         state.counters["keystrokes"] = static_cast<double>(keystrokes.size());
         state.counters["rows_at_end"] = static_cast<double>(grid.Grid().RowCount());
     }
@@ -320,29 +341,10 @@ void BM_GridScrollAndSort(benchmark::State& state)
                 steps.emplace_back([&control, column, order] { control.header()->setSortIndicator(column, order); });
         }
 
-        StallMeter meter;
-        qint64 slowestStep = 0;
-        std::size_t next = 0;
-        QEventLoop loop;
-        QTimer clock;
-        clock.setInterval(30);
-        QObject::connect(&clock, &QTimer::timeout, [&] {
-            if (next == steps.size()) {
-                loop.quit();
-                return;
-            }
-            const qint64 before = meter.Now();
-            steps[next++]();
-            slowestStep = std::max(slowestStep, meter.Now() - before);
-        });
-        const auto started = std::chrono::steady_clock::now();
-        meter.Start();
-        clock.start();
-        loop.exec();
-        meter.Stop();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-        state.counters["longest_gap_ms"] = meter.LongestMs();
-        state.counters["slowest_step_ms"] = static_cast<double>(slowestStep) / 1e6;
+        const PacedRun run = RunPaced(steps, 30);
+        state.SetIterationTime(run.seconds);
+        state.counters["longest_gap_ms"] = run.longestGapMs;
+        state.counters["slowest_step_ms"] = run.slowestStepMs;
         state.counters["steps"] = static_cast<double>(steps.size());
         state.counters["rows"] = static_cast<double>(control.RowCount());
         grid.Model().ClearFilters();
