@@ -38,6 +38,8 @@ void ArrivalClock::Update(int code, const DeviceList& devices)
     if (code == WM_DEVICES_ADDED) {
         m_added += devices.size();
         m_lastAdded = now;
+        if (!m_keepEach)
+            return;
         std::lock_guard guard(m_lock);
         for (const DeviceCommonInfo& device : devices)
             m_arrivals.emplace_back(device.MAC.empty() ? device.Address(DeviceCommonInfo::IP) : device.MAC, now);

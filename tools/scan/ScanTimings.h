@@ -33,6 +33,8 @@ using Arrival = std::pair<std::string, double>;
 // Notes the time of every added and every updated device record.
 class ArrivalClock final : public IObserver {
 public:
+    // With `keepEach`, each added record's identity and time are kept too (for --timings).
+    explicit ArrivalClock(bool keepEach = false) : m_keepEach(keepEach) {}
     void Update(int code, const DeviceList& devices) override;
 
     std::uint64_t Added() const { return m_added.load(); }
@@ -42,6 +44,7 @@ public:
     std::vector<Arrival> Arrivals() const;
 
 private:
+    const bool m_keepEach;
     mutable std::mutex m_lock;  // guards m_arrivals
     std::vector<Arrival> m_arrivals;
     std::atomic<std::uint64_t> m_added{0};
