@@ -30,57 +30,57 @@ QLineEdit* Field(QWidget* parent, const char* name)
 
 CDeviceSetupDlg::CDeviceSetupDlg(std::unique_ptr<IDeviceSetupBackend> backend, const QString& title,
                                  const std::vector<std::pair<std::string, std::string>>& knownFacts, QWidget* parent)
-    : QDialog(parent), m_backend(std::move(backend))
+    : QDialog(parent), backend_(std::move(backend))
 {
     setWindowTitle(title);
     setObjectName("deviceSetupDialog");
     auto* layout = new QVBoxLayout(this);
 
     auto* identityBox = new QGroupBox(tr("Device"), this);
-    m_identity = new QFormLayout(identityBox);
+    identity_ = new QFormLayout(identityBox);
     for (const auto& [name, value] : knownFacts)
-        m_identity->addRow(Q(name) + ":", new QLabel(Q(value), identityBox));
+        identity_->addRow(Q(name) + ":", new QLabel(Q(value), identityBox));
     layout->addWidget(identityBox);
 
     auto* settingsBox = new QGroupBox(tr("Settings"), this);
     auto* settings = new QFormLayout(settingsBox);
-    m_hostName = Field(settingsBox, "hostName");
-    settings->addRow(tr("Host name:"), m_hostName);
-    m_cameraName = Field(settingsBox, "cameraName");
-    if (m_backend->HasCameraName())
-        settings->addRow(tr("Camera name:"), m_cameraName);
+    hostName_ = Field(settingsBox, "hostName");
+    settings->addRow(tr("Host name:"), hostName_);
+    cameraName_ = Field(settingsBox, "cameraName");
+    if (backend_->HasCameraName())
+        settings->addRow(tr("Camera name:"), cameraName_);
     else
-        m_cameraName->hide();
-    m_dhcp = new QCheckBox(tr("Obtain the address from DHCP"), settingsBox);
-    m_dhcp->setObjectName("dhcp");
-    settings->addRow(QString(), m_dhcp);
-    m_address = Field(settingsBox, "address");
-    settings->addRow(tr("Address:"), m_address);
-    m_netmask = Field(settingsBox, "netmask");
-    settings->addRow(tr("Subnet mask:"), m_netmask);
-    m_gateway = Field(settingsBox, "gateway");
-    if (m_backend->HasGateway())
-        settings->addRow(tr("Gateway:"), m_gateway);
+        cameraName_->hide();
+    dhcp_ = new QCheckBox(tr("Obtain the address from DHCP"), settingsBox);
+    dhcp_->setObjectName("dhcp");
+    settings->addRow(QString(), dhcp_);
+    address_ = Field(settingsBox, "address");
+    settings->addRow(tr("Address:"), address_);
+    netmask_ = Field(settingsBox, "netmask");
+    settings->addRow(tr("Subnet mask:"), netmask_);
+    gateway_ = Field(settingsBox, "gateway");
+    if (backend_->HasGateway())
+        settings->addRow(tr("Gateway:"), gateway_);
     else
-        m_gateway->hide();
+        gateway_->hide();
     layout->addWidget(settingsBox);
-    connect(m_dhcp, &QCheckBox::toggled, this, [this](bool dhcp) {
-        m_address->setEnabled(!dhcp && m_dhcp->isEnabled());
-        m_netmask->setEnabled(!dhcp && m_dhcp->isEnabled());
-        m_gateway->setEnabled(!dhcp && m_dhcp->isEnabled());
+    connect(dhcp_, &QCheckBox::toggled, this, [this](bool dhcp) {
+        address_->setEnabled(!dhcp && dhcp_->isEnabled());
+        netmask_->setEnabled(!dhcp && dhcp_->isEnabled());
+        gateway_->setEnabled(!dhcp && dhcp_->isEnabled());
     });
 
-    m_state = new QLabel(this);
-    m_state->setObjectName("stateLabel");
-    m_state->setWordWrap(true);
-    layout->addWidget(m_state);
+    state_ = new QLabel(this);
+    state_->setObjectName("stateLabel");
+    state_->setWordWrap(true);
+    layout->addWidget(state_);
 
     auto* buttons = new QDialogButtonBox(this);
-    m_apply = buttons->addButton(tr("&Apply"), QDialogButtonBox::ApplyRole);
-    m_apply->setObjectName("applyButton");
+    apply_ = buttons->addButton(tr("&Apply"), QDialogButtonBox::ApplyRole);
+    apply_->setObjectName("applyButton");
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
     close->setObjectName("closeButton");
-    connect(m_apply, &QPushButton::clicked, this, &CDeviceSetupDlg::Apply);
+    connect(apply_, &QPushButton::clicked, this, &CDeviceSetupDlg::Apply);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
 
@@ -89,7 +89,7 @@ CDeviceSetupDlg::CDeviceSetupDlg(std::unique_ptr<IDeviceSetupBackend> backend, c
     Run([this] {
         DeviceSetupValues values;
         std::string error;
-        const bool ok = m_backend->Read(values, error);
+        const bool ok = backend_->Read(values, error);
         QMetaObject::invokeMethod(
             this, [this, ok, values, error = Q(error)] { OnRead(ok, values, error); }, Qt::QueuedConnection);
     });
@@ -97,35 +97,35 @@ CDeviceSetupDlg::CDeviceSetupDlg(std::unique_ptr<IDeviceSetupBackend> backend, c
 
 CDeviceSetupDlg::~CDeviceSetupDlg()
 {
-    m_backend->Abort();
-    if (m_worker.joinable())
-        m_worker.join();
+    backend_->Abort();
+    if (worker_.joinable())
+        worker_.join();
 }
 
 void CDeviceSetupDlg::Run(std::function<void()> work)
 {
-    if (m_worker.joinable())
-        m_worker.join();
-    m_worker = std::thread(std::move(work));
+    if (worker_.joinable())
+        worker_.join();
+    worker_ = std::thread(std::move(work));
 }
 
 void CDeviceSetupDlg::SetState(const char* state, const QString& text, bool error)
 {
     setProperty("state", QString::fromLatin1(state));
-    m_state->setStyleSheet(error ? "color: #c00000" : QString());
-    m_state->setText(text);
+    state_->setStyleSheet(error ? "color: #c00000" : QString());
+    state_->setText(text);
 }
 
 void CDeviceSetupDlg::SetEditable(bool editable)
 {
-    m_hostName->setEnabled(editable);
-    m_cameraName->setEnabled(editable);
-    m_dhcp->setEnabled(editable);
-    const bool fixed = editable && !m_dhcp->isChecked();
-    m_address->setEnabled(fixed);
-    m_netmask->setEnabled(fixed);
-    m_gateway->setEnabled(fixed);
-    m_apply->setEnabled(editable);
+    hostName_->setEnabled(editable);
+    cameraName_->setEnabled(editable);
+    dhcp_->setEnabled(editable);
+    const bool fixed = editable && !dhcp_->isChecked();
+    address_->setEnabled(fixed);
+    netmask_->setEnabled(fixed);
+    gateway_->setEnabled(fixed);
+    apply_->setEnabled(editable);
 }
 
 void CDeviceSetupDlg::OnRead(bool ok, const DeviceSetupValues& values, const QString& error)
@@ -134,29 +134,29 @@ void CDeviceSetupDlg::OnRead(bool ok, const DeviceSetupValues& values, const QSt
         SetState("failed", error, true);
         return;
     }
-    m_values = values;
+    values_ = values;
     for (const auto& [name, value] : values.identity)
         if (!value.empty())
-            m_identity->addRow(Q(name) + ":", new QLabel(Q(value), this));
-    m_hostName->setText(Q(values.hostName));
-    m_cameraName->setText(Q(values.cameraName));
-    m_dhcp->setChecked(values.dhcp);
-    m_address->setText(Q(values.address));
-    m_netmask->setText(Q(values.netmask));
-    m_gateway->setText(Q(values.gateway));
+            identity_->addRow(Q(name) + ":", new QLabel(Q(value), this));
+    hostName_->setText(Q(values.hostName));
+    cameraName_->setText(Q(values.cameraName));
+    dhcp_->setChecked(values.dhcp);
+    address_->setText(Q(values.address));
+    netmask_->setText(Q(values.netmask));
+    gateway_->setText(Q(values.gateway));
     SetEditable(true);
     SetState("ready", tr("Change the settings and press Apply."));
 }
 
 DeviceSetupValues CDeviceSetupDlg::FormValues() const
 {
-    DeviceSetupValues values = m_values;
-    values.hostName = m_hostName->text().trimmed().toStdString();
-    values.cameraName = m_cameraName->text().toStdString();
-    values.dhcp = m_dhcp->isChecked();
-    values.address = m_address->text().trimmed().toStdString();
-    values.netmask = m_netmask->text().trimmed().toStdString();
-    values.gateway = m_gateway->text().trimmed().toStdString();
+    DeviceSetupValues values = values_;
+    values.hostName = hostName_->text().trimmed().toStdString();
+    values.cameraName = cameraName_->text().toStdString();
+    values.dhcp = dhcp_->isChecked();
+    values.address = address_->text().trimmed().toStdString();
+    values.netmask = netmask_->text().trimmed().toStdString();
+    values.gateway = gateway_->text().trimmed().toStdString();
     return values;
 }
 
@@ -167,15 +167,15 @@ void CDeviceSetupDlg::Apply()
         SetState("ready", Q(problem), true);
         return;
     }
-    if (after == m_values) {
+    if (after == values_) {
         SetState("ready", tr("Nothing was changed."));
         return;
     }
     SetEditable(false);
     SetState("saving", tr("Writing the settings to the device..."));
-    Run([this, before = m_values, after] {
+    Run([this, before = values_, after] {
         std::string error;
-        const bool ok = m_backend->Write(before, after, error);
+        const bool ok = backend_->Write(before, after, error);
         QMetaObject::invokeMethod(
             this, [this, ok, after, error = Q(error)] { OnWritten(ok, after, error); }, Qt::QueuedConnection);
     });
@@ -188,8 +188,8 @@ void CDeviceSetupDlg::OnWritten(bool ok, const DeviceSetupValues& values, const 
         SetState("failed", error, true);
         return;
     }
-    m_values = values;
-    m_saved = true;
+    values_ = values;
+    saved_ = true;
     SetState("saved", tr("Saved."));
 }
 

@@ -30,7 +30,7 @@ public:
     ~CDeviceSetupDlg() override;
 
     // True once the user saved a change to the device.
-    bool Saved() const { return m_saved; }
+    bool Saved() const { return saved_; }
 
 private:
     void Run(std::function<void()> work);
@@ -41,20 +41,20 @@ private:
     void SetEditable(bool editable);
     DeviceSetupValues FormValues() const;
 
-    std::unique_ptr<IDeviceSetupBackend> m_backend;
-    std::thread m_worker;
-    DeviceSetupValues m_values;  // as last read from or written to the device
-    bool m_saved = false;
+    std::unique_ptr<IDeviceSetupBackend> backend_;
+    std::thread worker_;
+    DeviceSetupValues values_;  // as last read from or written to the device
+    bool saved_ = false;
 
-    QFormLayout* m_identity = nullptr;
-    QLineEdit* m_hostName = nullptr;
-    QLineEdit* m_cameraName = nullptr;
-    QCheckBox* m_dhcp = nullptr;
-    QLineEdit* m_address = nullptr;
-    QLineEdit* m_netmask = nullptr;
-    QLineEdit* m_gateway = nullptr;
-    QLabel* m_state = nullptr;
-    QPushButton* m_apply = nullptr;
+    QFormLayout* identity_ = nullptr;
+    QLineEdit* hostName_ = nullptr;
+    QLineEdit* cameraName_ = nullptr;
+    QCheckBox* dhcp_ = nullptr;
+    QLineEdit* address_ = nullptr;
+    QLineEdit* netmask_ = nullptr;
+    QLineEdit* gateway_ = nullptr;
+    QLabel* state_ = nullptr;
+    QPushButton* apply_ = nullptr;
 };
 
 }  // namespace orvane

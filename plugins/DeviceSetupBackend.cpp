@@ -41,25 +41,25 @@ std::string MaskOf(int prefix)
 class MakerSetupBackend final : public IDeviceSetupBackend {
 public:
     MakerSetupBackend(DeviceLogin login, bool tryOtherScheme)
-        : m_client(std::make_unique<DeviceSettingsClient>(std::move(login))), m_tryOtherScheme(tryOtherScheme)
+        : client_(std::make_unique<DeviceSettingsClient>(std::move(login))), tryOtherScheme_(tryOtherScheme)
     {
     }
 
     bool Read(DeviceSetupValues& values, std::string& error) override
     {
-        DeviceReply reply = m_client->ReadSettings();
-        if (reply.kind == DeviceReplyKind::Unreachable && m_tryOtherScheme) {
-            m_tryOtherScheme = false;
-            DeviceLogin other = m_client->Login();
+        DeviceReply reply = client_->ReadSettings();
+        if (reply.kind == DeviceReplyKind::Unreachable && tryOtherScheme_) {
+            tryOtherScheme_ = false;
+            DeviceLogin other = client_->Login();
             other.secure = !other.secure;
             Replace(std::make_unique<DeviceSettingsClient>(other));
-            reply = m_client->ReadSettings();
+            reply = client_->ReadSettings();
         }
         if (!reply.Ok()) {
             error = DescribeReply(reply);
             return false;
         }
-        m_tryOtherScheme = false;
+        tryOtherScheme_ = false;
         values = DeviceSetupValues();
         values.identity = {{"Model", reply.Value("model")},
                            {"Firmware", reply.Value("fw_ver")},
@@ -94,25 +94,25 @@ public:
         }
         if (fields.empty())
             return true;
-        const DeviceReply reply = m_client->WriteSettings(fields);
+        const DeviceReply reply = client_->WriteSettings(fields);
         if (!reply.Ok()) {
             error = DescribeReply(reply);
             return false;
         }
         // Later reads follow the device to its new address.
         if (!after.dhcp && after.address != before.address) {
-            DeviceLogin moved = m_client->Login();
+            DeviceLogin moved = client_->Login();
             moved.address = after.address;
-            m_client->SetLogin(moved);
+            client_->SetLogin(moved);
         }
         return true;
     }
 
     void Abort() override
     {
-        std::lock_guard lock(m_lock);
-        m_aborted = true;
-        m_client->Abort();
+        std::lock_guard lock(lock_);
+        aborted_ = true;
+        client_->Abort();
     }
 
     bool HasCameraName() const override { return true; }
@@ -121,16 +121,16 @@ public:
 private:
     void Replace(std::unique_ptr<DeviceSettingsClient> client)
     {
-        std::lock_guard lock(m_lock);
-        if (m_aborted)
+        std::lock_guard lock(lock_);
+        if (aborted_)
             client->Abort();
-        m_client = std::move(client);
+        client_ = std::move(client);
     }
 
-    std::mutex m_lock;  // guards swapping the client against Abort
-    bool m_aborted = false;
-    std::unique_ptr<DeviceSettingsClient> m_client;
-    bool m_tryOtherScheme;
+    std::mutex lock_;  // guards swapping the client against Abort
+    bool aborted_ = false;
+    std::unique_ptr<DeviceSettingsClient> client_;
+    bool tryOtherScheme_;
 };
 
 std::string OnvifError(int result)
@@ -150,29 +150,28 @@ std::string OnvifError(int result)
 class OnvifSetupBackend final : public IDeviceSetupBackend {
 public:
     OnvifSetupBackend(std::string serviceUrl, std::string user, std::string password)
-        : m_serviceUrl(std::move(serviceUrl)), m_user(std::move(user)), m_password(std::move(password)), m_onvif(10)
+        : serviceUrl_(std::move(serviceUrl)), user_(std::move(user)), password_(std::move(password)), onvif_(10)
     {
     }
 
     bool Read(DeviceSetupValues& values, std::string& error) override
     {
-        int result = m_opened ? 0 : m_onvif.Open(m_serviceUrl, m_user, m_password);
+        int result = opened_ ? 0 : onvif_.Open(serviceUrl_, user_, password_);
         if (result != 0) {
             error = OnvifError(result);
             return false;
         }
-        m_opened = true;
+        opened_ = true;
         const OnvifDeviceInformationResponse* information = nullptr;
         const OnvifHostnameResponse* hostname = nullptr;
         const OnvifNetworkInterfacesResponse* interfaces = nullptr;
-        if ((result = m_onvif.GetDeviceInformation(information)) != 0 ||
-            (result = m_onvif.GetHostname(hostname)) != 0 ||
-            (result = m_onvif.GetNetworkInterfaces(interfaces)) != 0) {
+        if ((result = onvif_.GetDeviceInformation(information)) != 0 || (result = onvif_.GetHostname(hostname)) != 0 ||
+            (result = onvif_.GetNetworkInterfaces(interfaces)) != 0) {
             error = OnvifError(result);
             return false;
         }
         ParsedUrl service;
-        ParseUrl(m_serviceUrl, service);
+        ParseUrl(serviceUrl_, service);
         const OnvifNetworkInterface* chosen = interfaces->FindByIPv4(service.host);
         for (const OnvifNetworkInterface& candidate : interfaces->NetworkInterfaces)
             if (chosen == nullptr && candidate.IPv4)
@@ -181,7 +180,7 @@ public:
             error = "The device lists no IPv4 network interface.";
             return false;
         }
-        m_interfaceToken = chosen->token;
+        interfaceToken_ = chosen->token;
         values = DeviceSetupValues();
         values.identity = {{"Manufacturer", information->Manufacturer},
                            {"Model", information->Model},
@@ -208,15 +207,14 @@ public:
     bool Write(const DeviceSetupValues& before, const DeviceSetupValues& after, std::string& error) override
     {
         int result = 0;
-        if (after.hostName != before.hostName && (result = m_onvif.SetHostname(after.hostName)) != 0) {
+        if (after.hostName != before.hostName && (result = onvif_.SetHostname(after.hostName)) != 0) {
             error = OnvifError(result);
             return false;
         }
         if (after.dhcp && !before.dhcp) {
-            result = m_onvif.SetNetworkInterfacesDhcp(m_interfaceToken);
-        } else if (!after.dhcp &&
-                   (before.dhcp || after.address != before.address || after.netmask != before.netmask)) {
-            result = m_onvif.SetNetworkInterfaces(m_interfaceToken, after.address, PrefixOf(after.netmask));
+            result = onvif_.SetNetworkInterfacesDhcp(interfaceToken_);
+        } else if (!after.dhcp && (before.dhcp || after.address != before.address || after.netmask != before.netmask)) {
+            result = onvif_.SetNetworkInterfaces(interfaceToken_, after.address, PrefixOf(after.netmask));
             if (result == 0)
                 Follow(after.address);
         }
@@ -227,7 +225,7 @@ public:
         return true;
     }
 
-    void Abort() override { m_onvif.Close(); }
+    void Abort() override { onvif_.Close(); }
     bool HasCameraName() const override { return false; }
     bool HasGateway() const override { return false; }
 
@@ -236,18 +234,18 @@ private:
     void Follow(const std::string& address)
     {
         ParsedUrl service;
-        if (!ParseUrl(m_serviceUrl, service))
+        if (!ParseUrl(serviceUrl_, service))
             return;
-        m_serviceUrl = BuildServiceUrl(service.isHttps, address, false, service.port, service.path, service.query);
-        m_opened = false;
+        serviceUrl_ = BuildServiceUrl(service.isHttps, address, false, service.port, service.path, service.query);
+        opened_ = false;
     }
 
-    std::string m_serviceUrl;
-    std::string m_user;
-    std::string m_password;
-    COnvifManage m_onvif;
-    bool m_opened = false;
-    std::string m_interfaceToken;
+    std::string serviceUrl_;
+    std::string user_;
+    std::string password_;
+    COnvifManage onvif_;
+    bool opened_ = false;
+    std::string interfaceToken_;
 };
 
 }  // namespace

@@ -37,35 +37,35 @@ class Sessions {
 public:
     std::int32_t Create()
     {
-        std::lock_guard lock(m_lock);
-        if (m_next <= 0)
-            m_next = 1;
-        const std::int32_t session = m_next++;
-        m_live.insert(session);
+        std::lock_guard lock(lock_);
+        if (next_ <= 0)
+            next_ = 1;
+        const std::int32_t session = next_++;
+        live_.insert(session);
         return session;
     }
     void Destroy(std::int32_t session)
     {
-        std::lock_guard lock(m_lock);
-        m_live.erase(session);
-        m_open.erase(session);
+        std::lock_guard lock(lock_);
+        live_.erase(session);
+        open_.erase(session);
     }
     bool BeginOpen(std::int32_t session)
     {
-        std::lock_guard lock(m_lock);
-        return m_live.count(session) != 0 && m_open.insert(session).second;
+        std::lock_guard lock(lock_);
+        return live_.count(session) != 0 && open_.insert(session).second;
     }
     void EndOpen(std::int32_t session)
     {
-        std::lock_guard lock(m_lock);
-        m_open.erase(session);
+        std::lock_guard lock(lock_);
+        open_.erase(session);
     }
 
 private:
-    std::mutex m_lock;
-    std::int32_t m_next = 1;
-    std::set<std::int32_t> m_live;
-    std::set<std::int32_t> m_open;
+    std::mutex lock_;
+    std::int32_t next_ = 1;
+    std::set<std::int32_t> live_;
+    std::set<std::int32_t> open_;
 };
 
 Sessions& TheSessions()

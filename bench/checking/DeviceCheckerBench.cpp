@@ -79,7 +79,8 @@ DeviceCommonInfo RecordOf(const devsim::DeviceSpec& device)
     } else {
         record.ONVIFSupport = 1;
         record.HTTPSupport = 3;
-        record.ONVIFServiceURI = "http://" + device.factory.ip + ":" + std::to_string(kHttpPort) + "/onvif/device_service";
+        record.ONVIFServiceURI =
+            "http://" + device.factory.ip + ":" + std::to_string(kHttpPort) + "/onvif/device_service";
     }
     return record;
 }

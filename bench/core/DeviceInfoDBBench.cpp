@@ -24,8 +24,8 @@ DeviceCommonInfo MakeDevice(int n, bool withMac = true)
         std::snprintf(mac, sizeof mac, "02:A7:F1:%02X:%02X:%02X", (n >> 16) & 0xFF, (n >> 8) & 0xFF, n & 0xFF);
         r.SetMAC(mac);
     }
-    r.Addresses[DeviceCommonInfo::IP] =
-        "127." + std::to_string((n >> 16) & 0xFF) + "." + std::to_string((n >> 8) & 0xFF) + "." + std::to_string(n & 0xFF);
+    r.Addresses[DeviceCommonInfo::IP] = "127." + std::to_string((n >> 16) & 0xFF) + "." +
+                                        std::to_string((n >> 8) & 0xFF) + "." + std::to_string(n & 0xFF);
     r.ModelName = "TRN-B2120";
     r.ModelType = "TorModel";
     r.CameraType = "Box";

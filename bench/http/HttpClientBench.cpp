@@ -27,7 +27,8 @@ using orvane::test::Lighttpd;
 
 constexpr int kCurlRequestsPerRun = 200;
 
-Lighttpd* Server(std::string& error) {
+Lighttpd* Server(std::string& error)
+{
     static std::unique_ptr<Lighttpd> server;
     static std::string startError;
     static bool tried = false;
@@ -36,14 +37,16 @@ Lighttpd* Server(std::string& error) {
         startError = Lighttpd::Unavailable();
         if (startError.empty()) {
             server = std::make_unique<Lighttpd>();
-            if (!server->Start(startError)) server.reset();
+            if (!server->Start(startError))
+                server.reset();
         }
     }
     error = startError;
     return server.get();
 }
 
-void BM_CHTTPRequest(benchmark::State& state) {
+void BM_CHTTPRequest(benchmark::State& state)
+{
     const bool useTls = state.range(0) != 0;
     std::string error;
     Lighttpd* server = Server(error);
@@ -67,7 +70,8 @@ void BM_CHTTPRequest(benchmark::State& state) {
 BENCHMARK(BM_CHTTPRequest)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // One curl run fetching the page kCurlRequestsPerRun times; args: TLS, fresh connections.
-void BM_Curl(benchmark::State& state) {
+void BM_Curl(benchmark::State& state)
+{
     const bool useTls = state.range(0) != 0;
     const bool fresh = state.range(1) != 0;
     std::string error;
@@ -80,8 +84,9 @@ void BM_Curl(benchmark::State& state) {
         state.SkipWithError("curl is not installed");
         return;
     }
-    const std::string url = std::string(useTls ? "https" : "http") + "://127.0.0.1:" +
-                            std::to_string(useTls ? server->HttpsPort() : server->HttpPort()) + "/index.html";
+    const std::string url = std::string(useTls ? "https" : "http") +
+                            "://127.0.0.1:" + std::to_string(useTls ? server->HttpsPort() : server->HttpPort()) +
+                            "/index.html";
     char configPath[] = "/tmp/orvane-curl-XXXXXX";
     const int fd = mkstemp(configPath);
     if (fd < 0) {
@@ -95,8 +100,10 @@ void BM_Curl(benchmark::State& state) {
         config << "silent\nfail\nhttp1.1\n" << (useTls ? "insecure\n" : "");
         // Asking the server to close makes curl open a new connection each time, and
         // without session reuse every TLS handshake is a full one, as ours are.
-        if (fresh) config << "header = \"Connection: close\"\nno-sessionid\n";
-        for (int i = 0; i < kCurlRequestsPerRun; ++i) config << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
+        if (fresh)
+            config << "header = \"Connection: close\"\nno-sessionid\n";
+        for (int i = 0; i < kCurlRequestsPerRun; ++i)
+            config << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
     }
     char* argv[] = {const_cast<char*>("curl"), const_cast<char*>("--config"), configPath, nullptr};
     for (auto _ : state) {

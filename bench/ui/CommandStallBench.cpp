@@ -78,51 +78,51 @@ public:
 // devices by unicast only, never by broadcast.
 class OwnSearchCommands final : public ISearchCommands {
 public:
-    OwnSearchCommands() : m_handle(Nexara_Initialize()), m_inner(m_handle)
+    OwnSearchCommands() : handle_(Nexara_Initialize()), inner_(handle_)
     {
-        Nexara_SetReach(m_handle, "127.97.0.0/16", 0);
+        Nexara_SetReach(handle_, "127.97.0.0/16", 0);
     }
-    ~OwnSearchCommands() override { Nexara_Destroy(m_handle); }
+    ~OwnSearchCommands() override { Nexara_Destroy(handle_); }
     int SetAssignIP(std::uint32_t s, const std::string& m, const std::string& c, const std::string& n) override
     {
-        return m_inner.SetAssignIP(s, m, c, n);
+        return inner_.SetAssignIP(s, m, c, n);
     }
     int DeviceAssignIP(std::uint32_t s, const std::string& u, const std::string& c, const std::string& n,
                        const std::string& user, const std::string& password) override
     {
-        return m_inner.DeviceAssignIP(s, u, c, n, user, password);
+        return inner_.DeviceAssignIP(s, u, c, n, user, password);
     }
     int SetMaintenanceCmd(std::uint32_t s, int code, const std::string& m, const std::string& a) override
     {
-        return m_inner.SetMaintenanceCmd(s, code, m, a);
+        return inner_.SetMaintenanceCmd(s, code, m, a);
     }
     int DeviceReboot(std::uint32_t s, const std::string& u, const std::string& user, const std::string& p) override
     {
-        return m_inner.DeviceReboot(s, u, user, p);
+        return inner_.DeviceReboot(s, u, user, p);
     }
     int DeviceReset(std::uint32_t s, const std::string& u, const std::string& user, const std::string& p) override
     {
-        return m_inner.DeviceReset(s, u, user, p);
+        return inner_.DeviceReset(s, u, user, p);
     }
     int DeviceFactoryDefault(std::uint32_t s, const std::string& u, const std::string& user,
                              const std::string& p) override
     {
-        return m_inner.DeviceFactoryDefault(s, u, user, p);
+        return inner_.DeviceFactoryDefault(s, u, user, p);
     }
 
 private:
-    SearchHandle m_handle;
-    NexaraSearchCommands m_inner;
+    SearchHandle handle_;
+    NexaraSearchCommands inner_;
 };
 
 // The dialog gets the range .1.101 upwards, as wide as the selection.
 class RangePrompts final : public ICommandPrompts {
 public:
-    explicit RangePrompts(int count) : m_count(count) {}
+    explicit RangePrompts(int count) : count_(count) {}
     bool ShowAssignIPDialog(AssignIPDialogModel& dialog) override
     {
         dialog.SetStartField({127, 97, 9, 1});
-        dialog.SetEndOctet(3, std::min(255, m_count));
+        dialog.SetEndOctet(3, std::min(255, count_));
         return dialog.OnOK(*this);
     }
     int ConfirmMaintenance(const MaintenanceQuestion&) override { return kButtonYes; }
@@ -130,7 +130,7 @@ public:
     void ShowMessage(const std::string&) override {}
 
 private:
-    int m_count;
+    int count_;
 };
 
 void BM_WindowWhileAssignIPRuns(benchmark::State& state)

@@ -135,14 +135,23 @@ constexpr std::size_t kSlice = 250;
 class SlicedDrain {
 public:
     SlicedDrain(QObject* context, std::function<void(const DeviceMessage&)> apply)
-        : context_(context), apply_(std::move(apply)), observer_(queue_, [this] { Post(); }) {}
+        : context_(context), apply_(std::move(apply)), observer_(queue_, [this] { Post(); })
+    {
+    }
     IObserver& Observer() { return observer_; }
 
 private:
-    void Post() { QMetaObject::invokeMethod(context_, [this] { Drain(); }, Qt::QueuedConnection); }
-    void Drain() {
-        for (const DeviceMessage& message : queue_.TakeUpTo(kSlice)) apply_(message);
-        if (!queue_.Empty()) Post();
+    void Post()
+    {
+        QMetaObject::invokeMethod(
+            context_, [this] { Drain(); }, Qt::QueuedConnection);
+    }
+    void Drain()
+    {
+        for (const DeviceMessage& message : queue_.TakeUpTo(kSlice))
+            apply_(message);
+        if (!queue_.Empty())
+            Post();
     }
 
     QObject* context_;
@@ -190,7 +199,8 @@ void BM_GuiWhileDevicesArrive(benchmark::State& state)
         tree.resize(300, 800);
         grid.show();
         tree.show();
-        if (busy) MakeBusy(grid, tree, everyDevice);
+        if (busy)
+            MakeBusy(grid, tree, everyDevice);
         SlicedDrain gridDrain(&grid, [&](const DeviceMessage& m) { grid.Model().OnDeviceMessage(m.code, &m.devices); });
         SlicedDrain treeDrain(&tree, [&](const DeviceMessage& m) { tree.Model().OnDeviceMessage(m.code, &m.devices); });
         IObserver& gridObserver = sliced ? gridDrain.Observer() : grid.Observer();
@@ -221,7 +231,8 @@ void BM_GuiWhileDevicesArrive(benchmark::State& state)
         QTimer watch;
         watch.setInterval(5);
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (fed && static_cast<int>(grid.Model().RecordCount()) == count) loop.quit();
+            if (fed && static_cast<int>(grid.Model().RecordCount()) == count)
+                loop.quit();
         });
         meter.Start();
         watch.start();
@@ -258,7 +269,8 @@ void BM_SearchBoxTyping(benchmark::State& state)
     std::vector<QString> keystrokes;
     const auto type = [&](const QString& text) {
         const QString start = keystrokes.empty() ? QString() : keystrokes.back();
-        for (qsizetype i = 1; i <= text.size(); ++i) keystrokes.push_back(start + text.left(i));
+        for (qsizetype i = 1; i <= text.size(); ++i)
+            keystrokes.push_back(start + text.left(i));
     };
     const auto erase = [&] {
         QString text = keystrokes.back();
@@ -289,7 +301,8 @@ void BM_SearchBoxTyping(benchmark::State& state)
         QCoreApplication::processEvents();
 
         std::vector<std::function<void()>> steps;
-        for (const QString& text : keystrokes) steps.emplace_back([&grid, text] { grid.SearchBox()->setText(text); });
+        for (const QString& text : keystrokes)
+            steps.emplace_back([&grid, text] { grid.SearchBox()->setText(text); });
         const PacedRun run = RunPaced(steps, 40);
         state.SetIterationTime(run.seconds);
         state.counters["longest_gap_ms"] = run.longestGapMs;
@@ -326,7 +339,8 @@ void BM_GridScrollAndSort(benchmark::State& state)
         }
         grid.resize(1200, 800);
         grid.show();
-        if (busy) MakeBusy(grid, tree, everyDevice);
+        if (busy)
+            MakeBusy(grid, tree, everyDevice);
         grid.Model().OnDevicesAdded(&devices);
         QCoreApplication::processEvents();
 
@@ -334,8 +348,10 @@ void BM_GridScrollAndSort(benchmark::State& state)
         QScrollBar& bar = *control.verticalScrollBar();
         std::vector<std::function<void()>> steps;
         const int pages = bar.maximum() / std::max(1, bar.pageStep()) + 1;
-        for (int i = 0; i < pages; ++i) steps.emplace_back([&bar] { bar.triggerAction(QAbstractSlider::SliderPageStepAdd); });
-        for (int i = 0; i < pages; ++i) steps.emplace_back([&bar] { bar.triggerAction(QAbstractSlider::SliderPageStepSub); });
+        for (int i = 0; i < pages; ++i)
+            steps.emplace_back([&bar] { bar.triggerAction(QAbstractSlider::SliderPageStepAdd); });
+        for (int i = 0; i < pages; ++i)
+            steps.emplace_back([&bar] { bar.triggerAction(QAbstractSlider::SliderPageStepSub); });
         for (int column : {column::kIP, column::kName, column::kMAC, column::kModelName, column::kStatus}) {
             for (Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder})
                 steps.emplace_back([&control, column, order] { control.header()->setSortIndicator(column, order); });

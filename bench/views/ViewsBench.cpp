@@ -17,7 +17,8 @@
 namespace orvane {
 namespace {
 
-DeviceList MakeDevices(int count) {
+DeviceList MakeDevices(int count)
+{
     DeviceList devices;
     devices.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -30,8 +31,8 @@ DeviceList MakeDevices(int count) {
         d.ModelType = "TorModel";
         d.CameraType = (i % 3 == 0) ? "Dome" : "Box";
         d.HostName = "camera-" + std::to_string(i);
-        d.Addresses[DeviceCommonInfo::IP] = "10." + std::to_string(i / 65536) + "." + std::to_string((i / 256) % 256) +
-                                            "." + std::to_string(i % 256);
+        d.Addresses[DeviceCommonInfo::IP] =
+            "10." + std::to_string(i / 65536) + "." + std::to_string((i / 256) % 256) + "." + std::to_string(i % 256);
         d.ActiveIPIndex = 0;
         d.ONVIFSupport = (i % 10 == 0) ? 1 : 0;
         devices.push_back(d);
@@ -39,27 +40,32 @@ DeviceList MakeDevices(int count) {
     return devices;
 }
 
-void SetPerDevice(benchmark::State& state, int count) {
+void SetPerDevice(benchmark::State& state, int count)
+{
     state.counters["per_device"] = benchmark::Counter(
         static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // grid layout: 0 plain, 1 grouped by model name, 2 sorted by name
-void BM_GridAddOneAtATime(benchmark::State& state) {
+void BM_GridAddOneAtATime(benchmark::State& state)
+{
     const int count = static_cast<int>(state.range(0));
     const int layout = static_cast<int>(state.range(1));
     const DeviceList devices = MakeDevices(count);
     MorvexDeviceSpec store;
     store.AddDevices(devices);
     for (int i = 0; i < count; i += 7) {
-        store.SetDeviceConfig(devices[static_cast<std::size_t>(i)].MAC,
-                              "total_ch=1\ntotal_strm=2\nch1_strm1_codec=H264\nch1_strm1_res=1920x1080\n"
-                              "ch1_strm2_codec=H264\nch1_strm2_res=640x360\nhttp_port=80\nrtsp_port=554\noptions=ONVIF\n");
+        store.SetDeviceConfig(
+            devices[static_cast<std::size_t>(i)].MAC,
+            "total_ch=1\ntotal_strm=2\nch1_strm1_codec=H264\nch1_strm1_res=1920x1080\n"
+            "ch1_strm2_codec=H264\nch1_strm2_res=640x360\nhttp_port=80\nrtsp_port=554\noptions=ONVIF\n");
     }
     for (auto _ : state) {
         MemoryReportGrid grid;
-        if (layout == 1) grid.AddGroupColumn(column::kModelName);
-        if (layout == 2) grid.SetSortColumn(column::kName);
+        if (layout == 1)
+            grid.AddGroupColumn(column::kModelName);
+        if (layout == 2)
+            grid.SetSortColumn(column::kName);
         DeviceListModel model(grid, &store);
         grid.SetTopRowIndex(0);
         for (const DeviceCommonInfo& device : devices) {
@@ -76,7 +82,8 @@ BENCHMARK(BM_GridAddOneAtATime)
     ->Unit(benchmark::kMillisecond);
 
 // The checker's pass: every shown device updated once, one notification each.
-void BM_GridUpdateOneAtATime(benchmark::State& state) {
+void BM_GridUpdateOneAtATime(benchmark::State& state)
+{
     const int count = static_cast<int>(state.range(0));
     DeviceList devices = MakeDevices(count);
     MemoryReportGrid grid;
@@ -95,7 +102,8 @@ void BM_GridUpdateOneAtATime(benchmark::State& state) {
 }
 BENCHMARK(BM_GridUpdateOneAtATime)->Arg(1000)->Arg(10000)->ArgName("devices")->Unit(benchmark::kMillisecond);
 
-void BM_TreeAddOneAtATime(benchmark::State& state) {
+void BM_TreeAddOneAtATime(benchmark::State& state)
+{
     const int count = static_cast<int>(state.range(0));
     const DeviceList devices = MakeDevices(count);
     for (auto _ : state) {
@@ -110,7 +118,8 @@ void BM_TreeAddOneAtATime(benchmark::State& state) {
 }
 BENCHMARK(BM_TreeAddOneAtATime)->Arg(1000)->Arg(10000)->ArgName("devices")->Unit(benchmark::kMillisecond);
 
-void BM_TreeUpdateOneAtATime(benchmark::State& state) {
+void BM_TreeUpdateOneAtATime(benchmark::State& state)
+{
     const int count = static_cast<int>(state.range(0));
     DeviceList devices = MakeDevices(count);
     DeviceTreeModel tree;
@@ -130,7 +139,8 @@ BENCHMARK(BM_TreeUpdateOneAtATime)->Arg(1000)->Arg(10000)->ArgName("devices")->U
 
 // From the database through the views' queues, drained the way the widget layer
 // drains them (one batch per wake-up).
-void BM_DatabaseToViews(benchmark::State& state) {
+void BM_DatabaseToViews(benchmark::State& state)
+{
     const int count = static_cast<int>(state.range(0));
     const DeviceList devices = MakeDevices(count);
     for (auto _ : state) {
@@ -147,8 +157,10 @@ void BM_DatabaseToViews(benchmark::State& state) {
         for (std::size_t i = 0; i < devices.size(); ++i) {
             db.AddDevice(devices[i]);
             if (i % 64 == 63 || i + 1 == devices.size()) {
-                for (const auto& message : gridQueue.TakeAll()) list.OnDeviceMessage(message.code, &message.devices);
-                for (const auto& message : treeQueue.TakeAll()) tree.OnDeviceMessage(message.code, &message.devices);
+                for (const auto& message : gridQueue.TakeAll())
+                    list.OnDeviceMessage(message.code, &message.devices);
+                for (const auto& message : treeQueue.TakeAll())
+                    tree.OnDeviceMessage(message.code, &message.devices);
             }
         }
         db.Detach(&gridObserver);
@@ -159,11 +171,13 @@ void BM_DatabaseToViews(benchmark::State& state) {
 }
 BENCHMARK(BM_DatabaseToViews)->Arg(1000)->Arg(10000)->ArgName("devices")->Unit(benchmark::kMillisecond);
 
-long ResidentKilobytes() {
+long ResidentKilobytes()
+{
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
     return 0;
 }
 
@@ -171,7 +185,8 @@ long ResidentKilobytes() {
 // store (a configuration list for every device), the grid and the tree, filled
 // through the views' queues as discovery fills them. Reports the process's resident
 // size (the benchmark program itself is a few MB) and the growth per device.
-void BM_ResidentWithDevices(benchmark::State& state) {
+void BM_ResidentWithDevices(benchmark::State& state)
+{
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         const long before = ResidentKilobytes();
@@ -196,8 +211,10 @@ void BM_ResidentWithDevices(benchmark::State& state) {
                                       "ch1_strm2_codec=H264\nch1_strm2_res=640x360\nhttp_port=80\nrtsp_port=554\n"
                                       "options=ONVIF\n");
                 if (i % 64 == 63 || i + 1 == devices.size()) {
-                    for (const auto& message : gridQueue.TakeAll()) list.OnDeviceMessage(message.code, &message.devices);
-                    for (const auto& message : treeQueue.TakeAll()) tree.OnDeviceMessage(message.code, &message.devices);
+                    for (const auto& message : gridQueue.TakeAll())
+                        list.OnDeviceMessage(message.code, &message.devices);
+                    for (const auto& message : treeQueue.TakeAll())
+                        tree.OnDeviceMessage(message.code, &message.devices);
                 }
             }
             const long after = ResidentKilobytes();

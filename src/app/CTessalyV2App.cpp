@@ -53,12 +53,12 @@ CTessalyV2App::CTessalyV2App() = default;
 
 CTessalyV2App::~CTessalyV2App() = default;
 
-bool CTessalyV2App::InitInstance() {
+bool CTessalyV2App::InitInstance()
+{
     instance_ = std::make_unique<SingleInstance>(SingleInstance::DefaultName(), SingleInstance::DefaultLockFolder());
     QString lockProblem;
     switch (instance_->Acquire(&lockProblem)) {
-    case SingleInstance::LockResult::Acquired:
-        break;
+    case SingleInstance::LockResult::Acquired: break;
     case SingleInstance::LockResult::AnotherCopyRuns:
         // It comes to the front, this one ends without a word.
         instance_->ActivateRunning();
@@ -82,7 +82,8 @@ bool CTessalyV2App::InitInstance() {
     }
     catalog_ = ModelCatalog::LoadShared(PathToUtf8(modelListFile_));
     // Tests and demos keep every search on loopback with it; read once, here.
-    if (const char* targets = std::getenv(kDiscoveryTargetsVariable)) targetsOverride_ = targets;
+    if (const char* targets = std::getenv(kDiscoveryTargetsVariable))
+        targetsOverride_ = targets;
     LoadSettings();
     InstallCrashDumper();
 
@@ -116,19 +117,22 @@ bool CTessalyV2App::InitInstance() {
     };
     options.groupNamePrompt = [](QWidget* parent, std::string& name) {
         GroupNameDlg dialog(name, parent);
-        if (dialog.exec() != QDialog::Accepted) return false;
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
         name = dialog.Name();
         return true;
     };
     options.exportFilePrompt = [](QWidget* parent, std::string& path) {
         const std::optional<std::filesystem::path> chosen = ChooseExportFile(parent, QString::fromStdString(path));
-        if (!chosen) return false;
+        if (!chosen)
+            return false;
         path = PathToUtf8(*chosen);
         return true;
     };
     options.importFilePrompt = [](QWidget* parent, std::string& path) {
         const std::optional<std::filesystem::path> chosen = ChooseImportFile(parent);
-        if (!chosen) return false;
+        if (!chosen)
+            return false;
         path = PathToUtf8(*chosen);
         return true;
     };
@@ -165,7 +169,8 @@ bool CTessalyV2App::InitInstance() {
     return true;
 }
 
-int CTessalyV2App::ExitInstance() {
+int CTessalyV2App::ExitInstance()
+{
     frame_.reset();
     // After the frame: the checker told the book of logins until it stopped.
     logins_.reset();
@@ -177,16 +182,19 @@ int CTessalyV2App::ExitInstance() {
     return 0;
 }
 
-void CTessalyV2App::InstallCrashDumper() {
+void CTessalyV2App::InstallCrashDumper()
+{
     // A fatal signal anywhere in the process leaves a dump in the machine's shared
     // folder when it can be made, else beside the program, else in the user's folder.
     dumper_.reset();
     dumper_ = std::make_unique<MiniDumper>();
     const std::filesystem::path folder = ChooseDumpFolder();
-    if (!folder.empty()) dumper_->SetDumpFolder(PathToUtf8(folder));
+    if (!folder.empty())
+        dumper_->SetDumpFolder(PathToUtf8(folder));
 }
 
-void CTessalyV2App::LoadSettings() {
+void CTessalyV2App::LoadSettings()
+{
     // The core's settings (device login default, discovery targets...) as the user
     // stored them in the settings file (docs/settings.md), which orvane-scan reads too.
     settingsFile_ = DefaultSettingsFile();
@@ -198,8 +206,8 @@ void CTessalyV2App::LoadSettings() {
     } else {
         // Earlier versions kept them in the platform's settings store; they are taken
         // over from there until the Settings dialog first writes the file.
-        QSettings stored(QSettings::NativeFormat, QSettings::UserScope,
-                         QString::fromLatin1(CMainFrame::kSettingsRoot), QString::fromLatin1(CMainFrame::kTitle));
+        QSettings stored(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(CMainFrame::kSettingsRoot),
+                         QString::fromLatin1(CMainFrame::kTitle));
         stored.beginGroup(QStringLiteral("Settings"));
         for (const QString& key : stored.allKeys())
             values[key.toStdString()] = stored.value(key).toString().toStdString();
@@ -208,10 +216,12 @@ void CTessalyV2App::LoadSettings() {
     Settings& settings = Settings::Global();
     RegisterDiscoveryDefaults(settings);
     RegisterCheckerDefaults(settings);
-    if (!values.empty()) settings.LoadValues(values);
+    if (!values.empty())
+        settings.LoadValues(values);
 }
 
-SearchSettings CTessalyV2App::SettingsForSearch() const {
+SearchSettings CTessalyV2App::SettingsForSearch() const
+{
     const Settings& settings = Settings::Global();
     SearchSettings now;
     now.reach = SearchReachFromSettings(settings, targetsOverride_);
@@ -220,7 +230,8 @@ SearchSettings CTessalyV2App::SettingsForSearch() const {
     return now;
 }
 
-void CTessalyV2App::ShowSettings(QWidget* parent) {
+void CTessalyV2App::ShowSettings(QWidget* parent)
+{
     Settings& settings = Settings::Global();
     SiteSettingsForm form = ReadSiteSettings(settings);
     form.logins = logins_->SiteLogins();
@@ -229,7 +240,8 @@ void CTessalyV2App::ShowSettings(QWidget* parent) {
     context.modelList = ReadModelListStamp(modelListFile_);
     context.factory = FactorySiteLogin(settings);
     CSettingsDlg dialog(std::move(form), std::move(context), parent);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
     WriteSiteSettings(dialog.Form(), settings);
     const bool secretsStored = logins_->SetSiteLogins(dialog.Form().logins);
     const bool fileWritten = WriteSettingsFile(settingsFile_, settings.StoredValues());
@@ -240,8 +252,10 @@ void CTessalyV2App::ShowSettings(QWidget* parent) {
     }
 }
 
-void CTessalyV2App::KeepQuickSetupLogin(const SetupDeviceInfo& device) {
-    if (frame_) logins_->KeepLogin(frame_->Ctrler(), device.mac, Credential{device.user, device.password});
+void CTessalyV2App::KeepQuickSetupLogin(const SetupDeviceInfo& device)
+{
+    if (frame_)
+        logins_->KeepLogin(frame_->Ctrler(), device.mac, Credential{device.user, device.password});
 }
 
 namespace {
@@ -253,7 +267,8 @@ public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         if (event->type() == QEvent::Paint) {
             std::fprintf(stderr, "orvane: window painted\n");
             watched->removeEventFilter(this);
@@ -265,7 +280,8 @@ protected:
 
 }  // namespace
 
-void CTessalyV2App::StartScreenshotIfAsked() {
+void CTessalyV2App::StartScreenshotIfAsked()
+{
     // For the documentation: ORVANE_SCREENSHOT=<file.png> saves a picture of the
     // window once ORVANE_SCREENSHOT_DEVICES devices (default 1) show in the grid and
     // nine in ten of them were checked (or after ORVANE_SCREENSHOT_TIMEOUT seconds),
@@ -280,7 +296,8 @@ void CTessalyV2App::StartScreenshotIfAsked() {
         return;
     }
     const QString path = qEnvironmentVariable("ORVANE_SCREENSHOT");
-    if (path.isEmpty()) return;
+    if (path.isEmpty())
+        return;
     frame_->installEventFilter(new FirstPaintReporter(frame_.get()));
     const int wanted = std::max(1, qEnvironmentVariableIntValue("ORVANE_SCREENSHOT_DEVICES"));
     const int timeoutSeconds = qEnvironmentVariableIsSet("ORVANE_SCREENSHOT_TIMEOUT")
@@ -295,7 +312,8 @@ void CTessalyV2App::StartScreenshotIfAsked() {
         DeviceList devices;
         frame_->Database().CopyAll(devices);
         if (!*refreshed) {
-            if (devices.empty() || started->elapsed() < 3000) return;
+            if (devices.empty() || started->elapsed() < 3000)
+                return;
             *refreshed = true;
             frame_->SearchFilterWnd()->SetCurrentSelection(CToolSearchFilterWnd::kAllDevice);
             frame_->OnCommand(cmd::kRefresh);
@@ -306,7 +324,8 @@ void CTessalyV2App::StartScreenshotIfAsked() {
         });
         const bool ready = frame_->ListView().Model().RecordCount() >= static_cast<std::size_t>(wanted) &&
                            checked * 10 >= static_cast<long>(devices.size()) * 9;
-        if (!ready && started->elapsed() < timeoutSeconds * 1000LL) return;
+        if (!ready && started->elapsed() < timeoutSeconds * 1000LL)
+            return;
         timer->stop();
         std::fprintf(stderr, "orvane: picture taken with %zu rows, %zu devices, %ld checked%s\n",
                      frame_->ListView().Model().RecordCount(), devices.size(), static_cast<long>(checked),

@@ -8,7 +8,8 @@
 #include "app/CTessalyV2App.h"
 #include "dialogs/CAboutDlg.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // Answered before the application starts, so it needs no display.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvane"));
     orvane::CTessalyV2App app;
-    if (!app.InitInstance()) return 0;
+    if (!app.InitInstance())
+        return 0;
     const int status = QApplication::exec();
     app.ExitInstance();
     return status;

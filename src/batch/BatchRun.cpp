@@ -9,24 +9,25 @@ BatchRun::BatchRun(QObject* parent) : QObject(parent) {}
 
 BatchRun::~BatchRun()
 {
-    m_batch.Cancel();
-    m_batch.Wait();
+    batch_.Cancel();
+    batch_.Wait();
 }
 
 bool BatchRun::Start(std::vector<std::size_t> indices, int concurrency, DeviceJob job)
 {
-    if (m_running)
+    if (running_)
         return false;
-    m_batch.Wait();
-    m_running = m_batch.Start(std::move(indices), concurrency, std::move(job), this);
-    return m_running;
+    batch_.Wait();
+    running_ = batch_.Start(std::move(indices), concurrency, std::move(job), this);
+    return running_;
 }
 
 // The workers only queue; the queued calls are dropped if this object goes first.
 void BatchRun::OnDeviceProgress(std::size_t index, int percent, const std::string& text)
 {
     QMetaObject::invokeMethod(
-        this, [this, index, percent, text = QString::fromStdString(text)] {
+        this,
+        [this, index, percent, text = QString::fromStdString(text)] {
             emit DeviceProgress(static_cast<int>(index), percent, text);
         },
         Qt::QueuedConnection);
@@ -35,7 +36,8 @@ void BatchRun::OnDeviceProgress(std::size_t index, int percent, const std::strin
 void BatchRun::OnDeviceFinished(std::size_t index, const DeviceJobResult& result)
 {
     QMetaObject::invokeMethod(
-        this, [this, index, state = static_cast<int>(result.state), text = QString::fromStdString(result.text)] {
+        this,
+        [this, index, state = static_cast<int>(result.state), text = QString::fromStdString(result.text)] {
             emit DeviceFinished(static_cast<int>(index), state, text);
         },
         Qt::QueuedConnection);
@@ -44,9 +46,10 @@ void BatchRun::OnDeviceFinished(std::size_t index, const DeviceJobResult& result
 void BatchRun::OnBatchFinished()
 {
     QMetaObject::invokeMethod(
-        this, [this] {
-            m_batch.Wait();
-            m_running = false;
+        this,
+        [this] {
+            batch_.Wait();
+            running_ = false;
             emit Finished();
         },
         Qt::QueuedConnection);

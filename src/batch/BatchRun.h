@@ -20,8 +20,8 @@ public:
     ~BatchRun() override;
 
     bool Start(std::vector<std::size_t> indices, int concurrency, DeviceJob job);
-    void Cancel() { m_batch.Cancel(); }
-    bool Running() const { return m_running; }
+    void Cancel() { batch_.Cancel(); }
+    bool Running() const { return running_; }
 
 signals:
     void DeviceProgress(int index, int percent, const QString& text);
@@ -33,8 +33,8 @@ private:
     void OnDeviceFinished(std::size_t index, const DeviceJobResult& result) override;
     void OnBatchFinished() override;
 
-    bool m_running = false;
-    DeviceBatch m_batch;  // last: stopped and joined before anything else goes
+    bool running_ = false;
+    DeviceBatch batch_;  // last: stopped and joined before anything else goes
 };
 
 }  // namespace orvane

@@ -20,7 +20,7 @@ void BatchoraAPI::DoQuickSetup(const std::vector<SetupDeviceInfo>& devices)
 {
     if (devices.empty() || QApplication::instance() == nullptr)
         return;
-    CQuickSetupDlg dialog(devices, m_options.quickSetupConcurrency, m_options.quickSetup, ParentOf(m_options));
+    CQuickSetupDlg dialog(devices, options_.quickSetupConcurrency, options_.quickSetup, ParentOf(options_));
     dialog.exec();
 }
 
@@ -28,7 +28,7 @@ void BatchoraAPI::DoFirmwareUpdate(const std::vector<SetupDeviceInfo>& devices)
 {
     if (devices.empty() || QApplication::instance() == nullptr)
         return;
-    CFirmwareUpdateDlg dialog(devices, m_options.firmwareConcurrency, m_options.firmware, ParentOf(m_options));
+    CFirmwareUpdateDlg dialog(devices, options_.firmwareConcurrency, options_.firmware, ParentOf(options_));
     dialog.exec();
 }
 

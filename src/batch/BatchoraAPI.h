@@ -28,13 +28,13 @@ struct BatchoraOptions {
 class BatchoraAPI {
 public:
     BatchoraAPI() = default;
-    explicit BatchoraAPI(BatchoraOptions options) : m_options(options) {}
+    explicit BatchoraAPI(BatchoraOptions options) : options_(options) {}
 
     void DoQuickSetup(const std::vector<SetupDeviceInfo>& devices);
     void DoFirmwareUpdate(const std::vector<SetupDeviceInfo>& devices);
 
 private:
-    BatchoraOptions m_options;
+    BatchoraOptions options_;
 };
 
 }  // namespace orvane

@@ -27,7 +27,7 @@ CBatchDeviceTable::CBatchDeviceTable(QWidget* parent) : QTableWidget(0, ColumnCo
 void CBatchDeviceTable::SetDevices(const std::vector<SetupDeviceInfo>& devices)
 {
     setRowCount(static_cast<int>(devices.size()));
-    m_states.assign(devices.size(), -1);
+    states_.assign(devices.size(), -1);
     for (int row = 0; row < rowCount(); ++row) {
         const SetupDeviceInfo& device = devices[static_cast<std::size_t>(row)];
         setItem(row, ModelColumn, new QTableWidgetItem(QString::fromStdString(device.modelName)));
@@ -53,7 +53,7 @@ void CBatchDeviceTable::MarkWaiting(const std::vector<std::size_t>& rows)
         const int r = static_cast<int>(row);
         if (r >= rowCount())
             continue;
-        m_states[row] = -1;
+        states_[row] = -1;
         if (QProgressBar* bar = BarOf(*this, r)) {
             bar->setValue(0);
             bar->setFormat(tr("Waiting"));
@@ -75,12 +75,12 @@ void CBatchDeviceTable::SetResult(int row, DeviceJobState state, const QString& 
 {
     if (row < 0 || row >= rowCount())
         return;
-    m_states[static_cast<std::size_t>(row)] = static_cast<int>(state);
+    states_[static_cast<std::size_t>(row)] = static_cast<int>(state);
     if (QProgressBar* bar = BarOf(*this, row)) {
         bar->setValue(state == DeviceJobState::Succeeded ? 100 : bar->value());
-        bar->setFormat(state == DeviceJobState::Succeeded  ? tr("Done")
-                       : state == DeviceJobState::Failed ? tr("Failed")
-                                                         : tr("Stopped"));
+        bar->setFormat(state == DeviceJobState::Succeeded ? tr("Done")
+                       : state == DeviceJobState::Failed  ? tr("Failed")
+                                                          : tr("Stopped"));
     }
     QTableWidgetItem* cell = item(row, ResultColumn);
     cell->setText(text);
@@ -92,12 +92,12 @@ void CBatchDeviceTable::SetResult(int row, DeviceJobState state, const QString& 
 
 DeviceJobState CBatchDeviceTable::State(int row) const
 {
-    return static_cast<DeviceJobState>(m_states.at(static_cast<std::size_t>(row)));
+    return static_cast<DeviceJobState>(states_.at(static_cast<std::size_t>(row)));
 }
 
 bool CBatchDeviceTable::HasResult(int row) const
 {
-    return m_states.at(static_cast<std::size_t>(row)) >= 0;
+    return states_.at(static_cast<std::size_t>(row)) >= 0;
 }
 
 int CBatchDeviceTable::ProgressOf(int row) const

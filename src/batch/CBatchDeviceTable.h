@@ -31,7 +31,7 @@ public:
     QString ResultText(int row) const;
 
 private:
-    std::vector<int> m_states;  // -1: no result yet
+    std::vector<int> states_;  // -1: no result yet
 };
 
 }  // namespace orvane

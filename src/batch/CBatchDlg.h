@@ -26,9 +26,9 @@ public:
     CBatchDlg(std::vector<SetupDeviceInfo> devices, const QString& startText, QWidget* parent);
 
     // For callers and tests: the rows, and whether a run is going on.
-    const CBatchDeviceTable& Table() const { return *m_table; }
-    bool Running() const { return m_run->Running(); }
-    const std::vector<SetupDeviceInfo>& Devices() const { return m_devices; }
+    const CBatchDeviceTable& Table() const { return *table_; }
+    bool Running() const { return run_->Running(); }
+    const std::vector<SetupDeviceInfo>& Devices() const { return devices_; }
 
     void reject() override;
 
@@ -42,25 +42,25 @@ protected:
     virtual void OnDeviceSucceeded(std::size_t index) { (void)index; }
 
     // The subclass puts its form here, above the table.
-    QVBoxLayout* FormArea() const { return m_formArea; }
+    QVBoxLayout* FormArea() const { return formArea_; }
     void ShowProblem(const QString& text);
 
-    std::vector<SetupDeviceInfo> m_devices;
+    std::vector<SetupDeviceInfo> devices_;
 
 private:
     void StartRun(std::vector<std::size_t> indices);
     void OnFinished();
     void UpdateButtons();
 
-    CBatchDeviceTable* m_table = nullptr;
-    BatchRun* m_run = nullptr;
-    QVBoxLayout* m_formArea = nullptr;
-    QLabel* m_status = nullptr;
-    QPushButton* m_startButton = nullptr;
-    QPushButton* m_retryButton = nullptr;
-    QPushButton* m_stopButton = nullptr;
-    QPushButton* m_closeButton = nullptr;
-    bool m_closeWhenFinished = false;
+    CBatchDeviceTable* table_ = nullptr;
+    BatchRun* run_ = nullptr;
+    QVBoxLayout* formArea_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPushButton* startButton_ = nullptr;
+    QPushButton* retryButton_ = nullptr;
+    QPushButton* stopButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    bool closeWhenFinished_ = false;
 };
 
 }  // namespace orvane

@@ -29,14 +29,14 @@ protected:
     void SetFormEnabled(bool enabled) override;
 
 private:
-    FirmwareUpdateOptions m_options;
+    FirmwareUpdateOptions options_;
     // Shared with the running jobs; replaced, never changed, when another file is chosen.
-    std::shared_ptr<const FirmwareFile> m_file;
-    QString m_loadedPath;
-    QLineEdit* m_path = nullptr;
-    QLabel* m_fileInfo = nullptr;
-    QSpinBox* m_concurrency = nullptr;
-    QWidget* m_form = nullptr;
+    std::shared_ptr<const FirmwareFile> file_;
+    QString loadedPath_;
+    QLineEdit* path_ = nullptr;
+    QLabel* fileInfo_ = nullptr;
+    QSpinBox* concurrency_ = nullptr;
+    QWidget* form_ = nullptr;
 };
 
 }  // namespace orvane

@@ -25,28 +25,28 @@ public:
 protected:
     bool PrepareRun(QString& problem) override;
     DeviceJob MakeJob() override;
-    int Concurrency() const override { return m_concurrency; }
+    int Concurrency() const override { return concurrency_; }
     void SetFormEnabled(bool enabled) override;
     void OnDeviceSucceeded(std::size_t index) override;
 
 private:
-    int m_concurrency;
-    QuickSetupOptions m_options;
-    QuickSetupSettings m_running;  // what the current run sends
+    int concurrency_;
+    QuickSetupOptions options_;
+    QuickSetupSettings running_;  // what the current run sends
 
-    QGroupBox* m_passwordGroup = nullptr;
-    QLineEdit* m_password = nullptr;
-    QLineEdit* m_confirm = nullptr;
-    QGroupBox* m_timeGroup = nullptr;
-    QLineEdit* m_timeServer = nullptr;
-    QComboBox* m_timeZone = nullptr;
-    QGroupBox* m_addressGroup = nullptr;
-    QRadioButton* m_keep = nullptr;
-    QRadioButton* m_dhcp = nullptr;
-    QRadioButton* m_fixed = nullptr;
-    QLineEdit* m_firstAddress = nullptr;
-    QLineEdit* m_netmask = nullptr;
-    QLineEdit* m_gateway = nullptr;
+    QGroupBox* passwordGroup_ = nullptr;
+    QLineEdit* password_ = nullptr;
+    QLineEdit* confirm_ = nullptr;
+    QGroupBox* timeGroup_ = nullptr;
+    QLineEdit* timeServer_ = nullptr;
+    QComboBox* timeZone_ = nullptr;
+    QGroupBox* addressGroup_ = nullptr;
+    QRadioButton* keep_ = nullptr;
+    QRadioButton* dhcp_ = nullptr;
+    QRadioButton* fixed_ = nullptr;
+    QLineEdit* firstAddress_ = nullptr;
+    QLineEdit* netmask_ = nullptr;
+    QLineEdit* gateway_ = nullptr;
 };
 
 }  // namespace orvane

@@ -25,20 +25,20 @@ struct DeviceJobContext::Shared {
 
 void DeviceJobContext::Progress(int percent, const std::string& text)
 {
-    if (m_shared->observer != nullptr)
-        m_shared->observer->OnDeviceProgress(m_index, std::clamp(percent, 0, 100), text);
+    if (shared_->observer != nullptr)
+        shared_->observer->OnDeviceProgress(index_, std::clamp(percent, 0, 100), text);
 }
 
 bool DeviceJobContext::Cancelled() const
 {
-    std::lock_guard lock(m_shared->lock);
-    return m_shared->cancelled;
+    std::lock_guard lock(shared_->lock);
+    return shared_->cancelled;
 }
 
 bool DeviceJobContext::Sleep(std::chrono::milliseconds duration)
 {
-    std::unique_lock lock(m_shared->lock);
-    return !m_shared->wake.wait_for(lock, duration, [this] { return m_shared->cancelled; });
+    std::unique_lock lock(shared_->lock);
+    return !shared_->wake.wait_for(lock, duration, [this] { return shared_->cancelled; });
 }
 
 std::unique_ptr<DeviceJobContext::AbortScope> DeviceJobContext::OnCancel(std::function<void()> abort)
@@ -46,14 +46,14 @@ std::unique_ptr<DeviceJobContext::AbortScope> DeviceJobContext::OnCancel(std::fu
     bool cancelledAlready = false;
     int id = 0;
     {
-        std::lock_guard abortLock(m_shared->abortLock);
+        std::lock_guard abortLock(shared_->abortLock);
         {
-            std::lock_guard lock(m_shared->lock);
-            cancelledAlready = m_shared->cancelled;
+            std::lock_guard lock(shared_->lock);
+            cancelledAlready = shared_->cancelled;
         }
-        id = m_shared->nextAbortId++;
+        id = shared_->nextAbortId++;
         if (!cancelledAlready)
-            m_shared->aborts.emplace(id, std::move(abort));
+            shared_->aborts.emplace(id, std::move(abort));
     }
     // Cancelled before the job armed its abort: abort at once.
     if (cancelledAlready && abort)
@@ -63,8 +63,8 @@ std::unique_ptr<DeviceJobContext::AbortScope> DeviceJobContext::OnCancel(std::fu
 
 DeviceJobContext::AbortScope::~AbortScope()
 {
-    std::lock_guard abortLock(m_context.m_shared->abortLock);
-    m_context.m_shared->aborts.erase(m_id);
+    std::lock_guard abortLock(context_.shared_->abortLock);
+    context_.shared_->aborts.erase(id_);
 }
 
 DeviceBatch::~DeviceBatch()
@@ -85,9 +85,9 @@ bool DeviceBatch::Start(std::vector<std::size_t> indices, int concurrency, Devic
     shared->queue.assign(indices.begin(), indices.end());
     const int workers = std::clamp(concurrency, 1, static_cast<int>(indices.size()));
     shared->activeWorkers = workers;
-    m_shared = shared;
+    shared_ = shared;
     for (int w = 0; w < workers; ++w) {
-        m_workers.emplace_back([shared] {
+        workers_.emplace_back([shared] {
             for (;;) {
                 std::size_t index = 0;
                 bool cancelled = false;
@@ -123,7 +123,7 @@ bool DeviceBatch::Start(std::vector<std::size_t> indices, int concurrency, Devic
 
 void DeviceBatch::Cancel()
 {
-    const std::shared_ptr<DeviceJobContext::Shared> shared = m_shared;
+    const std::shared_ptr<DeviceJobContext::Shared> shared = shared_;
     if (!shared)
         return;
     {
@@ -144,18 +144,18 @@ void DeviceBatch::Cancel()
 
 void DeviceBatch::Wait()
 {
-    for (std::thread& worker : m_workers)
+    for (std::thread& worker : workers_)
         if (worker.joinable())
             worker.join();
-    m_workers.clear();
+    workers_.clear();
 }
 
 bool DeviceBatch::Running() const
 {
-    if (!m_shared)
+    if (!shared_)
         return false;
-    std::lock_guard lock(m_shared->lock);
-    return m_shared->activeWorkers > 0;
+    std::lock_guard lock(shared_->lock);
+    return shared_->activeWorkers > 0;
 }
 
 }  // namespace orvane

@@ -62,18 +62,18 @@ public:
 
     private:
         friend class DeviceJobContext;
-        AbortScope(DeviceJobContext& context, int id) : m_context(context), m_id(id) {}
-        DeviceJobContext& m_context;
-        int m_id;
+        AbortScope(DeviceJobContext& context, int id) : context_(context), id_(id) {}
+        DeviceJobContext& context_;
+        int id_;
     };
     std::unique_ptr<AbortScope> OnCancel(std::function<void()> abort);
 
 private:
     friend class DeviceBatch;
     struct Shared;
-    DeviceJobContext(std::shared_ptr<Shared> shared, std::size_t index) : m_shared(std::move(shared)), m_index(index) {}
-    std::shared_ptr<Shared> m_shared;
-    std::size_t m_index;
+    DeviceJobContext(std::shared_ptr<Shared> shared, std::size_t index) : shared_(std::move(shared)), index_(index) {}
+    std::shared_ptr<Shared> shared_;
+    std::size_t index_;
 };
 
 using DeviceJob = std::function<DeviceJobResult(std::size_t index, DeviceJobContext& context)>;
@@ -94,8 +94,8 @@ public:
     bool Running() const;
 
 private:
-    std::shared_ptr<DeviceJobContext::Shared> m_shared;
-    std::vector<std::thread> m_workers;
+    std::shared_ptr<DeviceJobContext::Shared> shared_;
+    std::vector<std::thread> workers_;
 };
 
 }  // namespace orvane

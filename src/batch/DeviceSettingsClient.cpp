@@ -41,20 +41,16 @@ std::string DeviceReply::Value(std::string_view key) const
 std::string DescribeReply(const DeviceReply& reply)
 {
     switch (reply.kind) {
-    case DeviceReplyKind::Ok:
-        return "Done.";
+    case DeviceReplyKind::Ok: return "Done.";
     case DeviceReplyKind::Unreachable:
         return "The device does not answer" + (reply.message.empty() ? std::string(".") : " (" + reply.message + ").");
-    case DeviceReplyKind::LoginRefused:
-        return "The device refused the login.";
+    case DeviceReplyKind::LoginRefused: return "The device refused the login.";
     case DeviceReplyKind::Refused:
         return "The device refused: " + (reply.message.empty() ? std::string("no reason given") : reply.message) + ".";
-    case DeviceReplyKind::NotSupported:
-        return "The device does not offer this through its web interface.";
+    case DeviceReplyKind::NotSupported: return "The device does not offer this through its web interface.";
     case DeviceReplyKind::BadReply:
         return "The device gave an unexpected answer (HTTP " + std::to_string(reply.status) + ").";
-    case DeviceReplyKind::Aborted:
-        return "Stopped.";
+    case DeviceReplyKind::Aborted: return "Stopped.";
     }
     return {};
 }
@@ -87,26 +83,26 @@ std::string FormEncode(const FormFields& fields)
 }
 
 DeviceSettingsClient::DeviceSettingsClient(DeviceLogin login, std::uint32_t timeoutMs)
-    : m_login(std::move(login)), m_timeoutMs(timeoutMs == 0 ? kDefaultTimeoutMs : timeoutMs)
+    : login_(std::move(login)), timeoutMs_(timeoutMs == 0 ? kDefaultTimeoutMs : timeoutMs)
 {
 }
 
 DeviceReply DeviceSettingsClient::ReadSettings()
 {
-    return Send(kSettingsPath, {}, CHTTPRequest::kGet, {}, m_timeoutMs);
+    return Send(kSettingsPath, {}, CHTTPRequest::kGet, {}, timeoutMs_);
 }
 
 DeviceReply DeviceSettingsClient::WriteSettings(const FormFields& fields)
 {
     FormFields form{{"app", "set"}};
     form.insert(form.end(), fields.begin(), fields.end());
-    return Send(kSettingsPath, FormEncode(form), CHTTPRequest::kPost, {}, m_timeoutMs);
+    return Send(kSettingsPath, FormEncode(form), CHTTPRequest::kPost, {}, timeoutMs_);
 }
 
 DeviceReply DeviceSettingsClient::UploadFirmware(std::string_view file, UploadTarget target, std::uint32_t timeoutMs)
 {
     return Send(target == UploadTarget::Recovery ? kRecoveryPath : kUpgradePath, file, CHTTPRequest::kPost,
-                "application/octet-stream", timeoutMs == 0 ? m_timeoutMs : timeoutMs);
+                "application/octet-stream", timeoutMs == 0 ? timeoutMs_ : timeoutMs);
 }
 
 DeviceReply DeviceSettingsClient::Send(std::string_view path, std::string_view body, int method,
@@ -115,19 +111,18 @@ DeviceReply DeviceSettingsClient::Send(std::string_view path, std::string_view b
     DeviceReply reply;
     HttpRequestOptions options;
     options.contentType = contentType;
-    const bool answered =
-        m_request.SendRequest(path, body.empty() ? nullptr : body.data(), m_login.address, m_login.port,
-                              static_cast<std::uint32_t>(body.size()), method, m_login.user.c_str(),
-                              m_login.password.c_str(), m_login.secure, timeoutMs, options);
-    reply.status = m_request.StatusCode();
+    const bool answered = request_.SendRequest(path, body.empty() ? nullptr : body.data(), login_.address, login_.port,
+                                               static_cast<std::uint32_t>(body.size()), method, login_.user.c_str(),
+                                               login_.password.c_str(), login_.secure, timeoutMs, options);
+    reply.status = request_.StatusCode();
     if (!answered) {
-        reply.kind = m_request.LastError() == HttpError::Aborted ? DeviceReplyKind::Aborted
-                                                                  : DeviceReplyKind::Unreachable;
-        reply.message = Reason(m_request.LastError());
+        reply.kind =
+            request_.LastError() == HttpError::Aborted ? DeviceReplyKind::Aborted : DeviceReplyKind::Unreachable;
+        reply.message = Reason(request_.LastError());
         return reply;
     }
     KeyValueList values;
-    values.Parse(m_request.BodyView(), '\n');
+    values.Parse(request_.BodyView(), '\n');
     std::string message = Trimmed(values.Get("msg"));
     if (message.size() > kMaxMessage)
         message.resize(kMaxMessage);

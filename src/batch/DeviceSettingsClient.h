@@ -72,18 +72,18 @@ public:
     DeviceReply UploadFirmware(std::string_view file, UploadTarget target, std::uint32_t timeoutMs);
 
     // From any thread; final for this client.
-    void Abort() { m_request.AbortConnection(); }
+    void Abort() { request_.AbortConnection(); }
 
-    const DeviceLogin& Login() const { return m_login; }
-    void SetLogin(DeviceLogin login) { m_login = std::move(login); }
+    const DeviceLogin& Login() const { return login_; }
+    void SetLogin(DeviceLogin login) { login_ = std::move(login); }
 
 private:
     DeviceReply Send(std::string_view path, std::string_view body, int method, const std::string& contentType,
                      std::uint32_t timeoutMs);
 
-    DeviceLogin m_login;
-    std::uint32_t m_timeoutMs;
-    CHTTPRequest m_request;
+    DeviceLogin login_;
+    std::uint32_t timeoutMs_;
+    CHTTPRequest request_;
 };
 
 }  // namespace orvane

@@ -127,9 +127,9 @@ bool FirmwareFile::Parse(std::string bytes, std::string& error)
     else if (Crc32(view.substr(kHeaderSize)) != Read32(view, kPayloadCrcAt))
         error = "The firmware image is damaged.";
     else {
-        m_bytes = std::move(bytes);
-        m_family = std::move(family);
-        m_version = std::move(version);
+        bytes_ = std::move(bytes);
+        family_ = std::move(family);
+        version_ = std::move(version);
         error.clear();
         return true;
     }

@@ -26,15 +26,15 @@ public:
     bool Parse(std::string bytes, std::string& error);
 
     // Empty: the image fits any family.
-    const std::string& Family() const { return m_family; }
-    const std::string& Version() const { return m_version; }
-    std::size_t PayloadSize() const { return m_bytes.size() > kHeaderSize ? m_bytes.size() - kHeaderSize : 0; }
+    const std::string& Family() const { return family_; }
+    const std::string& Version() const { return version_; }
+    std::size_t PayloadSize() const { return bytes_.size() > kHeaderSize ? bytes_.size() - kHeaderSize : 0; }
     // The whole file, header included, as it is uploaded.
-    std::string_view Bytes() const { return m_bytes; }
-    bool IsLoaded() const { return !m_bytes.empty(); }
+    std::string_view Bytes() const { return bytes_; }
+    bool IsLoaded() const { return !bytes_.empty(); }
 
     // Whether a device of this family tag may take the image.
-    bool FitsFamily(std::string_view modelType) const { return m_family.empty() || m_family == modelType; }
+    bool FitsFamily(std::string_view modelType) const { return family_.empty() || family_ == modelType; }
 
     // A valid file. Empty when the family or version breaks the header's rules or the
     // payload is empty.
@@ -43,9 +43,9 @@ public:
     static std::uint32_t Crc32(std::string_view bytes);
 
 private:
-    std::string m_bytes;
-    std::string m_family;
-    std::string m_version;
+    std::string bytes_;
+    std::string family_;
+    std::string version_;
 };
 
 }  // namespace orvane

@@ -64,8 +64,8 @@ DeviceJobResult UploadFirmware(const DeviceLogin& login, const FirmwareFile& fil
     DeviceReply last;
     for (;;) {
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        const int percent = 50 + static_cast<int>(45 * std::min(1.0, std::chrono::duration<double>(elapsed) /
-                                                                          options.restartTimeout));
+        const int percent =
+            50 + static_cast<int>(45 * std::min(1.0, std::chrono::duration<double>(elapsed) / options.restartTimeout));
         context.Progress(percent, "The device is restarting");
         if (!context.Sleep(options.pollInterval))
             return {DeviceJobState::Cancelled, "Stopped while the device restarts; it finishes its upgrade alone."};
@@ -87,10 +87,10 @@ DeviceJobResult UploadFirmware(const DeviceLogin& login, const FirmwareFile& fil
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(options.restartTimeout).count();
     if (last.Ok())
-        return DeviceJobResult::Failure("The device took the file but still reports version " +
-                                        last.Value("fw_ver") + " after " + std::to_string(seconds) + " s.");
-    return DeviceJobResult::Failure("The device took the file but has not come back within " +
-                                    std::to_string(seconds) + " s.");
+        return DeviceJobResult::Failure("The device took the file but still reports version " + last.Value("fw_ver") +
+                                        " after " + std::to_string(seconds) + " s.");
+    return DeviceJobResult::Failure("The device took the file but has not come back within " + std::to_string(seconds) +
+                                    " s.");
 }
 
 }  // namespace orvane

@@ -6,17 +6,17 @@ namespace orvane {
 
 void HandOffLibraries::DoQuickSetup(const std::vector<SetupDeviceInfo>& devices)
 {
-    m_batchora.DoQuickSetup(devices);
+    batchora_.DoQuickSetup(devices);
 }
 
 void HandOffLibraries::DoFirmwareUpdate(const std::vector<SetupDeviceInfo>& devices)
 {
-    m_batchora.DoFirmwareUpdate(devices);
+    batchora_.DoFirmwareUpdate(devices);
 }
 
 void HandOffLibraries::OpenQuickView(const QuickViewRequest& request)
 {
-    const std::string& modelList = m_modelListFile.empty() ? request.modelListFile : m_modelListFile;
+    const std::string& modelList = modelListFile_.empty() ? request.modelListFile : modelListFile_;
     Open_QuickView(request.address.c_str(), request.user.c_str(), request.password.c_str(), request.kind,
                    modelList.c_str());
 }

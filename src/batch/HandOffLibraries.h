@@ -18,7 +18,7 @@ class HandOffLibraries final : public IHandOffLibraries {
 public:
     // modelListFile: the model list the quick view names models from; empty: the request's.
     explicit HandOffLibraries(BatchoraOptions options = {}, std::string modelListFile = {})
-        : m_batchora(options), m_modelListFile(std::move(modelListFile))
+        : batchora_(options), modelListFile_(std::move(modelListFile))
     {
     }
 
@@ -27,8 +27,8 @@ public:
     void OpenQuickView(const QuickViewRequest& request) override;
 
 private:
-    BatchoraAPI m_batchora;
-    std::string m_modelListFile;
+    BatchoraAPI batchora_;
+    std::string modelListFile_;
 };
 
 std::unique_ptr<IHandOffLibraries> MakeHandOffLibraries();

@@ -46,13 +46,11 @@ std::string CheckQuickSetup(const QuickSetupSettings& settings, std::size_t devi
     using Addressing = QuickSetupSettings::Addressing;
     if (!settings.changePassword && !settings.setTime && settings.addressing == Addressing::Keep)
         return "Choose at least one setting to apply.";
-    if (settings.changePassword &&
-        (settings.newPassword.empty() || settings.newPassword.size() > 64 ||
-         !AllOf(settings.newPassword, PrintableChar)))
+    if (settings.changePassword && (settings.newPassword.empty() || settings.newPassword.size() > 64 ||
+                                    !AllOf(settings.newPassword, PrintableChar)))
         return "The new password must be 1 to 64 characters without control characters.";
     if (settings.setTime) {
-        if (settings.timeServer.empty() || settings.timeServer.size() > 253 ||
-            !AllOf(settings.timeServer, ServerChar))
+        if (settings.timeServer.empty() || settings.timeServer.size() > 253 || !AllOf(settings.timeServer, ServerChar))
             return "The time server must be a host name or an address.";
         if (settings.timeZone.empty() || settings.timeZone.size() > 64 || !AllOf(settings.timeZone, ZoneChar))
             return "Choose a time zone.";
@@ -88,8 +86,7 @@ std::string CheckQuickSetup(const QuickSetupSettings& settings, std::size_t devi
 std::string QuickSetupAddress(const QuickSetupSettings& settings, std::size_t position)
 {
     std::uint32_t first = 0;
-    if (settings.addressing != QuickSetupSettings::Addressing::Fixed ||
-        !ParseIpv4Address(settings.firstAddress, first))
+    if (settings.addressing != QuickSetupSettings::Addressing::Fixed || !ParseIpv4Address(settings.firstAddress, first))
         return {};
     return FormatIpv4Address(first + static_cast<std::uint32_t>(position));
 }
@@ -102,11 +99,8 @@ FormFields QuickSetupFields(const QuickSetupSettings& settings, std::size_t posi
         fields.emplace_back("time_zone", settings.timeZone);
     }
     switch (settings.addressing) {
-    case QuickSetupSettings::Addressing::Keep:
-        break;
-    case QuickSetupSettings::Addressing::Dhcp:
-        fields.emplace_back("net_dhcp", "1");
-        break;
+    case QuickSetupSettings::Addressing::Keep: break;
+    case QuickSetupSettings::Addressing::Dhcp: fields.emplace_back("net_dhcp", "1"); break;
     case QuickSetupSettings::Addressing::Fixed:
         fields.emplace_back("net_dhcp", "0");
         fields.emplace_back("net_ip", QuickSetupAddress(settings, position));
@@ -120,8 +114,7 @@ FormFields QuickSetupFields(const QuickSetupSettings& settings, std::size_t posi
     return fields;
 }
 
-SetupDeviceInfo AfterQuickSetup(const SetupDeviceInfo& device, const QuickSetupSettings& settings,
-                                std::size_t position)
+SetupDeviceInfo AfterQuickSetup(const SetupDeviceInfo& device, const QuickSetupSettings& settings, std::size_t position)
 {
     SetupDeviceInfo after = device;
     if (settings.changePassword)
@@ -143,8 +136,8 @@ bool LoginOf(const SetupDeviceInfo& device, DeviceLogin& login)
     return true;
 }
 
-DeviceJobResult RunQuickSetup(const SetupDeviceInfo& device, const QuickSetupSettings& settings,
-                              std::size_t position, const QuickSetupOptions& options, DeviceJobContext& context)
+DeviceJobResult RunQuickSetup(const SetupDeviceInfo& device, const QuickSetupSettings& settings, std::size_t position,
+                              const QuickSetupOptions& options, DeviceJobContext& context)
 {
     DeviceLogin login;
     if (!LoginOf(device, login))

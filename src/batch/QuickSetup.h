@@ -58,7 +58,7 @@ SetupDeviceInfo AfterQuickSetup(const SetupDeviceInfo& device, const QuickSetupS
 bool LoginOf(const SetupDeviceInfo& device, DeviceLogin& login);
 
 // Sends the settings to one device and checks that it answers with them.
-DeviceJobResult RunQuickSetup(const SetupDeviceInfo& device, const QuickSetupSettings& settings,
-                              std::size_t position, const QuickSetupOptions& options, DeviceJobContext& context);
+DeviceJobResult RunQuickSetup(const SetupDeviceInfo& device, const QuickSetupSettings& settings, std::size_t position,
+                              const QuickSetupOptions& options, DeviceJobContext& context);
 
 }  // namespace orvane

@@ -15,36 +15,35 @@ namespace orvane {
 class DeviceChecker::Registration {
 public:
     Registration(DeviceChecker& checker, CHTTPRequest* request)
-        : Registration(checker, checker.m_runningWebRequests, request)
+        : Registration(checker, checker.runningWebRequests_, request)
     {
     }
     Registration(DeviceChecker& checker, COnvifManage* session)
-        : Registration(checker, checker.m_runningOnvifSessions, session)
+        : Registration(checker, checker.runningOnvifSessions_, session)
     {
     }
     ~Registration()
     {
-        std::lock_guard lock(m_checker.m_lock);
-        m_erase();
+        std::lock_guard lock(checker_.lock_);
+        erase_();
     }
     Registration(const Registration&) = delete;
     Registration& operator=(const Registration&) = delete;
 
 private:
     template <class Client>
-    Registration(DeviceChecker& checker, std::map<std::thread::id, Client*>& table, Client* client)
-        : m_checker(checker)
+    Registration(DeviceChecker& checker, std::map<std::thread::id, Client*>& table, Client* client) : checker_(checker)
     {
         const std::thread::id self = std::this_thread::get_id();
         {
-            std::lock_guard lock(checker.m_lock);
+            std::lock_guard lock(checker.lock_);
             table.insert_or_assign(self, client);
         }
-        m_erase = [&table, self] { table.erase(self); };
+        erase_ = [&table, self] { table.erase(self); };
     }
 
-    DeviceChecker& m_checker;
-    std::function<void()> m_erase;  // runs under m_checker.m_lock
+    DeviceChecker& checker_;
+    std::function<void()> erase_;  // runs under checker_.lock_
 };
 
 }  // namespace orvane

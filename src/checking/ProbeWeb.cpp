@@ -62,58 +62,57 @@ std::string ReplyText(int status)
 class WebClient {
 public:
     WebClient(CHTTPRequest& request, const DeviceCommonInfo& record, Credential login, std::uint16_t port, bool tls)
-        : m_request(request), m_record(record), m_login(std::move(login)), m_port(port), m_tls(tls)
+        : request_(request), record_(record), login_(std::move(login)), port_(port), tls_(tls)
     {
     }
 
-    void SetLogin(Credential login) { m_login = std::move(login); }
+    void SetLogin(Credential login) { login_ = std::move(login); }
 
     // True when a reply was read; its status and body are then in the request.
     // Every request that went out becomes the reason (the last one decides).
     bool Send(std::int32_t addressIndex, std::string_view path, int method, std::string_view body,
               std::uint32_t timeoutMs)
     {
-        const std::string host = m_record.Address(addressIndex);
+        const std::string host = record_.Address(addressIndex);
         // No address, or no usable port: nothing to ask, the same as no answer.
-        if (host.empty() || m_port == 0)
+        if (host.empty() || port_ == 0)
             return false;
-        const bool answered = m_request.SendRequest(path, body.empty() ? nullptr : body.data(), host, m_port,
-                                                    static_cast<std::uint32_t>(body.size()), method,
-                                                    m_login.userName.c_str(), m_login.password.c_str(), m_tls,
-                                                    timeoutMs);
+        const bool answered = request_.SendRequest(path, body.empty() ? nullptr : body.data(), host, port_,
+                                                   static_cast<std::uint32_t>(body.size()), method,
+                                                   login_.userName.c_str(), login_.password.c_str(), tls_, timeoutMs);
         // The query can carry the login or the setup code: it stays out of the reason.
         const std::string_view bare = path.substr(0, path.find('?'));
-        m_reason.Probe = std::string(m_tls ? "HTTPS " : "HTTP ") + (method == CHTTPRequest::kPost ? "POST " : "GET ")
-            + std::string(bare) + " at " + host + ":" + std::to_string(m_port);
-        m_reason.Outcome = answered ? ReplyText(m_request.StatusCode()) : FailureText(m_request.LastError());
-        m_reason.UserName = m_login.userName;
+        reason_.Probe = std::string(tls_ ? "HTTPS " : "HTTP ") + (method == CHTTPRequest::kPost ? "POST " : "GET ") +
+                        std::string(bare) + " at " + host + ":" + std::to_string(port_);
+        reason_.Outcome = answered ? ReplyText(request_.StatusCode()) : FailureText(request_.LastError());
+        reason_.UserName = login_.userName;
         if (answered)
-            m_reason.AnsweredAt = SecondsSinceEpoch();
+            reason_.AnsweredAt = SecondsSinceEpoch();
         return answered;
     }
 
     // Notes a refused login that the page's text, not its status, told of.
-    void LoginRefusedByPage() { m_reason.Outcome = "login refused (the page answered res=e)"; }
-    const CheckReason& Reason() const { return m_reason; }
-    void SetReason(CheckReason reason) { m_reason = std::move(reason); }
+    void LoginRefusedByPage() { reason_.Outcome = "login refused (the page answered res=e)"; }
+    const CheckReason& Reason() const { return reason_; }
+    void SetReason(CheckReason reason) { reason_ = std::move(reason); }
 
     // The check result of one request.
     DeviceStatus Ask(std::int32_t addressIndex, std::string_view path, int method, std::string_view body,
                      std::uint32_t timeoutMs)
     {
-        return Send(addressIndex, path, method, body, timeoutMs) ? StatusForReply(m_request.StatusCode())
+        return Send(addressIndex, path, method, body, timeoutMs) ? StatusForReply(request_.StatusCode())
                                                                  : DeviceStatus::ConnectionFailed;
     }
 
-    const CHTTPRequest& Request() const { return m_request; }
+    const CHTTPRequest& Request() const { return request_; }
 
 private:
-    CHTTPRequest& m_request;
-    const DeviceCommonInfo& m_record;
-    Credential m_login;
-    std::uint16_t m_port;
-    bool m_tls;
-    CheckReason m_reason;
+    CHTTPRequest& request_;
+    const DeviceCommonInfo& record_;
+    Credential login_;
+    std::uint16_t port_;
+    bool tls_;
+    CheckReason reason_;
 };
 
 // The network settings a network page lists, where it lists them.
@@ -207,9 +206,9 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
                 return;
             const Credential& login = candidates[tried++];
             client.SetLogin(login);
-            if (!client.Send(DeviceCommonInfo::IP, AdminNetworkPath(login.userName, login.password),
-                             CHTTPRequest::kGet, {}, timeoutMs)
-                || request->StatusCode() != 200)
+            if (!client.Send(DeviceCommonInfo::IP, AdminNetworkPath(login.userName, login.password), CHTTPRequest::kGet,
+                             {}, timeoutMs) ||
+                request->StatusCode() != 200)
                 break;
             KeyValueList pairs;
             pairs.Parse(request->BodyView(), '&');
@@ -248,8 +247,7 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
         break;
     }
 
-    case WebProbeKind::None:
-        return;
+    case WebProbeKind::None: return;
     }
 
     if (StopRequested())
@@ -261,11 +259,10 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
         reason.Outcome = "no address to ask";
         reason.UserName = record.UserName;
     }
-    if (result != DeviceStatus::ConnectionFailed && m_configurationStore != nullptr) {
+    if (result != DeviceStatus::ConnectionFailed && configurationStore_ != nullptr) {
         // A failed fetch leaves the stored configuration as it was.
-        if (client.Send(activeIndex, kConfigPath, CHTTPRequest::kGet, {}, timeoutMs)
-            && request->StatusCode() == 200)
-            m_configurationStore->SetDeviceConfig(record.MAC, request->BodyView());
+        if (client.Send(activeIndex, kConfigPath, CHTTPRequest::kGet, {}, timeoutMs) && request->StatusCode() == 200)
+            configurationStore_->SetDeviceConfig(record.MAC, request->BodyView());
     }
 
     const Credential used = candidates[tried - 1];
@@ -289,8 +286,9 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
         }
     });
     if (kind != WebProbeKind::SetupCode && result != DeviceStatus::ConnectionFailed)
-        NoteLoginOutcome(record, CredentialList(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(tried)),
-                         result == DeviceStatus::Connected ? std::optional<Credential>(used) : std::nullopt, record.MAC);
+        NoteLoginOutcome(
+            record, CredentialList(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(tried)),
+            result == DeviceStatus::Connected ? std::optional<Credential>(used) : std::nullopt, record.MAC);
 }
 
 }  // namespace orvane

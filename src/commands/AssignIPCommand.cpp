@@ -57,18 +57,12 @@ StepResult SearchCallResult(int code, bool onvif)
                                            ? "the device refused the login"
                                            : "the ONVIF request failed (code " + std::to_string(code) + ")"};
     switch (code) {
-    case kNexaraNoReply:
-        return {DeviceOutcome::Failed, "no answer from the device"};
-    case kNexaraRefused:
-        return {DeviceOutcome::Failed, "the device refused the command"};
-    case kNexaraNetworkError:
-        return {DeviceOutcome::Failed, "network error: the command could not be sent"};
-    case kNexaraBadTargets:
-        return {DeviceOutcome::Failed, "the discovery targets are not valid"};
-    case kNexaraBadArgument:
-        return {DeviceOutcome::Failed, "the device's hardware address or address is missing"};
-    default:
-        return {DeviceOutcome::Failed, "the command failed (code " + std::to_string(code) + ")"};
+    case kNexaraNoReply: return {DeviceOutcome::Failed, "no answer from the device"};
+    case kNexaraRefused: return {DeviceOutcome::Failed, "the device refused the command"};
+    case kNexaraNetworkError: return {DeviceOutcome::Failed, "network error: the command could not be sent"};
+    case kNexaraBadTargets: return {DeviceOutcome::Failed, "the discovery targets are not valid"};
+    case kNexaraBadArgument: return {DeviceOutcome::Failed, "the device's hardware address or address is missing"};
+    default: return {DeviceOutcome::Failed, "the command failed (code " + std::to_string(code) + ")"};
     }
 }
 
@@ -83,9 +77,8 @@ StepResult WebRequestResult(int status)
     return {DeviceOutcome::Failed, "the device's web interface answered " + std::to_string(status)};
 }
 
-int AssignIPAddress(const DeviceList& selected, ISearchCommands& search, IDeviceWebClient* web,
-                    DeviceCtrler& ctrler, ICommandPrompts& prompts, const AssignIPOptions& options,
-                    ICommandRunner* runner)
+int AssignIPAddress(const DeviceList& selected, ISearchCommands& search, IDeviceWebClient* web, DeviceCtrler& ctrler,
+                    ICommandPrompts& prompts, const AssignIPOptions& options, ICommandRunner* runner)
 {
     if (selected.empty())
         return 0;
@@ -156,8 +149,8 @@ int AssignIPAddress(const DeviceList& selected, ISearchCommands& search, IDevice
                 return result;
             };
             current += dialog.Step();
-            rangeUsedUp = (dialog.Step() > 0 && current > dialog.EndLast()) ||
-                          (dialog.Step() < 0 && current < dialog.EndLast());
+            rangeUsedUp =
+                (dialog.Step() > 0 && current > dialog.EndLast()) || (dialog.Step() < 0 && current < dialog.EndLast());
         }
         plan.steps.push_back(std::move(step));
     }

@@ -30,8 +30,7 @@ class ICommandPrompts;
 class IDeviceWebClient;
 class ISearchCommands;
 
-inline constexpr const char* kIPRangeOverCountText =
-    "IP range over seleted devices counts. Some Devices do nothing.";
+inline constexpr const char* kIPRangeOverCountText = "IP range over seleted devices counts. Some Devices do nothing.";
 inline constexpr const char* kNetworkSettingPath = "/system/network.php";
 inline constexpr const char* kAssignIPTitle = "Assign IP";
 
@@ -44,9 +43,8 @@ struct AssignIPOptions {
 // (null: a new HttpDeviceWebClient for this run). `runner`: null runs the steps here.
 // Returns how many devices were sent the command (done or failed): 0 when there is
 // no selection or the user cancelled the dialog.
-int AssignIPAddress(const DeviceList& selected, ISearchCommands& search, IDeviceWebClient* web,
-                    DeviceCtrler& ctrler, ICommandPrompts& prompts, const AssignIPOptions& options = {},
-                    ICommandRunner* runner = nullptr);
+int AssignIPAddress(const DeviceList& selected, ISearchCommands& search, IDeviceWebClient* web, DeviceCtrler& ctrler,
+                    ICommandPrompts& prompts, const AssignIPOptions& options = {}, ICommandRunner* runner = nullptr);
 inline int AssignIPAddress(const DeviceList& selected, ISearchCommands& search, IDeviceWebClient& web,
                            DeviceCtrler& ctrler, ICommandPrompts& prompts, const AssignIPOptions& options = {},
                            ICommandRunner* runner = nullptr)

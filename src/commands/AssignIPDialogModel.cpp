@@ -62,28 +62,28 @@ std::string FormatOctets(const AssignIPDialogModel::Octets& octets)
            std::to_string(octets[3]);
 }
 
-AssignIPDialogModel::AssignIPDialogModel(AssignIPDialogInput input) : m_input(std::move(input))
+AssignIPDialogModel::AssignIPDialogModel(AssignIPDialogInput input) : input_(std::move(input))
 {
-    m_start = OctetsOf(m_input.ipText);
-    m_end = m_start;
+    start_ = OctetsOf(input_.ipText);
+    end_ = start_;
 }
 
 bool AssignIPDialogModel::DhcpCheckBoxEnabled() const
 {
-    return (m_input.checkStatus == DeviceStatus::Connected && m_input.knownFamily) || m_input.otherDhcpCapable > 0;
+    return (input_.checkStatus == DeviceStatus::Connected && input_.knownFamily) || input_.otherDhcpCapable > 0;
 }
 
 void AssignIPDialogModel::SetDhcp(bool ticked)
 {
     if (DhcpCheckBoxEnabled())
-        m_dhcp = ticked ? 1 : 0;
+        dhcp_ = ticked ? 1 : 0;
 }
 
 void AssignIPDialogModel::SetStartOctet(int index, int value)
 {
     if (index < 0 || index > 3)
         return;
-    Octets octets = m_start;
+    Octets octets = start_;
     octets[static_cast<std::size_t>(index)] = value;
     SetStartField(octets);
 }
@@ -91,46 +91,46 @@ void AssignIPDialogModel::SetStartOctet(int index, int value)
 void AssignIPDialogModel::SetStartField(const Octets& octets)
 {
     for (std::size_t i = 0; i < 4; ++i)
-        m_start[i] = ClampOctet(octets[i]);
+        start_[i] = ClampOctet(octets[i]);
     for (std::size_t i = 0; i < 3; ++i)
-        m_end[i] = m_start[i];
+        end_[i] = start_[i];
 }
 
 void AssignIPDialogModel::SetEndOctet(int index, int value)
 {
     if (index < 0 || index > 3)
         return;
-    m_end[static_cast<std::size_t>(index)] = ClampOctet(value);
+    end_[static_cast<std::size_t>(index)] = ClampOctet(value);
 }
 
 void AssignIPDialogModel::SetEndField(const Octets& octets)
 {
     for (std::size_t i = 0; i < 4; ++i)
-        m_end[i] = ClampOctet(octets[i]);
+        end_[i] = ClampOctet(octets[i]);
 }
 
 bool AssignIPDialogModel::OnOK(ICommandPrompts& prompts)
 {
     for (std::size_t i = 0; i < 3; ++i) {
-        if (m_start[i] != m_end[i]) {
+        if (start_[i] != end_[i]) {
             prompts.ShowMessage(kInvalidIPRangeText);
             return false;
         }
     }
     for (std::size_t i = 0; i < 3; ++i)
-        m_firstThree[i] = m_start[i];
-    m_currentLast = m_start[3];
-    m_endLast = m_end[3];
-    if (m_currentLast >= m_endLast) {
-        m_count = m_currentLast - m_endLast + 1;
-        m_step = -1;
+        firstThree_[i] = start_[i];
+    currentLast_ = start_[3];
+    endLast_ = end_[3];
+    if (currentLast_ >= endLast_) {
+        count_ = currentLast_ - endLast_ + 1;
+        step_ = -1;
     } else {
-        m_count = m_endLast - m_currentLast + 1;
-        m_step = 1;
+        count_ = endLast_ - currentLast_ + 1;
+        step_ = 1;
     }
-    m_startText = FormatOctets(m_start);
-    m_endText = FormatOctets(m_end);
-    m_accepted = true;
+    startText_ = FormatOctets(start_);
+    endText_ = FormatOctets(end_);
+    accepted_ = true;
     return true;
 }
 

@@ -52,16 +52,16 @@ public:
 
     explicit AssignIPDialogModel(AssignIPDialogInput input);
 
-    const AssignIPDialogInput& Input() const { return m_input; }
+    const AssignIPDialogInput& Input() const { return input_; }
 
     // --- what the widgets show ---
     // The DHCP check box can be ticked when at least one selected device is a
     // connected device of the maker's families (the request needs its web interface
     // and its login).
     bool DhcpCheckBoxEnabled() const;
-    bool AddressFieldsEnabled() const { return m_dhcp == 0; }
-    const Octets& StartField() const { return m_start; }
-    const Octets& EndField() const { return m_end; }
+    bool AddressFieldsEnabled() const { return dhcp_ == 0; }
+    const Octets& StartField() const { return start_; }
+    const Octets& EndField() const { return end_; }
 
     // --- what the user does ---
     // The check box; ignored while it is disabled.
@@ -79,30 +79,30 @@ public:
     bool OnOK(ICommandPrompts& prompts);
 
     // --- the results, valid after OnOK returned true ---
-    bool Accepted() const { return m_accepted; }
-    int Dhcp() const { return m_dhcp; }  // 0 or 1
-    int Count() const { return m_count; }
-    int CurrentLast() const { return m_currentLast; }  // last number of the first address
-    int EndLast() const { return m_endLast; }
-    int Step() const { return m_step; }  // +1 or -1
-    const std::array<int, 3>& FirstThree() const { return m_firstThree; }
-    const std::string& StartText() const { return m_startText; }
-    const std::string& EndText() const { return m_endText; }
+    bool Accepted() const { return accepted_; }
+    int Dhcp() const { return dhcp_; }  // 0 or 1
+    int Count() const { return count_; }
+    int CurrentLast() const { return currentLast_; }  // last number of the first address
+    int EndLast() const { return endLast_; }
+    int Step() const { return step_; }  // +1 or -1
+    const std::array<int, 3>& FirstThree() const { return firstThree_; }
+    const std::string& StartText() const { return startText_; }
+    const std::string& EndText() const { return endText_; }
 
 private:
-    AssignIPDialogInput m_input;
-    int m_dhcp = 0;
-    Octets m_start{};
-    Octets m_end{};
+    AssignIPDialogInput input_;
+    int dhcp_ = 0;
+    Octets start_{};
+    Octets end_{};
 
-    bool m_accepted = false;
-    int m_count = 0;
-    int m_currentLast = 0;
-    int m_endLast = 0;
-    int m_step = 1;
-    std::array<int, 3> m_firstThree{};
-    std::string m_startText;
-    std::string m_endText;
+    bool accepted_ = false;
+    int count_ = 0;
+    int currentLast_ = 0;
+    int endLast_ = 0;
+    int step_ = 1;
+    std::array<int, 3> firstThree_{};
+    std::string startText_;
+    std::string endText_;
 };
 
 // "a.b.c.d" of four numbers.

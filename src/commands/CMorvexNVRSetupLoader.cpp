@@ -21,36 +21,36 @@ CMorvexNVRSetupLoader::CMorvexNVRSetupLoader() : CMorvexNVRSetupLoader(PathToUtf
 
 CMorvexNVRSetupLoader::CMorvexNVRSetupLoader(const std::string& folder)
 {
-    if (!m_module.Open(ModulePath(folder)))
+    if (!module_.Open(ModulePath(folder)))
         return;
-    m_create = m_module.Entry<RstCreateFunction>(setup_abi::kRstCreate);
-    m_delete = m_module.Entry<RstDeleteFunction>(setup_abi::kRstDelete);
-    m_open = m_module.Entry<RstOpenFunction>(setup_abi::kRstOpen);
-    m_wizCreate = m_module.Entry<RstWizCreateFunction>(setup_abi::kRstWizCreate);
-    m_wizDelete = m_module.Entry<RstWizDeleteFunction>(setup_abi::kRstWizDelete);
-    if (m_create != nullptr)
-        m_setupSession = m_create(setup_abi::kRstMode);
-    if (m_wizCreate != nullptr)
-        m_wizardSession = m_wizCreate(setup_abi::kRstMode);
+    create_ = module_.Entry<RstCreateFunction>(setup_abi::kRstCreate);
+    delete_ = module_.Entry<RstDeleteFunction>(setup_abi::kRstDelete);
+    open_ = module_.Entry<RstOpenFunction>(setup_abi::kRstOpen);
+    wizCreate_ = module_.Entry<RstWizCreateFunction>(setup_abi::kRstWizCreate);
+    wizDelete_ = module_.Entry<RstWizDeleteFunction>(setup_abi::kRstWizDelete);
+    if (create_ != nullptr)
+        setupSession_ = create_(setup_abi::kRstMode);
+    if (wizCreate_ != nullptr)
+        wizardSession_ = wizCreate_(setup_abi::kRstMode);
 }
 
 CMorvexNVRSetupLoader::~CMorvexNVRSetupLoader()
 {
-    if (m_setupSession != 0 && m_delete != nullptr)
-        m_delete(m_setupSession);
-    if (m_wizardSession != 0 && m_wizDelete != nullptr)
-        m_wizDelete(m_wizardSession);
-    m_setupSession = 0;
-    m_wizardSession = 0;
-    m_module.Close();
+    if (setupSession_ != 0 && delete_ != nullptr)
+        delete_(setupSession_);
+    if (wizardSession_ != 0 && wizDelete_ != nullptr)
+        wizDelete_(wizardSession_);
+    setupSession_ = 0;
+    wizardSession_ = 0;
+    module_.Close();
 }
 
 bool CMorvexNVRSetupLoader::Open(const std::string& address, std::int32_t port, const std::string& user,
                                  const std::string& password)
 {
-    if (m_setupSession == 0 || m_open == nullptr)
+    if (setupSession_ == 0 || open_ == nullptr)
         return false;
-    m_open(m_setupSession, address.c_str(), port, user.c_str(), password.c_str(), &AcceptEveryEvent, 0);
+    open_(setupSession_, address.c_str(), port, user.c_str(), password.c_str(), &AcceptEveryEvent, 0);
     return true;
 }
 

@@ -28,20 +28,20 @@ public:
     // session or the entry point.
     bool Open(const std::string& address, std::int32_t port, const std::string& user, const std::string& password);
 
-    std::int32_t SetupSession() const { return m_setupSession; }
-    std::int32_t WizardSession() const { return m_wizardSession; }
-    bool IsLoaded() const { return m_module.IsOpen(); }
+    std::int32_t SetupSession() const { return setupSession_; }
+    std::int32_t WizardSession() const { return wizardSession_; }
+    bool IsLoaded() const { return module_.IsOpen(); }
     static std::string ModulePath(const std::string& folder);
 
 private:
-    SharedModule m_module;
-    std::int32_t m_setupSession = 0;
-    std::int32_t m_wizardSession = 0;
-    RstCreateFunction m_create = nullptr;
-    RstDeleteFunction m_delete = nullptr;
-    RstOpenFunction m_open = nullptr;
-    RstWizCreateFunction m_wizCreate = nullptr;
-    RstWizDeleteFunction m_wizDelete = nullptr;
+    SharedModule module_;
+    std::int32_t setupSession_ = 0;
+    std::int32_t wizardSession_ = 0;
+    RstCreateFunction create_ = nullptr;
+    RstDeleteFunction delete_ = nullptr;
+    RstOpenFunction open_ = nullptr;
+    RstWizCreateFunction wizCreate_ = nullptr;
+    RstWizDeleteFunction wizDelete_ = nullptr;
 };
 
 }  // namespace orvane

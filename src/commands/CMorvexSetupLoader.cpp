@@ -19,37 +19,36 @@ std::string CMorvexSetupLoader::ModulePath(std::int32_t type, const std::string&
 
 CMorvexSetupLoader::CMorvexSetupLoader(std::int32_t type) : CMorvexSetupLoader(type, PathToUtf8(ExecutableFolder())) {}
 
-CMorvexSetupLoader::CMorvexSetupLoader(std::int32_t type, const std::string& folder) : m_type(type)
+CMorvexSetupLoader::CMorvexSetupLoader(std::int32_t type, const std::string& folder) : type_(type)
 {
     const std::string path = ModulePath(type, folder);
-    if (path.empty() || !m_module.Open(path))
+    if (path.empty() || !module_.Open(path))
         return;
-    m_create = m_module.Entry<CreateDeviceSetupFunction>(setup_abi::kCreateDeviceSetup);
-    m_destroy = m_module.Entry<DestroyDeviceSetupFunction>(setup_abi::kDestroyDeviceSetup);
-    m_open = m_module.Entry<OpenDeviceSetupFunction>(setup_abi::kOpenDeviceSetup);
-    if (m_create != nullptr)
-        m_session = m_create();
+    create_ = module_.Entry<CreateDeviceSetupFunction>(setup_abi::kCreateDeviceSetup);
+    destroy_ = module_.Entry<DestroyDeviceSetupFunction>(setup_abi::kDestroyDeviceSetup);
+    open_ = module_.Entry<OpenDeviceSetupFunction>(setup_abi::kOpenDeviceSetup);
+    if (create_ != nullptr)
+        session_ = create_();
 }
 
 CMorvexSetupLoader::~CMorvexSetupLoader()
 {
-    if (m_session != 0 && m_destroy != nullptr)
-        m_destroy(m_session);
-    m_session = 0;
-    m_create = nullptr;
-    m_destroy = nullptr;
-    m_open = nullptr;
-    m_module.Close();
+    if (session_ != 0 && destroy_ != nullptr)
+        destroy_(session_);
+    session_ = 0;
+    create_ = nullptr;
+    destroy_ = nullptr;
+    open_ = nullptr;
+    module_.Close();
 }
 
 bool CMorvexSetupLoader::Open(std::uintptr_t parentWindow, const std::string& address, std::int32_t port1,
                               std::int32_t port2, const std::string& user, const std::string& password,
                               std::int32_t useHttps)
 {
-    if (m_session == 0 || m_open == nullptr)
+    if (session_ == 0 || open_ == nullptr)
         return false;
-    m_open(m_session, m_type, parentWindow, address.c_str(), port1, port2, user.c_str(), password.c_str(), useHttps,
-           0, 0);
+    open_(session_, type_, parentWindow, address.c_str(), port1, port2, user.c_str(), password.c_str(), useHttps, 0, 0);
     return true;
 }
 

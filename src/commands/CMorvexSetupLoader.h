@@ -33,19 +33,19 @@ public:
     bool Open(std::uintptr_t parentWindow, const std::string& address, std::int32_t port1, std::int32_t port2,
               const std::string& user, const std::string& password, std::int32_t useHttps);
 
-    std::int32_t Type() const { return m_type; }
-    std::int32_t Session() const { return m_session; }
-    bool IsLoaded() const { return m_module.IsOpen(); }
+    std::int32_t Type() const { return type_; }
+    std::int32_t Session() const { return session_; }
+    bool IsLoaded() const { return module_.IsOpen(); }
     // The module's file for `type` in `folder`; empty for an unknown type.
     static std::string ModulePath(std::int32_t type, const std::string& folder);
 
 private:
-    std::int32_t m_type;
-    SharedModule m_module;
-    std::int32_t m_session = 0;
-    CreateDeviceSetupFunction m_create = nullptr;
-    DestroyDeviceSetupFunction m_destroy = nullptr;
-    OpenDeviceSetupFunction m_open = nullptr;
+    std::int32_t type_;
+    SharedModule module_;
+    std::int32_t session_ = 0;
+    CreateDeviceSetupFunction create_ = nullptr;
+    DestroyDeviceSetupFunction destroy_ = nullptr;
+    OpenDeviceSetupFunction open_ = nullptr;
 };
 
 }  // namespace orvane

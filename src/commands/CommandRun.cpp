@@ -33,14 +33,10 @@ DeviceResult Describe(const DeviceCommonInfo& device)
 const char* OutcomeText(DeviceOutcome outcome)
 {
     switch (outcome) {
-    case DeviceOutcome::Done:
-        return "done";
-    case DeviceOutcome::Failed:
-        return "failed";
-    case DeviceOutcome::Skipped:
-        return "skipped";
-    case DeviceOutcome::Cancelled:
-        return "cancelled";
+    case DeviceOutcome::Done: return "done";
+    case DeviceOutcome::Failed: return "failed";
+    case DeviceOutcome::Skipped: return "skipped";
+    case DeviceOutcome::Cancelled: return "cancelled";
     }
     return "";
 }

@@ -62,7 +62,7 @@ struct DeviceStep {
 };
 
 struct CommandPlan {
-    std::string title;                   // "Restart", "Assign IP", ... (window titles)
+    std::string title;  // "Restart", "Assign IP", ... (window titles)
     std::vector<DeviceStep> steps;
     std::chrono::milliseconds pause{0};  // between two devices that run
 };

@@ -8,18 +8,18 @@
 
 namespace orvane {
 
-DeviceCommands::DeviceCommands(DeviceCommandServices services) : m_services(std::move(services))
+DeviceCommands::DeviceCommands(DeviceCommandServices services) : services_(std::move(services))
 {
-    if (m_services.openRemoteSetup == nullptr)
-        m_services.openRemoteSetup = &OpenRemoteSetup;
-    if (m_services.programFolder.empty())
-        m_services.programFolder = PathToUtf8(ExecutableFolder());
+    if (services_.openRemoteSetup == nullptr)
+        services_.openRemoteSetup = &OpenRemoteSetup;
+    if (services_.programFolder.empty())
+        services_.programFolder = PathToUtf8(ExecutableFolder());
 }
 
 std::vector<DeviceResult> DeviceCommands::FollowingRunner::Run(const CommandPlan& plan)
 {
     CommandPlan following = plan;
-    if (IDeviceFollowUp* followUp = m_services.followUp) {
+    if (IDeviceFollowUp* followUp = services_.followUp) {
         for (DeviceStep& step : following.steps) {
             if (!step.run)
                 continue;
@@ -32,14 +32,14 @@ std::vector<DeviceResult> DeviceCommands::FollowingRunner::Run(const CommandPlan
         }
     }
     DirectCommandRunner direct;
-    return (m_services.runner != nullptr ? *m_services.runner : direct).Run(following);
+    return (services_.runner != nullptr ? *services_.runner : direct).Run(following);
 }
 
 void DeviceCommands::AskAgain(const DeviceList& devices) const
 {
-    if (m_services.followUp != nullptr)
+    if (services_.followUp != nullptr)
         for (const DeviceCommonInfo& device : devices)
-            m_services.followUp->AskAgain(device, {});
+            services_.followUp->AskAgain(device, {});
 }
 
 bool DeviceCommands::IsGridCommand(int commandId)
@@ -54,10 +54,8 @@ bool DeviceCommands::IsGridCommand(int commandId)
     case cmd::kEmergencyUpgrade:
     case cmd::kRestart:
     case cmd::kReset:
-    case cmd::kFactoryDefault:
-        return true;
-    default:
-        return false;
+    case cmd::kFactoryDefault: return true;
+    default: return false;
     }
 }
 
@@ -68,60 +66,51 @@ bool DeviceCommands::IsTreeCommand(int commandId)
     case cmd::kTreeUpgradeFirmware:
     case cmd::kTreeRestart:
     case cmd::kTreeReset:
-    case cmd::kTreeFactoryDefault:
-        return true;
-    default:
-        return false;
+    case cmd::kTreeFactoryDefault: return true;
+    default: return false;
     }
 }
 
 bool DeviceCommands::RunGridCommand(int commandId, const DeviceList& selected, bool showingOnvif,
                                     std::uintptr_t parentWindow)
 {
-    const DeviceCommandServices& s = m_services;
+    const DeviceCommandServices& s = services_;
     const bool canWrite = s.search != nullptr && s.ctrler != nullptr && s.prompts != nullptr;
     switch (commandId) {
     case cmd::kRemoteSetup:
         RemoteSetupCommand(selected, showingOnvif, parentWindow, s.libraries, s.openRemoteSetup);
         AskAgain(selected);  // a setup may have renamed or re-addressed them
         return true;
-    case cmd::kQuickView:
-        QuickViewCommand(selected, showingOnvif, s.libraries);
-        return true;
+    case cmd::kQuickView: QuickViewCommand(selected, showingOnvif, s.libraries); return true;
     case cmd::kUpgradeFirmware:
         UpgradeFirmwareCommand(selected, s.libraries);
         AskAgain(selected);
         return true;
-    case cmd::kOpenWebPage:
-        OpenWebPageCommand(selected, s.shell);
-        return true;
-    case cmd::kEmergencyUpgrade:
-        EmergencyUpgradeCommand(selected, s.programFolder, s.shell);
-        return true;
+    case cmd::kOpenWebPage: OpenWebPageCommand(selected, s.shell); return true;
+    case cmd::kEmergencyUpgrade: EmergencyUpgradeCommand(selected, s.programFolder, s.shell); return true;
     case cmd::kLogIn:
         if (s.ctrler == nullptr || s.prompts == nullptr)
             return false;
-        LogInCommand(selected, *s.ctrler, *s.prompts, &m_runner);
+        LogInCommand(selected, *s.ctrler, *s.prompts, &runner_);
         return true;
     case cmd::kAssignIP: {
         if (!canWrite)
             return false;
-        AssignIPAddress(selected, *s.search, s.web, *s.ctrler, *s.prompts, s.assignIP, &m_runner);
+        AssignIPAddress(selected, *s.search, s.web, *s.ctrler, *s.prompts, s.assignIP, &runner_);
         return true;
     }
-    default:
-        break;
+    default: break;
     }
     const std::optional<MaintenanceKind> kind = MaintenanceKindOfCommand(commandId);
     if (!kind || !IsGridCommand(commandId) || !canWrite)
         return false;
-    RunGridMaintenance(*kind, selected, *s.search, *s.ctrler, *s.prompts, &m_runner);
+    RunGridMaintenance(*kind, selected, *s.search, *s.ctrler, *s.prompts, &runner_);
     return true;
 }
 
 bool DeviceCommands::RunTreeCommand(int commandId, const DeviceList& entries, MaintenanceRoute route)
 {
-    const DeviceCommandServices& s = m_services;
+    const DeviceCommandServices& s = services_;
     switch (commandId) {
     case cmd::kTreeQuickSetup:
         if (!entries.empty() && s.libraries != nullptr)
@@ -133,13 +122,12 @@ bool DeviceCommands::RunTreeCommand(int commandId, const DeviceList& entries, Ma
             s.libraries->DoFirmwareUpdate(BuildSetupDeviceInfos(entries));
         AskAgain(entries);
         return true;
-    default:
-        break;
+    default: break;
     }
     const std::optional<MaintenanceKind> kind = MaintenanceKindOfCommand(commandId);
     if (!kind || !IsTreeCommand(commandId) || s.search == nullptr || s.prompts == nullptr)
         return false;
-    RunTreeMaintenance(*kind, entries, route, *s.search, *s.prompts, &m_runner);
+    RunTreeMaintenance(*kind, entries, route, *s.search, *s.prompts, &runner_);
     return true;
 }
 

@@ -54,8 +54,7 @@ public:
     // Runs a grid command over `selected`. `showingOnvif`: the grid's filters hold an
     // ONVIF filter. `parentWindow`: the grid's native window, for the setup modules.
     // False when `commandId` is no grid command or a required service is missing.
-    bool RunGridCommand(int commandId, const DeviceList& selected, bool showingOnvif,
-                        std::uintptr_t parentWindow = 0);
+    bool RunGridCommand(int commandId, const DeviceList& selected, bool showingOnvif, std::uintptr_t parentWindow = 0);
 
     // Runs a tree command (quick setup 32791, upgrade 32792, maintenance 32811, 32813,
     // 32815) over the entries of the selected node; `route` says how maintenance
@@ -66,16 +65,16 @@ private:
     // Hands every device that took a command to the follow-up (if any), then runs the plan.
     class FollowingRunner final : public ICommandRunner {
     public:
-        explicit FollowingRunner(const DeviceCommandServices& services) : m_services(services) {}
+        explicit FollowingRunner(const DeviceCommandServices& services) : services_(services) {}
         std::vector<DeviceResult> Run(const CommandPlan& plan) override;
 
     private:
-        const DeviceCommandServices& m_services;
+        const DeviceCommandServices& services_;
     };
     void AskAgain(const DeviceList& devices) const;
 
-    DeviceCommandServices m_services;
-    FollowingRunner m_runner{m_services};
+    DeviceCommandServices services_;
+    FollowingRunner runner_{services_};
 };
 
 }  // namespace orvane

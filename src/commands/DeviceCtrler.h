@@ -40,7 +40,7 @@ public:
 private:
     bool Change(const DeviceCommonInfo& device, const std::function<void(DeviceCommonInfo&)>& change);
 
-    DeviceInfoDB* m_database;
+    DeviceInfoDB* database_;
 };
 
 }  // namespace orvane

@@ -3,13 +3,13 @@
 namespace orvane {
 
 int HttpDeviceWebClient::Post(const std::string& host, std::uint16_t port, bool useTls, const std::string& path,
-                               const std::string& body, const std::string& user, const std::string& password,
-                               std::uint32_t timeoutMs)
+                              const std::string& body, const std::string& user, const std::string& password,
+                              std::uint32_t timeoutMs)
 {
-    if (!m_request.SendRequest(path, body.c_str(), host, port, static_cast<std::uint32_t>(body.size()),
-                               CHTTPRequest::kPost, user.c_str(), password.c_str(), useTls, timeoutMs))
+    if (!request_.SendRequest(path, body.c_str(), host, port, static_cast<std::uint32_t>(body.size()),
+                              CHTTPRequest::kPost, user.c_str(), password.c_str(), useTls, timeoutMs))
         return 0;
-    return m_request.StatusCode();
+    return request_.StatusCode();
 }
 
 }  // namespace orvane

@@ -34,8 +34,8 @@ struct SetupDeviceInfo {
     std::int32_t port = 0;  // HTTPPort with HTTP (bit 0), else HTTPSPort with HTTPS (bit 1), else HTTPPort
     std::string user;
     std::string password;
-    bool secure = false;    // true only when the device serves HTTPS and not HTTP
-    std::string mac;        // MAC: whose login a quick setup changed
+    bool secure = false;  // true only when the device serves HTTPS and not HTTP
+    std::string mac;      // MAC: whose login a quick setup changed
 
     bool operator==(const SetupDeviceInfo&) const = default;
 };
@@ -109,9 +109,9 @@ public:
 
 // Opens one device in its family's remote setup; RemoteSetup.h's OpenRemoteSetup has
 // this shape.
-using RemoteSetupOpener = bool (*)(const DeviceCommonInfo& record, std::uintptr_t parentWindow,
-                                   std::int32_t webPort, std::int32_t secondPort, std::int32_t useHttps,
-                                   const std::string& userName, const std::string& password, bool showingOnvif);
+using RemoteSetupOpener = bool (*)(const DeviceCommonInfo& record, std::uintptr_t parentWindow, std::int32_t webPort,
+                                   std::int32_t secondPort, std::int32_t useHttps, const std::string& userName,
+                                   const std::string& password, bool showingOnvif);
 
 // "&Remote Setup...": several devices go to quick setup; one device to its family's
 // remote setup on its web port (nothing when it serves no web protocol). Returns

@@ -21,17 +21,16 @@ public:
 
     virtual int SetAssignIP(std::uint32_t selector, const std::string& mac, const std::string& currentIP,
                             const std::string& newIP) = 0;
-    virtual int DeviceAssignIP(std::uint32_t selector, const std::string& serviceURI,
-                               const std::string& currentIP, const std::string& newIP, const std::string& user,
-                               const std::string& password) = 0;
+    virtual int DeviceAssignIP(std::uint32_t selector, const std::string& serviceURI, const std::string& currentIP,
+                               const std::string& newIP, const std::string& user, const std::string& password) = 0;
     virtual int SetMaintenanceCmd(std::uint32_t selector, int code, const std::string& mac,
                                   const std::string& address) = 0;
     virtual int DeviceReboot(std::uint32_t selector, const std::string& serviceURI, const std::string& user,
                              const std::string& password) = 0;
     virtual int DeviceReset(std::uint32_t selector, const std::string& serviceURI, const std::string& user,
                             const std::string& password) = 0;
-    virtual int DeviceFactoryDefault(std::uint32_t selector, const std::string& serviceURI,
-                                     const std::string& user, const std::string& password) = 0;
+    virtual int DeviceFactoryDefault(std::uint32_t selector, const std::string& serviceURI, const std::string& user,
+                                     const std::string& password) = 0;
 };
 
 }  // namespace orvane

@@ -18,8 +18,8 @@ constexpr std::array<MaintenanceCommandInfo, 3> kCommands{{
      "Restart Device [%s]", 105,
      "The selected device will be restarted. It will take few seconds.\n\nAre you sure that you want to "
      "restart?"},
-    {MaintenanceKind::Reset, cmd::kReset, cmd::kTreeReset, kMaintenanceReset, "Reset %d Devices",
-     "Reset Device [%s]", 103,
+    {MaintenanceKind::Reset, cmd::kReset, cmd::kTreeReset, kMaintenanceReset, "Reset %d Devices", "Reset Device [%s]",
+     103,
      "Restore all parameters except IP Address to factory default values. It will take few seconds.\n\nAre "
      "you sure that you want to reset?"},
     {MaintenanceKind::FactoryDefault, cmd::kFactoryDefault, cmd::kTreeFactoryDefault, kMaintenanceFactoryDefault,
@@ -130,12 +130,9 @@ bool IsDestructive(MaintenanceKind kind, std::size_t deviceCount)
 std::string MaintenanceTitle(MaintenanceKind kind)
 {
     switch (kind) {
-    case MaintenanceKind::Restart:
-        return "Restart";
-    case MaintenanceKind::Reset:
-        return "Reset";
-    case MaintenanceKind::FactoryDefault:
-        return "Factory Default";
+    case MaintenanceKind::Restart: return "Restart";
+    case MaintenanceKind::Reset: return "Reset";
+    case MaintenanceKind::FactoryDefault: return "Factory Default";
     }
     return kMaintenanceTitle;
 }
@@ -148,8 +145,8 @@ std::string MaintenanceHeading(MaintenanceKind kind, const DeviceList& devices, 
     return FormatHeading(info.severalHeading, "%d", std::to_string(devices.size()));
 }
 
-int RunGridMaintenance(MaintenanceKind kind, const DeviceList& selected, ISearchCommands& search,
-                       DeviceCtrler& ctrler, ICommandPrompts& prompts, ICommandRunner* runner)
+int RunGridMaintenance(MaintenanceKind kind, const DeviceList& selected, ISearchCommands& search, DeviceCtrler& ctrler,
+                       ICommandPrompts& prompts, ICommandRunner* runner)
 {
     if (selected.empty())
         return 0;
@@ -162,8 +159,8 @@ int RunGridMaintenance(MaintenanceKind kind, const DeviceList& selected, ISearch
         step.device = device;
         step.run = [kind, device, &search, &ctrler]() -> StepResult {
             StepResult result = !device.IsKnownFamily() && device.ONVIFSupport != 0
-                                     ? SendOnvif(kind, device, search)
-                                     : SendMaker(kind, device, device.Address(DeviceCommonInfo::IP), search);
+                                    ? SendOnvif(kind, device, search)
+                                    : SendMaker(kind, device, device.Address(DeviceCommonInfo::IP), search);
             ctrler.MarkUnchecked(device);
             return result;
         };
@@ -172,8 +169,8 @@ int RunGridMaintenance(MaintenanceKind kind, const DeviceList& selected, ISearch
     return RunPlan(plan, runner);
 }
 
-int RunTreeMaintenance(MaintenanceKind kind, const DeviceList& entries, MaintenanceRoute route,
-                       ISearchCommands& search, ICommandPrompts& prompts, ICommandRunner* runner)
+int RunTreeMaintenance(MaintenanceKind kind, const DeviceList& entries, MaintenanceRoute route, ISearchCommands& search,
+                       ICommandPrompts& prompts, ICommandRunner* runner)
 {
     if (route == MaintenanceRoute::None || entries.empty())
         return 0;
@@ -186,7 +183,7 @@ int RunTreeMaintenance(MaintenanceKind kind, const DeviceList& entries, Maintena
         step.device = device;
         step.run = [kind, device, route, &search]() -> StepResult {
             return route == MaintenanceRoute::Onvif ? SendOnvif(kind, device, search)
-                                                     : SendMaker(kind, device, device.ActiveIP(), search);
+                                                    : SendMaker(kind, device, device.ActiveIP(), search);
         };
         plan.steps.push_back(std::move(step));
     }

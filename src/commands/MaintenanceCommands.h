@@ -30,10 +30,10 @@ struct MaintenanceCommandInfo {
     MaintenanceKind kind;
     int gridCommand;
     int treeCommand;
-    int code;                     // the maker's maintenance code
-    const char* severalHeading;   // "%d" takes the number of devices
-    const char* oneHeading;       // "%s" takes the device's active address (grid only)
-    int questionId;               // string table entry of the question
+    int code;                    // the maker's maintenance code
+    const char* severalHeading;  // "%d" takes the number of devices
+    const char* oneHeading;      // "%s" takes the device's active address (grid only)
+    int questionId;              // string table entry of the question
     const char* question;
 };
 
@@ -59,8 +59,8 @@ std::string MaintenanceHeading(MaintenanceKind kind, const DeviceList& devices, 
 // the ONVIF operation with its service address and login; any other device the
 // maintenance code. Each device is then marked as not checked. Returns the number of
 // devices sent to, done or failed (0 with no selection or when the user declined).
-int RunGridMaintenance(MaintenanceKind kind, const DeviceList& selected, ISearchCommands& search,
-                       DeviceCtrler& ctrler, ICommandPrompts& prompts, ICommandRunner* runner = nullptr);
+int RunGridMaintenance(MaintenanceKind kind, const DeviceList& selected, ISearchCommands& search, DeviceCtrler& ctrler,
+                       ICommandPrompts& prompts, ICommandRunner* runner = nullptr);
 
 // How the tree sends to the devices of a node: a model node over the search
 // protocol, the "ONVIF" node over ONVIF, any other node not at all.
@@ -69,7 +69,7 @@ enum class MaintenanceRoute { None, SearchProtocol, Onvif };
 // The tree's command over the entries of a node, in tree order: the several-devices
 // heading even for one device; the search protocol passes the active address; the
 // records are not marked. Nothing happens for route None or no entries.
-int RunTreeMaintenance(MaintenanceKind kind, const DeviceList& entries, MaintenanceRoute route,
-                       ISearchCommands& search, ICommandPrompts& prompts, ICommandRunner* runner = nullptr);
+int RunTreeMaintenance(MaintenanceKind kind, const DeviceList& entries, MaintenanceRoute route, ISearchCommands& search,
+                       ICommandPrompts& prompts, ICommandRunner* runner = nullptr);
 
 }  // namespace orvane

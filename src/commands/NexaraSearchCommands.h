@@ -10,7 +10,7 @@ namespace orvane {
 
 class NexaraSearchCommands final : public ISearchCommands {
 public:
-    explicit NexaraSearchCommands(SearchHandle handle) : m_handle(handle) {}
+    explicit NexaraSearchCommands(SearchHandle handle) : handle_(handle) {}
 
     int SetAssignIP(std::uint32_t selector, const std::string& mac, const std::string& currentIP,
                     const std::string& newIP) override;
@@ -25,10 +25,10 @@ public:
     int DeviceFactoryDefault(std::uint32_t selector, const std::string& serviceURI, const std::string& user,
                              const std::string& password) override;
 
-    SearchHandle Handle() const { return m_handle; }
+    SearchHandle Handle() const { return handle_; }
 
 private:
-    SearchHandle m_handle;
+    SearchHandle handle_;
 };
 
 }  // namespace orvane

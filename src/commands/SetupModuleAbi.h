@@ -21,11 +21,10 @@ typedef void (*DestroyDeviceSetupFunction)(std::int32_t session);
 // session, module type (1, 2, 3 or 100), parent window, device address (an address
 // or, for type 100, the ONVIF service address), port 1, port 2 (-1 when unused),
 // user, password, useHttps (0 or 1), and two reserved values passed as 0.
-typedef std::int32_t (*OpenDeviceSetupFunction)(std::int32_t session, std::int32_t type,
-                                                 std::uintptr_t parentWindow, const char* address,
-                                                 std::int32_t port1, std::int32_t port2, const char* user,
-                                                 const char* password, std::int32_t useHttps,
-                                                 std::int32_t reserved1, std::int32_t reserved2);
+typedef std::int32_t (*OpenDeviceSetupFunction)(std::int32_t session, std::int32_t type, std::uintptr_t parentWindow,
+                                                const char* address, std::int32_t port1, std::int32_t port2,
+                                                const char* user, const char* password, std::int32_t useHttps,
+                                                std::int32_t reserved1, std::int32_t reserved2);
 
 // The NVR module tells its caller about progress through this callback; the
 // application's answers 1 to everything. Arguments: session, event, two numbers, a
@@ -36,9 +35,8 @@ typedef std::int32_t (*RstEventCallback)(std::int32_t session, std::int32_t even
 typedef std::int32_t (*RstCreateFunction)(std::int32_t mode);
 typedef void (*RstDeleteFunction)(std::int32_t session);
 // session, device address, port, user, password, callback, a reserved value passed as 0.
-typedef std::int32_t (*RstOpenFunction)(std::int32_t session, const char* address, std::int32_t port,
-                                        const char* user, const char* password, RstEventCallback callback,
-                                        std::int32_t reserved);
+typedef std::int32_t (*RstOpenFunction)(std::int32_t session, const char* address, std::int32_t port, const char* user,
+                                        const char* password, RstEventCallback callback, std::int32_t reserved);
 typedef std::int32_t (*RstWizCreateFunction)(std::int32_t mode);
 typedef void (*RstWizDeleteFunction)(std::int32_t session);
 

@@ -16,7 +16,7 @@ SharedModule::~SharedModule()
 }
 
 SharedModule::SharedModule(SharedModule&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, nullptr)), m_error(std::move(other.m_error))
+    : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_))
 {
 }
 
@@ -24,8 +24,8 @@ SharedModule& SharedModule::operator=(SharedModule&& other) noexcept
 {
     if (this != &other) {
         Close();
-        m_handle = std::exchange(other.m_handle, nullptr);
-        m_error = std::move(other.m_error);
+        handle_ = std::exchange(other.handle_, nullptr);
+        error_ = std::move(other.error_);
     }
     return *this;
 }
@@ -51,23 +51,23 @@ bool SharedModule::Open(const std::string& path)
     Close();
     // Only the full path is tried: no search of the system folders for a module of
     // the same name.
-    m_handle = LoadLibraryExW(Widen(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    m_error = m_handle == nullptr ? "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")" : "";
-    return m_handle != nullptr;
+    handle_ = LoadLibraryExW(Widen(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    error_ = handle_ == nullptr ? "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")" : "";
+    return handle_ != nullptr;
 }
 
 void SharedModule::Close()
 {
-    if (m_handle != nullptr)
-        FreeLibrary(static_cast<HMODULE>(m_handle));
-    m_handle = nullptr;
+    if (handle_ != nullptr)
+        FreeLibrary(static_cast<HMODULE>(handle_));
+    handle_ = nullptr;
 }
 
 void* SharedModule::Symbol(const char* name) const
 {
-    if (m_handle == nullptr || name == nullptr)
+    if (handle_ == nullptr || name == nullptr)
         return nullptr;
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(m_handle), name));
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
 }
 
 #else
@@ -75,28 +75,28 @@ void* SharedModule::Symbol(const char* name) const
 bool SharedModule::Open(const std::string& path)
 {
     Close();
-    m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (m_handle == nullptr) {
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) {
         const char* reason = dlerror();
-        m_error = reason != nullptr ? reason : "cannot load " + path;
+        error_ = reason != nullptr ? reason : "cannot load " + path;
         return false;
     }
-    m_error.clear();
+    error_.clear();
     return true;
 }
 
 void SharedModule::Close()
 {
-    if (m_handle != nullptr)
-        dlclose(m_handle);
-    m_handle = nullptr;
+    if (handle_ != nullptr)
+        dlclose(handle_);
+    handle_ = nullptr;
 }
 
 void* SharedModule::Symbol(const char* name) const
 {
-    if (m_handle == nullptr || name == nullptr)
+    if (handle_ == nullptr || name == nullptr)
         return nullptr;
-    return dlsym(m_handle, name);
+    return dlsym(handle_, name);
 }
 
 #endif

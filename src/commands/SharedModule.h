@@ -22,7 +22,7 @@ public:
     // missing or cannot be loaded (Error() says why).
     bool Open(const std::string& path);
     void Close();
-    bool IsOpen() const { return m_handle != nullptr; }
+    bool IsOpen() const { return handle_ != nullptr; }
 
     // The address of an exported symbol, or null.
     void* Symbol(const char* name) const;
@@ -32,11 +32,11 @@ public:
         return reinterpret_cast<Function>(Symbol(name));
     }
 
-    const std::string& Error() const { return m_error; }
+    const std::string& Error() const { return error_; }
 
 private:
-    void* m_handle = nullptr;
-    std::string m_error;
+    void* handle_ = nullptr;
+    std::string error_;
 };
 
 // "<name>.so", "<name>.dll" or "<name>.dylib".

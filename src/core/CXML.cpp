@@ -41,17 +41,17 @@ std::string Trim(std::string text)
 
 std::string XmlNode::Name() const
 {
-    return Wrap(m_node).name();
+    return Wrap(node_).name();
 }
 
 std::string XmlNode::BaseName() const
 {
-    return std::string(BaseNameOf(Wrap(m_node).name()));
+    return std::string(BaseNameOf(Wrap(node_).name()));
 }
 
 std::string XmlNode::Text() const
 {
-    pugi::xml_node node = Wrap(m_node);
+    pugi::xml_node node = Wrap(node_);
     if (!node)
         return {};
     if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
@@ -78,7 +78,7 @@ std::string XmlNode::Text() const
 std::vector<XmlNode> XmlNode::Children() const
 {
     std::vector<XmlNode> children;
-    for (pugi::xml_node child = Wrap(m_node).first_child(); child; child = child.next_sibling()) {
+    for (pugi::xml_node child = Wrap(node_).first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element)
             children.push_back(XmlNode(child.internal_object()));
     }
@@ -87,7 +87,7 @@ std::vector<XmlNode> XmlNode::Children() const
 
 std::optional<std::string> XmlNode::Attribute(std::string_view name) const
 {
-    for (pugi::xml_attribute a = Wrap(m_node).first_attribute(); a; a = a.next_attribute()) {
+    for (pugi::xml_attribute a = Wrap(node_).first_attribute(); a; a = a.next_attribute()) {
         if (name == a.name())
             return std::string(a.value());
     }
@@ -97,7 +97,7 @@ std::optional<std::string> XmlNode::Attribute(std::string_view name) const
 std::vector<std::pair<std::string, std::string>> XmlNode::Attributes() const
 {
     std::vector<std::pair<std::string, std::string>> attributes;
-    for (pugi::xml_attribute a = Wrap(m_node).first_attribute(); a; a = a.next_attribute())
+    for (pugi::xml_attribute a = Wrap(node_).first_attribute(); a; a = a.next_attribute())
         attributes.emplace_back(a.name(), a.value());
     return attributes;
 }
@@ -112,8 +112,8 @@ bool CXML::Adopt(std::unique_ptr<pugi::xml_document> document)
     pugi::xml_node root = document->document_element();
     if (!root)
         return false;
-    m_document = std::move(document);
-    m_root = XmlNode(root.internal_object());
+    document_ = std::move(document);
+    root_ = XmlNode(root.internal_object());
     return true;
 }
 
@@ -143,16 +143,16 @@ bool CXML::LoadXML(std::string_view text)
 
 XmlNode CXML::GetRoot() const
 {
-    return m_root;
+    return root_;
 }
 
 XmlNode CXML::SelectSingleNode(std::string_view query) const
 {
-    if (!m_document)
+    if (!document_)
         return {};
     try {
         pugi::xpath_query compiled(std::string(query).c_str());
-        pugi::xpath_node found = m_document->select_node(compiled);
+        pugi::xpath_node found = document_->select_node(compiled);
         return XmlNode(found.node().internal_object());
     } catch (...) {
         return {};  // a malformed query, or out of memory
@@ -175,7 +175,7 @@ XmlNode CXML::GetChild(XmlNode node, std::string_view name, std::string_view fil
             filterValue = filter.substr(equals + 1);
     }
 
-    for (pugi::xml_node child = Wrap(node.m_node).first_child(); child; child = child.next_sibling()) {
+    for (pugi::xml_node child = Wrap(node.node_).first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element || BaseNameOf(child.name()) != name)
             continue;
         if (filtered) {

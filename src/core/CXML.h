@@ -32,9 +32,9 @@ class XmlNode {
 public:
     XmlNode() = default;
 
-    bool IsNull() const { return m_node == nullptr; }
-    explicit operator bool() const { return m_node != nullptr; }
-    bool operator==(const XmlNode& other) const { return m_node == other.m_node; }
+    bool IsNull() const { return node_ == nullptr; }
+    explicit operator bool() const { return node_ != nullptr; }
+    bool operator==(const XmlNode& other) const { return node_ == other.node_; }
 
     // The name as written, prefix included ("s:Envelope").
     std::string Name() const;
@@ -53,8 +53,8 @@ public:
 
 private:
     friend class CXML;
-    explicit XmlNode(pugi::xml_node_struct* node) : m_node(node) {}
-    pugi::xml_node_struct* m_node = nullptr;
+    explicit XmlNode(pugi::xml_node_struct* node) : node_(node) {}
+    pugi::xml_node_struct* node_ = nullptr;
 };
 
 class CXML {
@@ -88,8 +88,8 @@ public:
 private:
     bool Adopt(std::unique_ptr<pugi::xml_document> document);
 
-    std::unique_ptr<pugi::xml_document> m_document;
-    XmlNode m_root;
+    std::unique_ptr<pugi::xml_document> document_;
+    XmlNode root_;
 };
 
 // Reads an integer the way the model list's numeric attributes are read: blanks

@@ -40,8 +40,8 @@ public:
     bool Remove(const std::string& key) override;
 
 private:
-    std::mutex m_lock;
-    std::map<std::string, std::string> m_secrets;
+    std::mutex lock_;
+    std::map<std::string, std::string> secrets_;
 };
 
 }  // namespace orvane

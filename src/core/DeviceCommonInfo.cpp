@@ -89,27 +89,23 @@ bool DeviceCommonInfo::Matches(const DeviceCommonInfo& other, bool identityOnly)
     // ActiveIPIndex, Customer and EndpointReference do not take part: they never change
     // what a stored record shows once its identity is settled. The MAC does, ignoring
     // case: a device stored before its hardware address was known shows it once read.
-    return EqualsIgnoreCase(MAC, other.MAC) && ModelName == other.ModelName && HostName == other.HostName
-        && ModelType == other.ModelType && CameraType == other.CameraType
-        && CustomerModelName == other.CustomerModelName
-        && FirmwareVersion == other.FirmwareVersion && ONVIFSupport == other.ONVIFSupport
-        && VideoPort == other.VideoPort && HTTPPort == other.HTTPPort
-        && HTTPSPort == other.HTTPSPort && HTTPSupport == other.HTTPSupport
-        && ONVIFServiceURI == other.ONVIFServiceURI && UserName == other.UserName
-        && Password == other.Password && CheckStatus == other.CheckStatus
-        && Addresses == other.Addresses && Reason.Probe == other.Reason.Probe
-        && Reason.Outcome == other.Reason.Outcome && Reason.UserName == other.Reason.UserName
-        && !TimesDiffer(Reason.AnsweredAt, other.Reason.AnsweredAt)
-        && Details.SubnetMask == other.Details.SubnetMask && Details.Gateway == other.Details.Gateway
-        && Details.DHCP == other.Details.DHCP && Details.SerialNumber == other.Details.SerialNumber
-        && !TimesDiffer(Details.LastSeen, other.Details.LastSeen);
+    return EqualsIgnoreCase(MAC, other.MAC) && ModelName == other.ModelName && HostName == other.HostName &&
+           ModelType == other.ModelType && CameraType == other.CameraType &&
+           CustomerModelName == other.CustomerModelName && FirmwareVersion == other.FirmwareVersion &&
+           ONVIFSupport == other.ONVIFSupport && VideoPort == other.VideoPort && HTTPPort == other.HTTPPort &&
+           HTTPSPort == other.HTTPSPort && HTTPSupport == other.HTTPSupport &&
+           ONVIFServiceURI == other.ONVIFServiceURI && UserName == other.UserName && Password == other.Password &&
+           CheckStatus == other.CheckStatus && Addresses == other.Addresses && Reason.Probe == other.Reason.Probe &&
+           Reason.Outcome == other.Reason.Outcome && Reason.UserName == other.Reason.UserName &&
+           !TimesDiffer(Reason.AnsweredAt, other.Reason.AnsweredAt) && Details.SubnetMask == other.Details.SubnetMask &&
+           Details.Gateway == other.Details.Gateway && Details.DHCP == other.Details.DHCP &&
+           Details.SerialNumber == other.Details.SerialNumber && !TimesDiffer(Details.LastSeen, other.Details.LastSeen);
 }
 
 bool DeviceCommonInfo::IsKnownFamily() const
 {
-    return ModelType == family::TorModel || ModelType == family::VekModel
-        || ModelType == family::LunModel || ModelType == family::VekNModel
-        || ModelType == family::VekModel2;
+    return ModelType == family::TorModel || ModelType == family::VekModel || ModelType == family::LunModel ||
+           ModelType == family::VekNModel || ModelType == family::VekModel2;
 }
 
 }  // namespace orvane

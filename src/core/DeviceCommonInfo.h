@@ -37,9 +37,9 @@ inline constexpr std::string_view VekNModel = "VekNModel";
 // Why the last background check ended as it did; the grid's status tip shows it.
 // Filled by the checker; empty until a check has run.
 struct CheckReason {
-    std::string Probe;     // what was asked, e.g. "HTTP POST /system/network.php at 10.0.0.5:80"
-    std::string Outcome;   // e.g. "timed out", "login refused (HTTP 401)", "HTTP 404", "TLS handshake failed"
-    std::string UserName;  // the user name tried
+    std::string Probe;            // what was asked, e.g. "HTTP POST /system/network.php at 10.0.0.5:80"
+    std::string Outcome;          // e.g. "timed out", "login refused (HTTP 401)", "HTTP 404", "TLS handshake failed"
+    std::string UserName;         // the user name tried
     std::int64_t AnsweredAt = 0;  // seconds since 1970 of the device's last answer to a check; 0: none
 };
 
@@ -88,11 +88,11 @@ public:
     // The ONVIF service address rebuilt on ActiveIP(); see UrlParser.h.
     std::string ServiceURIForActiveIP() const;
 
-    std::string MAC;                // upper case (see SetMAC); the primary identity
+    std::string MAC;  // upper case (see SetMAC); the primary identity
     std::string ModelName;
     std::string CustomerModelName;
-    std::string ModelType;          // family tag from the model catalog, or empty
-    std::string CameraType;         // "Box", "Dome", "AIO", "Server", "NVR", ...
+    std::string ModelType;   // family tag from the model catalog, or empty
+    std::string CameraType;  // "Box", "Dome", "AIO", "Server", "NVR", ...
     std::string HostName;
     std::array<std::string, 3> Addresses;  // [IP], [WirelessIP], [ZeroConfIP]
     std::int32_t ActiveIPIndex = NoActiveIP;
@@ -100,8 +100,8 @@ public:
     std::int32_t VideoPort = 0;
     std::int32_t HTTPPort = 0;
     std::int32_t HTTPSPort = 0;
-    std::uint32_t HTTPSupport = 0;  // bit 0: plain HTTP served, bit 1: HTTPS served
-    std::uint32_t ONVIFSupport = 0; // 1 when found through WS-Discovery
+    std::uint32_t HTTPSupport = 0;   // bit 0: plain HTTP served, bit 1: HTTPS served
+    std::uint32_t ONVIFSupport = 0;  // 1 when found through WS-Discovery
     std::string ONVIFServiceURI;
     // The WS-Discovery endpoint reference ("urn:uuid:..."): stays the same when the
     // device's address changes, so it names a device whose hardware address is not

@@ -27,45 +27,59 @@ namespace orvane {
 template <typename Handle>
 class DeviceIdentityIndex {
 public:
-    void Insert(const DeviceCommonInfo& record, Handle handle) {
+    void Insert(const DeviceCommonInfo& record, Handle handle)
+    {
         ForEachKey(record, [&](Bucket& bucket) { bucket.push_back(handle); });
         ++size_;
     }
 
-    void Erase(const DeviceCommonInfo& record, Handle handle) {
+    void Erase(const DeviceCommonInfo& record, Handle handle)
+    {
         ForEachKeyLookup(record, [&](auto& map, const std::string& key) {
             auto it = map.find(key);
-            if (it == map.end()) return;
+            if (it == map.end())
+                return;
             Bucket& bucket = it->second;
             auto pos = std::find(bucket.begin(), bucket.end(), handle);
-            if (pos == bucket.end()) return;
+            if (pos == bucket.end())
+                return;
             *pos = bucket.back();
             bucket.pop_back();
-            if (bucket.empty()) map.erase(it);
+            if (bucket.empty())
+                map.erase(it);
         });
-        if (size_ > 0) --size_;
+        if (size_ > 0)
+            --size_;
     }
 
     // Re-files an item whose record changes from `before` to `after`; nothing to do
     // when the change leaves every indexed field as it was (a new status, say).
-    void Replace(const DeviceCommonInfo& before, const DeviceCommonInfo& after, Handle handle) {
-        if (SameKeys(before, after)) return;
+    void Replace(const DeviceCommonInfo& before, const DeviceCommonInfo& after, Handle handle)
+    {
+        if (SameKeys(before, after))
+            return;
         Erase(before, handle);
         Insert(after, handle);
     }
 
-    static bool SameKeys(const DeviceCommonInfo& a, const DeviceCommonInfo& b) {
-        if (a.MAC != b.MAC) return false;
+    static bool SameKeys(const DeviceCommonInfo& a, const DeviceCommonInfo& b)
+    {
+        if (a.MAC != b.MAC)
+            return false;
         for (std::size_t field = 0; field < kFields; ++field) {
-            if (FieldValue(a, field) != FieldValue(b, field)) return false;
+            if (FieldValue(a, field) != FieldValue(b, field))
+                return false;
         }
         return true;
     }
 
-    void Clear() {
+    void Clear()
+    {
         mac_.clear();
-        for (auto& map : withMac_) map.clear();
-        for (auto& map : withoutMac_) map.clear();
+        for (auto& map : withMac_)
+            map.clear();
+        for (auto& map : withoutMac_)
+            map.clear();
         size_ = 0;
     }
 
@@ -74,14 +88,18 @@ public:
     // Calls visit(handle) for every item that may be the same device as `record`;
     // an item can be visited more than once.
     template <typename Visit>
-    void ForEachCandidate(const DeviceCommonInfo& record, Visit&& visit) const {
+    void ForEachCandidate(const DeviceCommonInfo& record, Visit&& visit) const
+    {
         const bool hasMac = !record.MAC.empty();
-        if (hasMac) VisitBucket(mac_, UpperMac(record.MAC), visit);
+        if (hasMac)
+            VisitBucket(mac_, UpperMac(record.MAC), visit);
         for (std::size_t f = 0; f < kFields; ++f) {
             const std::string& value = FieldValue(record, f);
-            if (value.empty()) continue;
+            if (value.empty())
+                continue;
             VisitBucket(withoutMac_[f], value, visit);
-            if (!hasMac) VisitBucket(withMac_[f], value, visit);
+            if (!hasMac)
+                VisitBucket(withMac_[f], value, visit);
         }
     }
 
@@ -89,11 +107,14 @@ public:
     // once, in no particular order.
     // recordOf(handle) gives the record an item holds now.
     template <typename RecordOf>
-    std::vector<Handle> Matching(const DeviceCommonInfo& record, RecordOf&& recordOf) const {
+    std::vector<Handle> Matching(const DeviceCommonInfo& record, RecordOf&& recordOf) const
+    {
         std::vector<Handle> found;
         ForEachCandidate(record, [&](Handle handle) {
-            if (std::find(found.begin(), found.end(), handle) != found.end()) return;
-            if (recordOf(handle).Matches(record, true)) found.push_back(handle);
+            if (std::find(found.begin(), found.end(), handle) != found.end())
+                return;
+            if (recordOf(handle).Matches(record, true))
+                found.push_back(handle);
         });
         return found;
     }
@@ -103,44 +124,54 @@ private:
     using Map = std::unordered_map<std::string, Bucket>;
     static constexpr std::size_t kFields = 5;  // endpoint, service address, link-local, wired, wireless
 
-    static const std::string& FieldValue(const DeviceCommonInfo& record, std::size_t field) {
+    static const std::string& FieldValue(const DeviceCommonInfo& record, std::size_t field)
+    {
         switch (field) {
-            case 0: return record.EndpointReference;
-            case 1: return record.ONVIFServiceURI;
-            case 2: return record.Addresses[DeviceCommonInfo::ZeroConfIP];
-            case 3: return record.Addresses[DeviceCommonInfo::IP];
-            default: return record.Addresses[DeviceCommonInfo::WirelessIP];
+        case 0: return record.EndpointReference;
+        case 1: return record.ONVIFServiceURI;
+        case 2: return record.Addresses[DeviceCommonInfo::ZeroConfIP];
+        case 3: return record.Addresses[DeviceCommonInfo::IP];
+        default: return record.Addresses[DeviceCommonInfo::WirelessIP];
         }
     }
 
-    static std::string UpperMac(const std::string& mac) {
+    static std::string UpperMac(const std::string& mac)
+    {
         std::string upper = mac;
         for (char& c : upper) {
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
         }
         return upper;
     }
 
     template <typename Visit>
-    static void VisitBucket(const Map& map, const std::string& key, Visit& visit) {
+    static void VisitBucket(const Map& map, const std::string& key, Visit& visit)
+    {
         auto it = map.find(key);
-        if (it == map.end()) return;
-        for (const Handle& handle : it->second) visit(handle);
+        if (it == map.end())
+            return;
+        for (const Handle& handle : it->second)
+            visit(handle);
     }
 
     template <typename F>
-    void ForEachKey(const DeviceCommonInfo& record, F&& f) {
+    void ForEachKey(const DeviceCommonInfo& record, F&& f)
+    {
         ForEachKeyLookup(record, [&](Map& map, const std::string& key) { f(map[key]); });
     }
 
     template <typename F>
-    void ForEachKeyLookup(const DeviceCommonInfo& record, F&& f) {
+    void ForEachKeyLookup(const DeviceCommonInfo& record, F&& f)
+    {
         const bool hasMac = !record.MAC.empty();
-        if (hasMac) f(mac_, UpperMac(record.MAC));
+        if (hasMac)
+            f(mac_, UpperMac(record.MAC));
         auto& maps = hasMac ? withMac_ : withoutMac_;
         for (std::size_t field = 0; field < kFields; ++field) {
             const std::string& value = FieldValue(record, field);
-            if (!value.empty()) f(maps[field], value);
+            if (!value.empty())
+                f(maps[field], value);
         }
     }
 

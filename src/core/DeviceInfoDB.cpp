@@ -21,8 +21,8 @@ std::string MacKey(const std::string& mac)
 // Would a holder of `before` see anything new in `after`?
 bool VisiblyDifferent(const DeviceCommonInfo& before, const DeviceCommonInfo& after)
 {
-    return !before.Matches(after, false) || before.ActiveIPIndex != after.ActiveIPIndex || before.MAC != after.MAC
-        || before.Customer != after.Customer;
+    return !before.Matches(after, false) || before.ActiveIPIndex != after.ActiveIPIndex || before.MAC != after.MAC ||
+           before.Customer != after.Customer;
 }
 
 // The devices whose notification is being delivered on this thread, so a write made
@@ -37,8 +37,8 @@ std::size_t DeviceInfoDB::FindFrom(const DeviceCommonInfo& record, std::size_t f
     // The index hands out every stored record that can be the same device; the first
     // of them in insertion order that is wins, as a walk of the list would find it.
     std::size_t best = npos;
-    m_index.ForEachCandidate(record, [&](std::size_t position) {
-        if (position >= from && position < best && m_devices[position].Matches(record, true))
+    index_.ForEachCandidate(record, [&](std::size_t position) {
+        if (position >= from && position < best && devices_[position].Matches(record, true))
             best = position;
     });
     return best;
@@ -46,14 +46,14 @@ std::size_t DeviceInfoDB::FindFrom(const DeviceCommonInfo& record, std::size_t f
 
 void DeviceInfoDB::RebuildIndex()
 {
-    m_index.Clear();
-    for (std::size_t i = 0; i < m_devices.size(); ++i)
-        m_index.Insert(m_devices[i], i);
+    index_.Clear();
+    for (std::size_t i = 0; i < devices_.size(); ++i)
+        index_.Insert(devices_[i], i);
 }
 
 std::vector<DeviceInfoDB::Change> DeviceInfoDB::StoreAt(std::size_t position, DeviceCommonInfo record)
 {
-    DeviceCommonInfo& stored = m_devices[position];
+    DeviceCommonInfo& stored = devices_[position];
     std::vector<Change> changes;
     if (!stored.Matches(record, true)) {
         // Views find their rows by identity: one that could not find this device any
@@ -63,7 +63,7 @@ std::vector<DeviceInfoDB::Change> DeviceInfoDB::StoreAt(std::size_t position, De
     } else if (VisiblyDifferent(stored, record)) {
         changes.push_back(Change{WM_DEVICES_UPDATED, DeviceList{record}});
     }
-    m_index.Replace(stored, record, position);
+    index_.Replace(stored, record, position);
     stored = std::move(record);
     return changes;
 }
@@ -72,8 +72,8 @@ void DeviceInfoDB::Deliver(std::uint64_t ticket, const std::vector<Change>& chan
 {
     const bool nested = std::find(t_delivering.begin(), t_delivering.end(), this) != t_delivering.end();
     if (!nested) {
-        std::unique_lock turn(m_turnLock);
-        m_turnChanged.wait(turn, [&] { return m_turn == ticket; });
+        std::unique_lock turn(turnLock_);
+        turnChanged_.wait(turn, [&] { return turn_ == ticket; });
     }
     t_delivering.push_back(this);
     struct Done {
@@ -84,16 +84,16 @@ void DeviceInfoDB::Deliver(std::uint64_t ticket, const std::vector<Change>& chan
         {
             t_delivering.pop_back();
             {
-                std::lock_guard turn(db.m_turnLock);
+                std::lock_guard turn(db.turnLock_);
                 if (nested) {
-                    db.m_deliveredEarly.insert(ticket);
+                    db.deliveredEarly_.insert(ticket);
                 } else {
-                    ++db.m_turn;
+                    ++db.turn_;
                 }
-                while (db.m_deliveredEarly.erase(db.m_turn) > 0)
-                    ++db.m_turn;
+                while (db.deliveredEarly_.erase(db.turn_) > 0)
+                    ++db.turn_;
             }
-            db.m_turnChanged.notify_all();
+            db.turnChanged_.notify_all();
         }
     } done{*this, ticket, nested};
     for (const Change& change : changes)
@@ -110,9 +110,9 @@ bool DeviceInfoDB::AddDevice(const DeviceCommonInfo& record)
         std::lock_guard lock(Lock());
         if (FindFrom(record, 0) != npos)
             return false;
-        added.CheckEpoch = ++m_lastEpoch;
-        m_devices.push_back(added);
-        m_index.Insert(m_devices.back(), m_devices.size() - 1);
+        added.CheckEpoch = ++lastEpoch_;
+        devices_.push_back(added);
+        index_.Insert(devices_.back(), devices_.size() - 1);
         ticket = TakeTicket();
     }
     Deliver(ticket, {Change{WM_DEVICES_ADDED, DeviceList{added}}});
@@ -130,10 +130,10 @@ bool DeviceInfoDB::UpdateDevice(const DeviceCommonInfo& record)
         // address differs takes the new content. Its check epoch is the database's,
         // not the caller's.
         for (std::size_t i = FindFrom(record, 0); i != npos; i = FindFrom(record, i + 1)) {
-            if (m_devices[i].Matches(record, false) && m_devices[i].ActiveIPIndex == record.ActiveIPIndex)
+            if (devices_[i].Matches(record, false) && devices_[i].ActiveIPIndex == record.ActiveIPIndex)
                 continue;
             DeviceCommonInfo updated = record;
-            updated.CheckEpoch = m_devices[i].CheckEpoch;
+            updated.CheckEpoch = devices_[i].CheckEpoch;
             changes = StoreAt(i, std::move(updated));
             ticket = TakeTicket();
             break;
@@ -153,25 +153,25 @@ MergeOutcome DeviceInfoDB::MergeDevice(const DeviceCommonInfo& lookup, const Mer
     {
         std::lock_guard lock(Lock());
         std::size_t position = FindFrom(lookup, 0);
-        std::optional<DeviceCommonInfo> record = merge(position == npos ? nullptr : &m_devices[position]);
+        std::optional<DeviceCommonInfo> record = merge(position == npos ? nullptr : &devices_[position]);
         if (record && position == npos) {
             // Made for a new device, but it names a stored one: merge into that.
             position = FindFrom(*record, 0);
             if (position != npos)
-                record = merge(&m_devices[position]);
+                record = merge(&devices_[position]);
         }
         if (!record)
             return MergeOutcome::NotStored;
 
         if (position == npos) {
-            record->CheckEpoch = ++m_lastEpoch;
-            m_devices.push_back(*record);
-            m_index.Insert(m_devices.back(), m_devices.size() - 1);
+            record->CheckEpoch = ++lastEpoch_;
+            devices_.push_back(*record);
+            index_.Insert(devices_.back(), devices_.size() - 1);
             changes.push_back(Change{WM_DEVICES_ADDED, DeviceList{std::move(*record)}});
             outcome = MergeOutcome::Added;
         } else {
-            const DeviceCommonInfo& stored = m_devices[position];
-            record->CheckEpoch = restart == CheckRestart::Yes ? ++m_lastEpoch : stored.CheckEpoch;
+            const DeviceCommonInfo& stored = devices_[position];
+            record->CheckEpoch = restart == CheckRestart::Yes ? ++lastEpoch_ : stored.CheckEpoch;
             if (!VisiblyDifferent(stored, *record) && stored.CheckEpoch == record->CheckEpoch)
                 return MergeOutcome::NotStored;
             changes = StoreAt(position, std::move(*record));
@@ -191,7 +191,7 @@ bool DeviceInfoDB::FindDevice(const DeviceCommonInfo& record, DeviceCommonInfo& 
     std::size_t i = FindFrom(record, 0);
     if (i == npos)
         return false;
-    found = m_devices[i];
+    found = devices_[i];
     return true;
 }
 
@@ -204,7 +204,7 @@ bool DeviceInfoDB::ContainsDevice(const DeviceCommonInfo& record) const
 void DeviceInfoDB::CopyAll(DeviceList& list) const
 {
     std::lock_guard lock(Lock());
-    list.assign(m_devices.begin(), m_devices.end());
+    list.assign(devices_.begin(), devices_.end());
 }
 
 void DeviceInfoDB::RetainDevices(const DeviceList& keep)
@@ -228,19 +228,19 @@ void DeviceInfoDB::RetainDevices(const DeviceList& keep)
                 return std::any_of(keep.begin(), keep.end(),
                                    [&](const DeviceCommonInfo& k) { return k.Matches(stored, true); });
             }
-            return keepMacs.count(MacKey(stored.MAC)) > 0
-                || std::any_of(keepWithoutMac.begin(), keepWithoutMac.end(),
+            return keepMacs.count(MacKey(stored.MAC)) > 0 ||
+                   std::any_of(keepWithoutMac.begin(), keepWithoutMac.end(),
                                [&](const DeviceCommonInfo* k) { return k->Matches(stored, true); });
         };
 
         std::deque<DeviceCommonInfo> kept;
-        for (DeviceCommonInfo& stored : m_devices) {
+        for (DeviceCommonInfo& stored : devices_) {
             if (isKept(stored))
                 kept.push_back(std::move(stored));
             else
                 removed.push_back(std::move(stored));
         }
-        m_devices = std::move(kept);
+        devices_ = std::move(kept);
         RebuildIndex();
         if (removed.empty())
             return;
@@ -252,7 +252,7 @@ void DeviceInfoDB::RetainDevices(const DeviceList& keep)
 std::size_t DeviceInfoDB::DeviceCount() const
 {
     std::lock_guard lock(Lock());
-    return m_devices.size();
+    return devices_.size();
 }
 
 }  // namespace orvane

@@ -103,25 +103,25 @@ private:
     // must hear; empty when nothing they see changed.
     std::vector<Change> StoreAt(std::size_t position, DeviceCommonInfo record);
     // Takes the next place in the notification order (caller holds the lock).
-    std::uint64_t TakeTicket() { return m_nextTicket++; }
+    std::uint64_t TakeTicket() { return nextTicket_++; }
     // Tells the observers `changes` once every change with an earlier ticket has been
     // told. Called without the lock.
     void Deliver(std::uint64_t ticket, const std::vector<Change>& changes);
 
     // Insertion order. A deque: growing it never moves the stored records.
-    std::deque<DeviceCommonInfo> m_devices;
-    // Positions in m_devices by identity field, so a look-up compares only the stored
+    std::deque<DeviceCommonInfo> devices_;
+    // Positions in devices_ by identity field, so a look-up compares only the stored
     // records that share a hardware or service address or an IP address with it.
-    DeviceIdentityIndex<std::size_t> m_index;
-    std::uint64_t m_lastEpoch = 0;   // under the lock
-    std::uint64_t m_nextTicket = 0;  // under the lock
+    DeviceIdentityIndex<std::size_t> index_;
+    std::uint64_t lastEpoch_ = 0;   // under the lock
+    std::uint64_t nextTicket_ = 0;  // under the lock
 
     // The delivery order: the ticket whose turn it is, and tickets delivered out of
     // turn (by an observer that wrote to the database while being told).
-    std::mutex m_turnLock;
-    std::condition_variable m_turnChanged;
-    std::uint64_t m_turn = 0;
-    std::set<std::uint64_t> m_deliveredEarly;
+    std::mutex turnLock_;
+    std::condition_variable turnChanged_;
+    std::uint64_t turn_ = 0;
+    std::set<std::uint64_t> deliveredEarly_;
 };
 
 }  // namespace orvane

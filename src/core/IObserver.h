@@ -41,8 +41,8 @@ public:
     virtual ISubject* GetSubject() const;
 
 private:
-    std::atomic<ISubject*> m_subject{nullptr};
-    std::atomic<bool> m_enabled{true};
+    std::atomic<ISubject*> subject_{nullptr};
+    std::atomic<bool> enabled_{true};
 };
 
 }  // namespace orvane

@@ -10,72 +10,72 @@ namespace orvane {
 
 void IObserver::SetSubject(ISubject* subject)
 {
-    m_subject.store(subject);
+    subject_.store(subject);
 }
 
 void IObserver::ClearSubject()
 {
-    m_subject.store(nullptr);
+    subject_.store(nullptr);
 }
 
 IObserver::~IObserver()
 {
-    if (ISubject* subject = m_subject.load())
+    if (ISubject* subject = subject_.load())
         subject->Detach(this);
 }
 
 void IObserver::SetEnabled(bool enabled)
 {
-    m_enabled.store(enabled);
+    enabled_.store(enabled);
 }
 
 bool IObserver::IsEnabled() const
 {
-    return m_enabled.load();
+    return enabled_.load();
 }
 
 bool IObserver::HasSubject() const
 {
-    return m_subject.load() != nullptr;
+    return subject_.load() != nullptr;
 }
 
 ISubject* IObserver::GetSubject() const
 {
-    return m_subject.load();
+    return subject_.load();
 }
 
 // ISubject
 
 ISubject::~ISubject()
 {
-    std::lock_guard lock(m_lock);
-    for (IObserver* observer : m_observers) {
+    std::lock_guard lock(lock_);
+    for (IObserver* observer : observers_) {
         if (observer && observer->GetSubject() == this)
             observer->ClearSubject();
     }
-    m_observers.clear();
+    observers_.clear();
 }
 
 void ISubject::SetActive(bool active)
 {
-    m_active.store(active);
+    active_.store(active);
 }
 
 bool ISubject::IsActive() const
 {
-    return m_active.load();
+    return active_.load();
 }
 
 void ISubject::Attach(IObserver* observer)
 {
     if (!observer)
         return;
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(lock_);
     if (observer->HasSubject())
         return;
-    if (std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end())
+    if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end())
         return;
-    m_observers.push_back(observer);
+    observers_.push_back(observer);
     observer->SetSubject(this);
 }
 
@@ -83,13 +83,13 @@ void ISubject::Detach(IObserver* observer)
 {
     if (!observer)
         return;
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(lock_);
     if (!observer->HasSubject())
         return;
-    auto it = std::find(m_observers.begin(), m_observers.end(), observer);
-    if (it == m_observers.end())
+    auto it = std::find(observers_.begin(), observers_.end(), observer);
+    if (it == observers_.end())
         return;
-    m_observers.erase(it);
+    observers_.erase(it);
     observer->ClearSubject();
 }
 
@@ -99,8 +99,8 @@ void ISubject::Notify(int code, const DeviceList& devices)
     // while we walk; the observers themselves run without the lock.
     std::vector<IObserver*> observers;
     {
-        std::lock_guard lock(m_lock);
-        observers = m_observers;
+        std::lock_guard lock(lock_);
+        observers = observers_;
     }
     for (IObserver* observer : observers) {
         if (observer && observer->IsEnabled())

@@ -43,12 +43,12 @@ public:
 
 protected:
     // One re-entrant lock over the observer list and whatever the subclass keeps.
-    std::recursive_mutex& Lock() const { return m_lock; }
+    std::recursive_mutex& Lock() const { return lock_; }
 
 private:
-    mutable std::recursive_mutex m_lock;
-    std::vector<IObserver*> m_observers;
-    std::atomic<bool> m_active{true};
+    mutable std::recursive_mutex lock_;
+    std::vector<IObserver*> observers_;
+    std::atomic<bool> active_{true};
 };
 
 }  // namespace orvane

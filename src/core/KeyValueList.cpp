@@ -6,9 +6,9 @@ namespace orvane {
 
 void KeyValueList::Parse(std::string_view text, char itemSeparator)
 {
-    m_values.clear();
-    m_pairSeparator = '=';
-    m_itemSeparator = itemSeparator;
+    values_.clear();
+    pairSeparator_ = '=';
+    itemSeparator_ = itemSeparator;
 
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -20,10 +20,10 @@ void KeyValueList::Parse(std::string_view text, char itemSeparator)
         pos = end;
 
         if (!item.empty()) {
-            std::size_t equals = item.find(m_pairSeparator);
+            std::size_t equals = item.find(pairSeparator_);
             if (equals == std::string_view::npos)
                 return;  // the list ends at the first item that is not a pair
-            m_values.emplace(std::string(item.substr(0, equals)), std::string(item.substr(equals + 1)));
+            values_.emplace(std::string(item.substr(0, equals)), std::string(item.substr(equals + 1)));
         }
         if (pos >= text.size())
             return;
@@ -33,8 +33,8 @@ void KeyValueList::Parse(std::string_view text, char itemSeparator)
 
 std::string KeyValueList::Get(std::string_view key) const
 {
-    auto it = m_values.find(key);
-    return it == m_values.end() ? std::string{} : it->second;
+    auto it = values_.find(key);
+    return it == values_.end() ? std::string{} : it->second;
 }
 
 }  // namespace orvane

@@ -31,18 +31,18 @@ public:
 
     // The value, or empty text when the key is absent. Keys are case-sensitive.
     std::string Get(std::string_view key) const;
-    bool Contains(std::string_view key) const { return m_values.find(key) != m_values.end(); }
-    const Map& Values() const { return m_values; }
-    std::size_t Size() const { return m_values.size(); }
-    bool Empty() const { return m_values.empty(); }
+    bool Contains(std::string_view key) const { return values_.find(key) != values_.end(); }
+    const Map& Values() const { return values_; }
+    std::size_t Size() const { return values_.size(); }
+    bool Empty() const { return values_.empty(); }
 
-    char PairSeparator() const { return m_pairSeparator; }
-    char ItemSeparator() const { return m_itemSeparator; }
+    char PairSeparator() const { return pairSeparator_; }
+    char ItemSeparator() const { return itemSeparator_; }
 
 private:
-    Map m_values;
-    char m_pairSeparator = '=';
-    char m_itemSeparator = '&';
+    Map values_;
+    char pairSeparator_ = '=';
+    char itemSeparator_ = '&';
 };
 
 }  // namespace orvane

@@ -55,26 +55,26 @@ bool ModelCatalog::Load()
 
 bool ModelCatalog::LoadFile(const std::string& path)
 {
-    if (m_loaded)
+    if (loaded_)
         return true;
     CXML xml;
     if (!xml.LoadFile(path))
         return false;
     Parse(xml);
-    m_fileName = path;
-    m_loaded = true;
+    fileName_ = path;
+    loaded_ = true;
     return true;
 }
 
 bool ModelCatalog::LoadXML(std::string_view text)
 {
-    if (m_loaded)
+    if (loaded_)
         return true;
     CXML xml;
     if (!xml.LoadXML(text))
         return false;
     Parse(xml);
-    m_loaded = true;
+    loaded_ = true;
     return true;
 }
 
@@ -82,20 +82,20 @@ void ModelCatalog::Parse(const CXML& xml)
 {
     // Document order matters: a camera copies its model type when it is read, so
     // the Class element has to come before the Cameras that refer to it.
-    m_version = TextAttribute(xml.GetRoot(), "version");
-    m_date = TextAttribute(xml.GetRoot(), "date");
+    version_ = TextAttribute(xml.GetRoot(), "version");
+    date_ = TextAttribute(xml.GetRoot(), "date");
     for (const XmlNode& section : xml.GetRoot().Children()) {
         const std::string name = section.BaseName();
         if (name == "Customer") {
-            m_customerName = xml.GetChildText(section, "Name");
+            customerName_ = xml.GetChildText(section, "Name");
         } else if (name == "Device") {
             if (XmlNode onvif = xml.GetChild(section, "Onvif"))
-                m_onvifEnable = IntAttribute(onvif, "enable");
+                onvifEnable_ = IntAttribute(onvif, "enable");
         } else if (name == "Class") {
             ReadModelTypes(xml, xml.GetChild(section, "ModelTypeList"));
             for (const XmlNode& type : xml.GetChild(section, "CameraTypeList").Children()) {
                 std::string id = TextAttribute(type, "id");
-                m_cameraTypeIds.emplace(id, id);
+                cameraTypeIds_.emplace(id, id);
             }
         } else if (name == "Cameras") {
             for (const XmlNode& camera : section.Children()) {
@@ -122,7 +122,7 @@ void ModelCatalog::ReadModelTypes(const CXML& xml, const XmlNode& list)
             entry.ptzVersion = IntAttribute(ptz, "ver");
         if (XmlNode stream = xml.GetChild(node, "Stream"))
             entry.streams = ReadStreams(stream);
-        m_modelTypes.emplace(entry.id, std::move(entry));  // the first entry of an id stays
+        modelTypes_.emplace(entry.id, std::move(entry));  // the first entry of an id stays
     }
 }
 
@@ -142,30 +142,30 @@ void ModelCatalog::ReadCamera(const CXML& xml, const XmlNode& node)
         camera.ptzVersion = IntAttribute(ptz, "ver");
         camera.ptzEnable = IntAttribute(ptz, "enable");
     }
-    if (auto type = m_modelTypes.find(camera.modelTypeId); type != m_modelTypes.end())
+    if (auto type = modelTypes_.find(camera.modelTypeId); type != modelTypes_.end())
         camera.modelType = type->second;
     if (XmlNode stream = xml.GetChild(node, "Stream"))
         camera.modelType.streams = ReadStreams(stream);
 
     // A camera without a model name can never be looked up; skip it rather than
     // let it answer for devices that report no model.
-    if (camera.modelName.empty() || m_cameras.count(camera.modelName) > 0)
+    if (camera.modelName.empty() || cameras_.count(camera.modelName) > 0)
         return;  // the first camera of a model name wins
-    m_cameraNamesById.emplace(camera.id, camera.modelName);
+    cameraNamesById_.emplace(camera.id, camera.modelName);
     std::string key = camera.modelName;
-    m_cameras.emplace(std::move(key), std::move(camera));
+    cameras_.emplace(std::move(key), std::move(camera));
 }
 
 const CameraEntry* ModelCatalog::FindCamera(std::string_view modelName) const
 {
-    auto it = m_cameras.find(modelName);
-    return it == m_cameras.end() ? nullptr : &it->second;
+    auto it = cameras_.find(modelName);
+    return it == cameras_.end() ? nullptr : &it->second;
 }
 
 const CameraEntry* ModelCatalog::FindCameraById(std::int32_t id) const
 {
-    auto it = m_cameraNamesById.find(id);
-    return it == m_cameraNamesById.end() ? nullptr : FindCamera(it->second);
+    auto it = cameraNamesById_.find(id);
+    return it == cameraNamesById_.end() ? nullptr : FindCamera(it->second);
 }
 
 std::string ModelCatalog::ModelTypeOf(std::string_view modelName) const

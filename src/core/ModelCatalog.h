@@ -28,7 +28,7 @@ struct StreamEntry {
     std::string type;
     std::string codec;
     std::string name;
-    std::string text;         // the element's text, e.g. a resolution
+    std::string text;  // the element's text, e.g. a resolution
 };
 
 struct StreamChannel {
@@ -38,7 +38,7 @@ struct StreamChannel {
 
 struct ModelTypeEntry {
     std::string id;
-    std::string name;          // the family tag, such as "TorModel"
+    std::string name;  // the family tag, such as "TorModel"
     std::string friendlyName;
     std::vector<StreamChannel> streams;
     std::int32_t ptzVersion = 0;
@@ -48,11 +48,11 @@ struct CameraEntry {
     std::int32_t id = 0;
     std::string modelTypeId;
     std::string cameraType;
-    std::string modelName;     // the lookup key
+    std::string modelName;  // the lookup key
     std::string friendlyName;
     std::int32_t ptzEnable = 0;
     std::int32_t ptzVersion = 0;
-    ModelTypeEntry modelType;  // copy of the entry named by modelTypeId; empty when none
+    ModelTypeEntry modelType;                         // copy of the entry named by modelTypeId; empty when none
     std::map<std::string, std::string> modelAliases;  // alias name -> alias id
 };
 
@@ -78,33 +78,33 @@ public:
     const CameraEntry* FindCamera(std::string_view modelName) const;
     const CameraEntry* FindCameraById(std::int32_t id) const;
 
-    bool IsLoaded() const { return m_loaded; }
-    std::int32_t OnvifEnable() const { return m_onvifEnable; }
-    const std::string& CustomerName() const { return m_customerName; }
-    const std::string& FileName() const { return m_fileName; }
+    bool IsLoaded() const { return loaded_; }
+    std::int32_t OnvifEnable() const { return onvifEnable_; }
+    const std::string& CustomerName() const { return customerName_; }
+    const std::string& FileName() const { return fileName_; }
     // The root element's "version" and "date" attributes (see ModelListVersion.h);
     // empty when the list has none.
-    const std::string& Version() const { return m_version; }
-    const std::string& Date() const { return m_date; }
-    const std::map<std::string, ModelTypeEntry>& ModelTypes() const { return m_modelTypes; }
-    const std::map<std::string, std::string>& CameraTypeIds() const { return m_cameraTypeIds; }
-    const std::map<std::string, CameraEntry, std::less<>>& Cameras() const { return m_cameras; }
+    const std::string& Version() const { return version_; }
+    const std::string& Date() const { return date_; }
+    const std::map<std::string, ModelTypeEntry>& ModelTypes() const { return modelTypes_; }
+    const std::map<std::string, std::string>& CameraTypeIds() const { return cameraTypeIds_; }
+    const std::map<std::string, CameraEntry, std::less<>>& Cameras() const { return cameras_; }
 
 private:
     void Parse(const CXML& xml);
     void ReadModelTypes(const CXML& xml, const XmlNode& list);
     void ReadCamera(const CXML& xml, const XmlNode& camera);
 
-    bool m_loaded = false;
-    std::int32_t m_onvifEnable = 0;
-    std::string m_customerName;
-    std::string m_fileName;
-    std::string m_version;
-    std::string m_date;
-    std::map<std::string, ModelTypeEntry> m_modelTypes;
-    std::map<std::string, std::string> m_cameraTypeIds;
-    std::map<std::string, CameraEntry, std::less<>> m_cameras;  // by model name
-    std::map<std::int32_t, std::string> m_cameraNamesById;     // id -> model name
+    bool loaded_ = false;
+    std::int32_t onvifEnable_ = 0;
+    std::string customerName_;
+    std::string fileName_;
+    std::string version_;
+    std::string date_;
+    std::map<std::string, ModelTypeEntry> modelTypes_;
+    std::map<std::string, std::string> cameraTypeIds_;
+    std::map<std::string, CameraEntry, std::less<>> cameras_;  // by model name
+    std::map<std::int32_t, std::string> cameraNamesById_;      // id -> model name
 };
 
 }  // namespace orvane

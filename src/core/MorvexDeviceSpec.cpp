@@ -21,19 +21,19 @@ void MorvexDeviceSpec::Update(int code, const DeviceList& devices)
 
 void MorvexDeviceSpec::AddDevices(const DeviceList& devices)
 {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(lock_);
     for (const DeviceCommonInfo& device : devices) {
         if (!device.MAC.empty())
-            m_store.try_emplace(device.MAC);
+            store_.try_emplace(device.MAC);
     }
 }
 
 void MorvexDeviceSpec::RemoveDevices(const DeviceList& devices)
 {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(lock_);
     for (const DeviceCommonInfo& device : devices) {
-        if (auto it = m_store.find(device.MAC); it != m_store.end())
-            m_store.erase(it);
+        if (auto it = store_.find(device.MAC); it != store_.end())
+            store_.erase(it);
     }
 }
 
@@ -44,16 +44,16 @@ void MorvexDeviceSpec::SetDeviceConfig(std::string_view mac, std::string_view te
     // Parse outside the lock; the store only swaps the result in.
     KeyValueList parsed;
     parsed.Parse(text, '\n');
-    std::lock_guard lock(m_lock);
-    if (auto it = m_store.find(mac); it != m_store.end())
+    std::lock_guard lock(lock_);
+    if (auto it = store_.find(mac); it != store_.end())
         it->second = std::move(parsed);
 }
 
 bool MorvexDeviceSpec::GetDeviceConfig(std::string_view mac, KeyValueList& list) const
 {
-    std::lock_guard lock(m_lock);
-    auto it = m_store.find(mac);
-    if (it == m_store.end())
+    std::lock_guard lock(lock_);
+    auto it = store_.find(mac);
+    if (it == store_.end())
         return false;
     list = it->second;
     return true;

@@ -38,8 +38,8 @@ public:
     bool GetDeviceConfig(std::string_view mac, KeyValueList& list) const;
 
 private:
-    mutable std::mutex m_lock;
-    std::map<std::string, KeyValueList, std::less<>> m_store;  // by MAC as the record holds it
+    mutable std::mutex lock_;
+    std::map<std::string, KeyValueList, std::less<>> store_;  // by MAC as the record holds it
 };
 
 }  // namespace orvane

@@ -63,9 +63,9 @@ public:
 private:
     void RegisterCoreDefaults();
 
-    mutable std::shared_mutex m_lock;
-    ValueMap m_values;
-    ValueMap m_defaults;
+    mutable std::shared_mutex lock_;
+    ValueMap values_;
+    ValueMap defaults_;
 };
 
 }  // namespace orvane

@@ -44,9 +44,8 @@ SiteLogin FactorySiteLogin(const Settings& settings)
 
 std::vector<SiteLogin> LoadSiteLogins(const Settings& settings, ICredentialStore& store)
 {
-    const int count = settings.HasValue(settings_keys::SiteLoginCount)
-                          ? ParseCount(settings.Get(settings_keys::SiteLoginCount))
-                          : -1;
+    const int count =
+        settings.HasValue(settings_keys::SiteLoginCount) ? ParseCount(settings.Get(settings_keys::SiteLoginCount)) : -1;
     if (count < 0)
         return {FactorySiteLogin(settings)};
     std::vector<std::string> passwords;
@@ -164,17 +163,17 @@ void RememberedLogins::Load(std::string_view secret)
         if (!fields[i].empty())
             logins.insert_or_assign(fields[i], Credential{fields[i + 1], fields[i + 2]});
     }
-    std::lock_guard lock(m_lock);
-    m_logins = std::move(logins);
+    std::lock_guard lock(lock_);
+    logins_ = std::move(logins);
 }
 
 std::string RememberedLogins::Encode() const
 {
     std::vector<std::string> fields;
     {
-        std::lock_guard lock(m_lock);
-        fields.reserve(m_logins.size() * 3);
-        for (const auto& [mac, login] : m_logins) {
+        std::lock_guard lock(lock_);
+        fields.reserve(logins_.size() * 3);
+        for (const auto& [mac, login] : logins_) {
             fields.push_back(mac);
             fields.push_back(login.userName);
             fields.push_back(login.password);
@@ -185,9 +184,9 @@ std::string RememberedLogins::Encode() const
 
 std::optional<Credential> RememberedLogins::Find(std::string_view mac) const
 {
-    std::lock_guard lock(m_lock);
-    auto it = m_logins.find(mac);
-    if (it == m_logins.end())
+    std::lock_guard lock(lock_);
+    auto it = logins_.find(mac);
+    if (it == logins_.end())
         return std::nullopt;
     return it->second;
 }
@@ -196,18 +195,18 @@ bool RememberedLogins::Remember(std::string_view mac, const Credential& login)
 {
     if (mac.empty())
         return false;
-    std::lock_guard lock(m_lock);
-    auto it = m_logins.find(mac);
-    if (it != m_logins.end() && it->second == login)
+    std::lock_guard lock(lock_);
+    auto it = logins_.find(mac);
+    if (it != logins_.end() && it->second == login)
         return false;
-    m_logins.insert_or_assign(std::string(mac), login);
+    logins_.insert_or_assign(std::string(mac), login);
     return true;
 }
 
 std::size_t RememberedLogins::Size() const
 {
-    std::lock_guard lock(m_lock);
-    return m_logins.size();
+    std::lock_guard lock(lock_);
+    return logins_.size();
 }
 
 }  // namespace orvane

@@ -97,8 +97,8 @@ public:
     std::size_t Size() const;
 
 private:
-    mutable std::mutex m_lock;
-    std::map<std::string, Credential, std::less<>> m_logins;
+    mutable std::mutex lock_;
+    std::map<std::string, Credential, std::less<>> logins_;
 };
 
 }  // namespace orvane

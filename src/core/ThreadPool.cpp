@@ -25,22 +25,22 @@ public:
     void Signal()
     {
         {
-            std::lock_guard lock(m_mutex);
-            m_signaled = true;
+            std::lock_guard lock(mutex_);
+            signaled_ = true;
         }
-        m_cv.notify_one();
+        cv_.notify_one();
     }
     void Wait()
     {
-        std::unique_lock lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_signaled; });
-        m_signaled = false;
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [this] { return signaled_; });
+        signaled_ = false;
     }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_signaled = false;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool signaled_ = false;
 };
 
 }  // namespace
@@ -104,8 +104,7 @@ void ThreadPool::Shared::Run(std::shared_ptr<Shared> shared, Worker* worker)
             std::lock_guard lock(shared->lock);
             if (!shared->running)
                 break;
-            auto it = std::find_if(shared->queue.begin(), shared->queue.end(),
-                                   [](const Task& t) { return !t.taken; });
+            auto it = std::find_if(shared->queue.begin(), shared->queue.end(), [](const Task& t) { return !t.taken; });
             if (it != shared->queue.end()) {
                 it->taken = true;
                 taken = true;
@@ -171,13 +170,13 @@ int ThreadPool::Start()
 
 int ThreadPool::Start(int workerCount)
 {
-    if (m_shared) {
-        std::lock_guard lock(m_shared->lock);
-        if (!m_shared->stopped)
+    if (shared_) {
+        std::lock_guard lock(shared_->lock);
+        if (!shared_->stopped)
             return 1;
     }
     auto shared = std::make_shared<Shared>();
-    shared->keepUntilDone = m_keepUntilDone;
+    shared->keepUntilDone = keepUntilDone_;
     shared->running = true;
     workerCount = std::max(workerCount, 1);
     for (int i = 0; i < workerCount; ++i)
@@ -204,7 +203,7 @@ int ThreadPool::Start(int workerCount)
         shared->workerCount = started;
         shared->awakeCount -= workerCount - started;
     }
-    m_shared = std::move(shared);
+    shared_ = std::move(shared);
     if (started == 0) {
         Stop();
         return 0;
@@ -214,21 +213,21 @@ int ThreadPool::Start(int workerCount)
 
 void ThreadPool::SetKeepUntilDone(bool keepUntilDone)
 {
-    m_keepUntilDone = keepUntilDone;
-    if (m_shared) {
-        std::lock_guard lock(m_shared->lock);
-        m_shared->keepUntilDone = keepUntilDone;
+    keepUntilDone_ = keepUntilDone;
+    if (shared_) {
+        std::lock_guard lock(shared_->lock);
+        shared_->keepUntilDone = keepUntilDone;
     }
 }
 
 bool ThreadPool::KeepUntilDone() const
 {
-    return m_keepUntilDone;
+    return keepUntilDone_;
 }
 
 void ThreadPool::SetStopGrace(std::chrono::milliseconds grace)
 {
-    m_stopGrace = grace;
+    stopGrace_ = grace;
 }
 
 int ThreadPool::Submit(TaskFunction function, void* context, std::int32_t key)
@@ -248,7 +247,7 @@ int ThreadPool::Submit(std::function<void()> task, std::int32_t key, const void*
 
 int ThreadPool::Enqueue(std::function<void()> run, std::int32_t key, std::uintptr_t kind)
 {
-    std::shared_ptr<Shared> shared = m_shared;
+    std::shared_ptr<Shared> shared = shared_;
     if (!shared)
         return 0;
     std::lock_guard lock(shared->lock);
@@ -276,8 +275,8 @@ int ThreadPool::Enqueue(std::function<void()> run, std::int32_t key, std::uintpt
 
 void ThreadPool::Stop()
 {
-    // m_shared itself stays: a Submit racing this call reads it and is refused.
-    std::shared_ptr<Shared> shared = m_shared;
+    // shared_ itself stays: a Submit racing this call reads it and is refused.
+    std::shared_ptr<Shared> shared = shared_;
     if (!shared)
         return;
 
@@ -299,7 +298,7 @@ void ThreadPool::Stop()
         bool finished;
         {
             std::unique_lock lock(shared->lock);
-            finished = shared->workerFinished.wait_for(lock, m_stopGrace, [&] { return worker->finished; });
+            finished = shared->workerFinished.wait_for(lock, stopGrace_, [&] { return worker->finished; });
         }
         if (finished)
             worker->thread.join();
@@ -310,7 +309,7 @@ void ThreadPool::Stop()
 
 int ThreadPool::PendingCount() const
 {
-    std::shared_ptr<Shared> shared = m_shared;
+    std::shared_ptr<Shared> shared = shared_;
     if (!shared)
         return 0;
     std::lock_guard lock(shared->lock);
@@ -319,13 +318,13 @@ int ThreadPool::PendingCount() const
 
 int ThreadPool::AwakeCount() const
 {
-    std::shared_ptr<Shared> shared = m_shared;
+    std::shared_ptr<Shared> shared = shared_;
     return shared && shared->running.load() ? shared->awakeCount.load() : 0;
 }
 
 int ThreadPool::WorkerCount() const
 {
-    std::shared_ptr<Shared> shared = m_shared;
+    std::shared_ptr<Shared> shared = shared_;
     if (!shared)
         return 0;
     std::lock_guard lock(shared->lock);

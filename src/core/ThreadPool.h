@@ -73,9 +73,9 @@ private:
     struct Shared;
     int Enqueue(std::function<void()> run, std::int32_t key, std::uintptr_t kind);
 
-    std::shared_ptr<Shared> m_shared;
-    bool m_keepUntilDone = false;
-    std::chrono::milliseconds m_stopGrace{1000};
+    std::shared_ptr<Shared> shared_;
+    bool keepUntilDone_ = false;
+    std::chrono::milliseconds stopGrace_{1000};
 };
 
 }  // namespace orvane

@@ -81,8 +81,8 @@ bool ParseUrl(std::string_view url, ParsedUrl& out)
     return portOk && !out.host.empty() && !out.path.empty();
 }
 
-int ParseUrl(std::string_view url, std::string& host, std::uint16_t& port, std::string& path,
-             std::string& query, int& isHttps, int& isBracketedHost)
+int ParseUrl(std::string_view url, std::string& host, std::uint16_t& port, std::string& path, std::string& query,
+             int& isHttps, int& isBracketedHost)
 {
     ParsedUrl parsed;
     bool ok = ParseUrl(url, parsed);
@@ -95,8 +95,8 @@ int ParseUrl(std::string_view url, std::string& host, std::uint16_t& port, std::
     return ok ? 1 : 0;
 }
 
-std::string BuildServiceUrl(bool isHttps, std::string_view host, bool bracketHost,
-                            std::uint16_t port, std::string_view path, std::string_view query)
+std::string BuildServiceUrl(bool isHttps, std::string_view host, bool bracketHost, std::uint16_t port,
+                            std::string_view path, std::string_view query)
 {
     std::string url = isHttps ? "https://" : "http://";
     if (bracketHost) {
@@ -128,8 +128,7 @@ std::string DeviceCommonInfo::ServiceURIForActiveIP() const
     std::string active = ActiveIP();
     if (active == parsed.host)
         return ONVIFServiceURI;
-    return BuildServiceUrl(parsed.isHttps, active, parsed.isBracketedHost, parsed.port,
-                           parsed.path, parsed.query);
+    return BuildServiceUrl(parsed.isHttps, active, parsed.isBracketedHost, parsed.port, parsed.path, parsed.query);
 }
 
 bool IsNumericHostAddress(std::string_view host)

@@ -15,10 +15,10 @@
 namespace orvane {
 
 struct ParsedUrl {
-    std::string host;        // without brackets
+    std::string host;  // without brackets
     std::uint16_t port = 0;
-    std::string path;        // starts with "/" when present
-    std::string query;       // without the "?"
+    std::string path;   // starts with "/" when present
+    std::string query;  // without the "?"
     bool isHttps = false;
     bool isRtsp = false;
     bool isBracketedHost = false;
@@ -35,12 +35,12 @@ bool ParseUrl(std::string_view url, ParsedUrl& out);
 bool IsNumericHostAddress(std::string_view host);
 
 // The same with separate outputs; isHttps and isBracketedHost are 0 or 1.
-int ParseUrl(std::string_view url, std::string& host, std::uint16_t& port, std::string& path,
-             std::string& query, int& isHttps, int& isBracketedHost);
+int ParseUrl(std::string_view url, std::string& host, std::uint16_t& port, std::string& path, std::string& query,
+             int& isHttps, int& isBracketedHost);
 
 // Builds "http(s)://" host [":" port] path ["?" query]. The host is bracketed when
 // `bracketHost` is set; the port is written only when it is not the scheme's default.
-std::string BuildServiceUrl(bool isHttps, std::string_view host, bool bracketHost,
-                            std::uint16_t port, std::string_view path, std::string_view query);
+std::string BuildServiceUrl(bool isHttps, std::string_view host, bool bracketHost, std::uint16_t port,
+                            std::string_view path, std::string_view query);
 
 }  // namespace orvane

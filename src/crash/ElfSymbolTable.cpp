@@ -37,15 +37,15 @@ ElfSymbolTable::~ElfSymbolTable()
 
 void ElfSymbolTable::Unmap()
 {
-    if (m_map != nullptr)
-        ::munmap(m_map, m_mapLength);
-    m_map = nullptr;
-    m_mapLength = 0;
+    if (map_ != nullptr)
+        ::munmap(map_, mapLength_);
+    map_ = nullptr;
+    mapLength_ = 0;
 }
 
 bool ElfSymbolTable::Load()
 {
-    m_symbols.clear();
+    symbols_.clear();
     Unmap();
 
     const int fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
@@ -58,17 +58,17 @@ bool ElfSymbolTable::Load()
     ::close(fd);
     if (map == MAP_FAILED)
         return false;
-    m_map = map;
-    m_mapLength = static_cast<std::size_t>(info.st_size);
+    map_ = map;
+    mapLength_ = static_cast<std::size_t>(info.st_size);
 
-    const auto* base = static_cast<const unsigned char*>(m_map);
-    const auto* header = At<ElfW(Ehdr)>(base, m_mapLength, 0);
+    const auto* base = static_cast<const unsigned char*>(map_);
+    const auto* header = At<ElfW(Ehdr)>(base, mapLength_, 0);
     if (header == nullptr || std::equal(header->e_ident, header->e_ident + SELFMAG, ELFMAG) == false ||
         header->e_shentsize != sizeof(ElfW(Shdr))) {
         Unmap();
         return false;
     }
-    const auto* sections = At<ElfW(Shdr)>(base, m_mapLength, header->e_shoff, header->e_shnum);
+    const auto* sections = At<ElfW(Shdr)>(base, mapLength_, header->e_shoff, header->e_shnum);
     if (sections == nullptr) {
         Unmap();
         return false;
@@ -89,37 +89,36 @@ bool ElfSymbolTable::Load()
     }
     const ElfW(Shdr)& strings = sections[table->sh_link];
     const std::uint64_t symbolCount = table->sh_size / sizeof(ElfW(Sym));
-    const auto* symbols = At<ElfW(Sym)>(base, m_mapLength, table->sh_offset, symbolCount);
-    const auto* names = At<char>(base, m_mapLength, strings.sh_offset, strings.sh_size);
+    const auto* symbols = At<ElfW(Sym)>(base, mapLength_, table->sh_offset, symbolCount);
+    const auto* names = At<char>(base, mapLength_, strings.sh_offset, strings.sh_size);
     if (symbols == nullptr || names == nullptr || strings.sh_size == 0 || names[strings.sh_size - 1] != '\0') {
         Unmap();
         return false;
     }
 
-    ::dl_iterate_phdr(FirstObjectBias, &m_bias);
+    ::dl_iterate_phdr(FirstObjectBias, &bias_);
 
-    m_symbols.reserve(static_cast<std::size_t>(symbolCount));
+    symbols_.reserve(static_cast<std::size_t>(symbolCount));
     for (std::uint64_t i = 0; i < symbolCount; ++i) {
         const ElfW(Sym)& symbol = symbols[i];
         const unsigned type = ELF64_ST_TYPE(symbol.st_info);
         if ((type != STT_FUNC && type != STT_GNU_IFUNC) || symbol.st_shndx == SHN_UNDEF || symbol.st_value == 0 ||
             symbol.st_size == 0 || symbol.st_name >= strings.sh_size)
             continue;
-        const std::uintptr_t start = m_bias + static_cast<std::uintptr_t>(symbol.st_value);
-        m_symbols.push_back({start, start + static_cast<std::uintptr_t>(symbol.st_size), names + symbol.st_name});
+        const std::uintptr_t start = bias_ + static_cast<std::uintptr_t>(symbol.st_value);
+        symbols_.push_back({start, start + static_cast<std::uintptr_t>(symbol.st_size), names + symbol.st_name});
     }
-    std::sort(m_symbols.begin(), m_symbols.end(),
-              [](const Symbol& a, const Symbol& b) { return a.start < b.start; });
+    std::sort(symbols_.begin(), symbols_.end(), [](const Symbol& a, const Symbol& b) { return a.start < b.start; });
     return true;
 }
 
 ElfSymbolTable::Match ElfSymbolTable::Find(std::uintptr_t address) const
 {
-    auto after = std::upper_bound(m_symbols.begin(), m_symbols.end(), address,
+    auto after = std::upper_bound(symbols_.begin(), symbols_.end(), address,
                                   [](std::uintptr_t value, const Symbol& symbol) { return value < symbol.start; });
     // Walk back over symbols that start at or before the address: a small
     // function may sit after a larger one that does not reach it.
-    for (int steps = 0; after != m_symbols.begin() && steps < 8; ++steps) {
+    for (int steps = 0; after != symbols_.begin() && steps < 8; ++steps) {
         --after;
         if (address < after->end)
             return {after->name, address - after->start};

@@ -33,9 +33,9 @@ public:
     // The function whose extent holds `address`; name null when none.
     Match Find(std::uintptr_t address) const;
 
-    std::size_t Size() const { return m_symbols.size(); }
+    std::size_t Size() const { return symbols_.size(); }
     // The executable's load address (0 for a position-dependent one).
-    std::uintptr_t LoadBias() const { return m_bias; }
+    std::uintptr_t LoadBias() const { return bias_; }
 
 private:
     struct Symbol {
@@ -46,10 +46,10 @@ private:
 
     void Unmap();
 
-    std::vector<Symbol> m_symbols;  // sorted by start
-    std::uintptr_t m_bias = 0;
-    void* m_map = nullptr;          // the executable's file, kept mapped for the names
-    std::size_t m_mapLength = 0;
+    std::vector<Symbol> symbols_;  // sorted by start
+    std::uintptr_t bias_ = 0;
+    void* map_ = nullptr;  // the executable's file, kept mapped for the names
+    std::size_t mapLength_ = 0;
 };
 
 }  // namespace orvane::crash

@@ -68,23 +68,34 @@ const char* SignalCodeName(int signal, int code)
     }
     switch (signal) {
     case SIGSEGV:
-        if (code == SEGV_MAPERR) return "address not mapped";
-        if (code == SEGV_ACCERR) return "no access rights";
+        if (code == SEGV_MAPERR)
+            return "address not mapped";
+        if (code == SEGV_ACCERR)
+            return "no access rights";
         break;
     case SIGBUS:
-        if (code == BUS_ADRALN) return "misaligned address";
-        if (code == BUS_ADRERR) return "no such physical address";
-        if (code == BUS_OBJERR) return "object error";
+        if (code == BUS_ADRALN)
+            return "misaligned address";
+        if (code == BUS_ADRERR)
+            return "no such physical address";
+        if (code == BUS_OBJERR)
+            return "object error";
         break;
     case SIGFPE:
-        if (code == FPE_INTDIV) return "integer divide by zero";
-        if (code == FPE_INTOVF) return "integer overflow";
-        if (code == FPE_FLTDIV) return "floating-point divide by zero";
+        if (code == FPE_INTDIV)
+            return "integer divide by zero";
+        if (code == FPE_INTOVF)
+            return "integer overflow";
+        if (code == FPE_FLTDIV)
+            return "floating-point divide by zero";
         break;
     case SIGILL:
-        if (code == ILL_ILLOPC) return "illegal opcode";
-        if (code == ILL_ILLOPN) return "illegal operand";
-        if (code == ILL_PRVOPC) return "privileged opcode";
+        if (code == ILL_ILLOPC)
+            return "illegal opcode";
+        if (code == ILL_ILLOPN)
+            return "illegal operand";
+        if (code == ILL_PRVOPC)
+            return "privileged opcode";
         break;
     default: break;
     }
@@ -93,23 +104,23 @@ const char* SignalCodeName(int signal, int code)
 
 bool HasFaultAddress(int signal, int code)
 {
-    return code > 0 && (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL ||
-                        signal == SIGTRAP);
+    return code > 0 &&
+           (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL || signal == SIGTRAP);
 }
 
 // Reads a file line by line with fixed buffers (for /proc files).
 class LineReader {
 public:
-    explicit LineReader(const char* path) : m_fd(::open(path, O_RDONLY | O_CLOEXEC)) {}
+    explicit LineReader(const char* path) : fd_(::open(path, O_RDONLY | O_CLOEXEC)) {}
     ~LineReader()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return fd_ >= 0; }
 
     // The next line without its line end, cut to the buffer; false at the end.
     bool Next(char* line, std::size_t capacity)
@@ -117,12 +128,12 @@ public:
         std::size_t length = 0;
         bool any = false;
         for (;;) {
-            if (m_position == m_filled) {
+            if (position_ == filled_) {
                 if (!Fill())
                     break;
             }
             any = true;
-            const char c = m_buffer[m_position++];
+            const char c = buffer_[position_++];
             if (c == '\n')
                 break;
             if (length + 1 < capacity)
@@ -136,23 +147,23 @@ public:
 private:
     bool Fill()
     {
-        if (m_fd < 0)
+        if (fd_ < 0)
             return false;
         ssize_t count;
         do {
-            count = ::read(m_fd, m_buffer, sizeof(m_buffer));
+            count = ::read(fd_, buffer_, sizeof(buffer_));
         } while (count < 0 && errno == EINTR);
         if (count <= 0)
             return false;
-        m_filled = static_cast<std::size_t>(count);
-        m_position = 0;
+        filled_ = static_cast<std::size_t>(count);
+        position_ = 0;
         return true;
     }
 
-    int m_fd;
-    char m_buffer[4096];
-    std::size_t m_filled = 0;
-    std::size_t m_position = 0;
+    int fd_;
+    char buffer_[4096];
+    std::size_t filled_ = 0;
+    std::size_t position_ = 0;
 };
 
 std::uintptr_t ParseHex(const char*& text)
@@ -217,26 +228,26 @@ ModuleOf FindModule(std::uintptr_t address)
 
 class DumpWriter {
 public:
-    explicit DumpWriter(int fd) : m_fd(fd), m_text(m_line, sizeof(m_line)) {}
+    explicit DumpWriter(int fd) : fd_(fd), text_(line_, sizeof(line_)) {}
 
-    FixedText& Line() { return m_text; }
+    FixedText& Line() { return text_; }
     void EndLine()
     {
-        m_text.AppendChar('\n');
-        crash::WriteAll(m_fd, m_text.Text(), m_text.Length());
-        m_text.Clear();
+        text_.AppendChar('\n');
+        crash::WriteAll(fd_, text_.Text(), text_.Length());
+        text_.Clear();
     }
     void Flush()
     {
-        crash::WriteAll(m_fd, m_text.Text(), m_text.Length());
-        m_text.Clear();
+        crash::WriteAll(fd_, text_.Text(), text_.Length());
+        text_.Clear();
     }
-    int Fd() const { return m_fd; }
+    int Fd() const { return fd_; }
 
 private:
-    int m_fd;
-    char m_line[2048];
-    FixedText m_text;
+    int fd_;
+    char line_[2048];
+    FixedText text_;
 };
 
 std::uintptr_t ContextPc(const void* context)
@@ -286,7 +297,7 @@ void CopyText(char* destination, std::size_t capacity, const char* text)
 
 MiniDumper::MiniDumper(std::string version)
 {
-    CopyText(m_version, sizeof(m_version), version.empty() ? ORVANE_VERSION : version.c_str());
+    CopyText(version_, sizeof(version_), version.empty() ? ORVANE_VERSION : version.c_str());
 
     char exe[kMaxPath] = {};
     const ssize_t length = ::readlink("/proc/self/exe", exe, sizeof(exe) - 1);
@@ -294,16 +305,16 @@ MiniDumper::MiniDumper(std::string version)
         exe[length] = '\0';
         char* slash = std::strrchr(exe, '/');
         if (slash != nullptr) {
-            CopyText(m_moduleFileName, sizeof(m_moduleFileName), slash + 1);
+            CopyText(moduleFileName_, sizeof(moduleFileName_), slash + 1);
             *slash = '\0';
-            CopyText(m_moduleFolder, sizeof(m_moduleFolder), exe[0] != '\0' ? exe : "/");
+            CopyText(moduleFolder_, sizeof(moduleFolder_), exe[0] != '\0' ? exe : "/");
         }
     }
-    if (m_moduleFileName[0] == '\0')
-        CopyText(m_moduleFileName, sizeof(m_moduleFileName), "orvane");
-    if (m_moduleFolder[0] == '\0')
-        CopyText(m_moduleFolder, sizeof(m_moduleFolder), ".");
-    CopyText(m_dumpFolder, sizeof(m_dumpFolder), m_moduleFolder);
+    if (moduleFileName_[0] == '\0')
+        CopyText(moduleFileName_, sizeof(moduleFileName_), "orvane");
+    if (moduleFolder_[0] == '\0')
+        CopyText(moduleFolder_, sizeof(moduleFolder_), ".");
+    CopyText(dumpFolder_, sizeof(dumpFolder_), moduleFolder_);
     RefreshTimeZoneOffset();
 
     MiniDumper* none = nullptr;
@@ -312,7 +323,7 @@ MiniDumper::MiniDumper(std::string version)
 
     // Everything the handler touches is made ready now: the symbol table, and
     // the unwinder, which loads its library on first use.
-    m_symbols.Load();
+    symbols_.Load();
     void* warmUp[2];
     ::backtrace(warmUp, 2);
 
@@ -359,9 +370,9 @@ bool MiniDumper::IsRegistered() const
 bool MiniDumper::SetDumpFolder(const std::string& folder)
 {
     // Leave room for "/<name>-YYYYMMDD-HHMMSS.dmp".
-    if (folder.empty() || folder.size() + sizeof(m_moduleFileName) + 24 >= sizeof(m_dumpFolder))
+    if (folder.empty() || folder.size() + sizeof(moduleFileName_) + 24 >= sizeof(dumpFolder_))
         return false;
-    CopyText(m_dumpFolder, sizeof(m_dumpFolder), folder.c_str());
+    CopyText(dumpFolder_, sizeof(dumpFolder_), folder.c_str());
     RefreshTimeZoneOffset();
     return true;
 }
@@ -371,16 +382,16 @@ void MiniDumper::RefreshTimeZoneOffset()
     std::time_t now = std::time(nullptr);
     std::tm local{};
     if (::localtime_r(&now, &local) != nullptr)
-        m_utcOffsetSeconds = local.tm_gmtoff;
+        utcOffsetSeconds_ = local.tm_gmtoff;
 }
 
 void MiniDumper::BuildDumpPath()
 {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const crash::CivilTime local = crash::CivilTimeFromSeconds(now.tv_sec + m_utcOffsetSeconds);
-    if (!crash::FormatDumpPath(m_dumpPath, sizeof(m_dumpPath), m_dumpFolder, m_moduleFileName, local))
-        crash::FormatDumpPath(m_dumpPath, sizeof(m_dumpPath), m_moduleFolder, m_moduleFileName, local);
+    const crash::CivilTime local = crash::CivilTimeFromSeconds(now.tv_sec + utcOffsetSeconds_);
+    if (!crash::FormatDumpPath(dumpPath_, sizeof(dumpPath_), dumpFolder_, moduleFileName_, local))
+        crash::FormatDumpPath(dumpPath_, sizeof(dumpPath_), moduleFolder_, moduleFileName_, local);
 }
 
 void MiniDumper::OnFatalSignal(int signal, siginfo_t* info, void* context)
@@ -412,26 +423,26 @@ void MiniDumper::OnFatalSignal(int signal, siginfo_t* info, void* context)
 void MiniDumper::WriteDump(int signal, const siginfo_t* info, const void* context)
 {
     BuildDumpPath();
-    const int fd = ::open(m_dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(dumpPath_, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return;
 
     DumpWriter out(fd);
     out.Line().Append("Orvane crash dump");
     out.EndLine();
-    out.Line().Append("Version: ").Append(m_version);
+    out.Line().Append("Version: ").Append(version_);
     out.EndLine();
-    out.Line().Append("Executable: ").Append(m_moduleFolder).AppendChar('/').Append(m_moduleFileName);
+    out.Line().Append("Executable: ").Append(moduleFolder_).AppendChar('/').Append(moduleFileName_);
     out.EndLine();
 
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const crash::CivilTime local = crash::CivilTimeFromSeconds(now.tv_sec + m_utcOffsetSeconds);
-    const long offsetMinutes = (m_utcOffsetSeconds < 0 ? -m_utcOffsetSeconds : m_utcOffsetSeconds) / 60;
+    const crash::CivilTime local = crash::CivilTimeFromSeconds(now.tv_sec + utcOffsetSeconds_);
+    const long offsetMinutes = (utcOffsetSeconds_ < 0 ? -utcOffsetSeconds_ : utcOffsetSeconds_) / 60;
     out.Line().Append("Time: ").AppendDecimal(local.year, 4).AppendChar('-').AppendDecimal(local.month, 2);
     out.Line().AppendChar('-').AppendDecimal(local.day, 2).AppendChar(' ').AppendDecimal(local.hour, 2);
     out.Line().AppendChar(':').AppendDecimal(local.minute, 2).AppendChar(':').AppendDecimal(local.second, 2);
-    out.Line().Append(" (UTC").AppendChar(m_utcOffsetSeconds < 0 ? '-' : '+').AppendDecimal(offsetMinutes / 60, 2);
+    out.Line().Append(" (UTC").AppendChar(utcOffsetSeconds_ < 0 ? '-' : '+').AppendDecimal(offsetMinutes / 60, 2);
     out.Line().AppendChar(':').AppendDecimal(offsetMinutes % 60, 2).AppendChar(')');
     out.EndLine();
 
@@ -487,7 +498,7 @@ void MiniDumper::WriteDump(int signal, const siginfo_t* info, const void* contex
         // Return addresses point after their call; look up the call itself.
         const std::uintptr_t lookup = (i == first && pc != 0) ? address : address - 1;
         out.Line().AppendChar('#').AppendDecimal(i - first).Append("  ").AppendHex(address, 16);
-        const crash::ElfSymbolTable::Match match = m_symbols.Find(lookup);
+        const crash::ElfSymbolTable::Match match = symbols_.Find(lookup);
         const ModuleOf module = FindModule(lookup);
         if (match.name != nullptr) {
             out.Line().Append(" in ").Append(match.name).Append("+").AppendHex(address - (lookup - match.offset));

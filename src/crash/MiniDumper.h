@@ -41,16 +41,16 @@ public:
     // Dumps go to `folder` from now on. False (and the folder unchanged) for an
     // empty folder or one longer than the path buffer allows.
     bool SetDumpFolder(const std::string& folder);
-    const char* DumpFolder() const { return m_dumpFolder; }
+    const char* DumpFolder() const { return dumpFolder_; }
     // The executable's folder, the default dump folder.
-    const char* ModuleFolder() const { return m_moduleFolder; }
-    const char* ModuleFileName() const { return m_moduleFileName; }
-    const char* Version() const { return m_version; }
+    const char* ModuleFolder() const { return moduleFolder_; }
+    const char* ModuleFileName() const { return moduleFileName_; }
+    const char* Version() const { return version_; }
 
     // Formats the dump path for the current local time into DumpPath(). Runs in
     // the signal handler, so it must stay async-signal-safe in overrides too.
     virtual void BuildDumpPath();
-    const char* DumpPath() const { return m_dumpPath; }
+    const char* DumpPath() const { return dumpPath_; }
 
     bool IsRegistered() const;
     static MiniDumper* Registered();
@@ -60,13 +60,13 @@ private:
     void WriteDump(int signal, const siginfo_t* info, const void* context);
     void RefreshTimeZoneOffset();
 
-    char m_dumpPath[kMaxPath] = {};
-    char m_moduleFolder[kMaxPath] = {};
-    char m_moduleFileName[256] = {};
-    char m_dumpFolder[kMaxPath] = {};
-    char m_version[64] = {};
-    long m_utcOffsetSeconds = 0;  // of local time, taken outside the handler
-    crash::ElfSymbolTable m_symbols;
+    char dumpPath_[kMaxPath] = {};
+    char moduleFolder_[kMaxPath] = {};
+    char moduleFileName_[256] = {};
+    char dumpFolder_[kMaxPath] = {};
+    char version_[64] = {};
+    long utcOffsetSeconds_ = 0;  // of local time, taken outside the handler
+    crash::ElfSymbolTable symbols_;
 };
 
 }  // namespace orvane

@@ -35,33 +35,33 @@ CivilTime CivilTimeFromSeconds(std::int64_t seconds)
     return time;
 }
 
-FixedText::FixedText(char* buffer, std::size_t capacity) : m_buffer(buffer), m_capacity(capacity)
+FixedText::FixedText(char* buffer, std::size_t capacity) : buffer_(buffer), capacity_(capacity)
 {
-    if (m_capacity > 0)
-        m_buffer[0] = '\0';
+    if (capacity_ > 0)
+        buffer_[0] = '\0';
     else
-        m_overflowed = true;
+        overflowed_ = true;
 }
 
 void FixedText::Clear()
 {
-    m_length = 0;
-    m_overflowed = m_capacity == 0;
-    if (m_capacity > 0)
-        m_buffer[0] = '\0';
+    length_ = 0;
+    overflowed_ = capacity_ == 0;
+    if (capacity_ > 0)
+        buffer_[0] = '\0';
 }
 
 FixedText& FixedText::Append(const char* text, std::size_t length)
 {
     for (std::size_t i = 0; i < length; ++i) {
-        if (m_length + 1 >= m_capacity) {
-            m_overflowed = true;
+        if (length_ + 1 >= capacity_) {
+            overflowed_ = true;
             break;
         }
-        m_buffer[m_length++] = text[i];
+        buffer_[length_++] = text[i];
     }
-    if (m_capacity > 0)
-        m_buffer[m_length] = '\0';
+    if (capacity_ > 0)
+        buffer_[length_] = '\0';
     return *this;
 }
 

@@ -13,8 +13,8 @@ namespace orvane::crash {
 // take locks and read time-zone files, which a signal handler must not).
 struct CivilTime {
     int year = 1970;
-    int month = 1;   // 1..12
-    int day = 1;     // 1..31
+    int month = 1;  // 1..12
+    int day = 1;    // 1..31
     int hour = 0;
     int minute = 0;
     int second = 0;
@@ -38,16 +38,16 @@ public:
     // "0x" followed by at least `minimumDigits` lower-case hex digits.
     FixedText& AppendHex(std::uint64_t value, int minimumDigits = 1);
 
-    const char* Text() const { return m_buffer; }
-    std::size_t Length() const { return m_length; }
-    bool Overflowed() const { return m_overflowed; }
+    const char* Text() const { return buffer_; }
+    std::size_t Length() const { return length_; }
+    bool Overflowed() const { return overflowed_; }
     void Clear();
 
 private:
-    char* m_buffer;
-    std::size_t m_capacity;
-    std::size_t m_length = 0;
-    bool m_overflowed = false;
+    char* buffer_;
+    std::size_t capacity_;
+    std::size_t length_ = 0;
+    bool overflowed_ = false;
 };
 
 // "<folder>/<module>-YYYYMMDD-HHMMSS.dmp". False when it does not fit.

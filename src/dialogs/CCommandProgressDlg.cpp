@@ -19,12 +19,9 @@ namespace {
 QColor OutcomeColour(DeviceOutcome outcome)
 {
     switch (outcome) {
-    case DeviceOutcome::Done:
-        return QColor(0x00, 0x80, 0x00);
-    case DeviceOutcome::Failed:
-        return QColor(0xc0, 0x00, 0x00);
-    default:
-        return QColor(0x60, 0x60, 0x60);
+    case DeviceOutcome::Done: return QColor(0x00, 0x80, 0x00);
+    case DeviceOutcome::Failed: return QColor(0xc0, 0x00, 0x00);
+    default: return QColor(0x60, 0x60, 0x60);
     }
 }
 
@@ -32,12 +29,11 @@ QColor OutcomeColour(DeviceOutcome outcome)
 
 QString ResultsSummary(const std::vector<DeviceResult>& results)
 {
-    QString text = QStringLiteral("%1 of %2 devices done")
-                       .arg(CountOutcome(results, DeviceOutcome::Done))
-                       .arg(results.size());
+    QString text =
+        QStringLiteral("%1 of %2 devices done").arg(CountOutcome(results, DeviceOutcome::Done)).arg(results.size());
     const std::pair<DeviceOutcome, const char*> parts[] = {{DeviceOutcome::Failed, "failed"},
-                                                          {DeviceOutcome::Skipped, "skipped"},
-                                                          {DeviceOutcome::Cancelled, "cancelled"}};
+                                                           {DeviceOutcome::Skipped, "skipped"},
+                                                           {DeviceOutcome::Cancelled, "cancelled"}};
     for (const auto& [outcome, word] : parts) {
         if (const int count = CountOutcome(results, outcome); count > 0)
             text += QStringLiteral(", %1 %2").arg(count).arg(QString::fromLatin1(word));
@@ -66,9 +62,8 @@ CCommandProgressDlg::CCommandProgressDlg(const CommandPlan& plan, QWidget* paren
 
     table_->setObjectName(QStringLiteral("resultsTable"));
     table_->setColumnCount(ColumnCount);
-    table_->setHorizontalHeaderLabels(
-        {QStringLiteral("Model"), QStringLiteral("Address"), QStringLiteral("MAC"), QStringLiteral("Result"),
-         QStringLiteral("Reason")});
+    table_->setHorizontalHeaderLabels({QStringLiteral("Model"), QStringLiteral("Address"), QStringLiteral("MAC"),
+                                       QStringLiteral("Result"), QStringLiteral("Reason")});
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->verticalHeader()->setVisible(false);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -92,7 +92,8 @@ std::string CheckUpdateServer(std::string_view address)
         return {};
     std::string text(address);
     const auto schemeEnd = text.find("://");
-    if (schemeEnd == std::string::npos || (text.compare(0, schemeEnd, "http") != 0 && text.compare(0, schemeEnd, "https") != 0))
+    if (schemeEnd == std::string::npos ||
+        (text.compare(0, schemeEnd, "http") != 0 && text.compare(0, schemeEnd, "https") != 0))
         return "The address must start with http:// or https://.";
     if (text.find('/', schemeEnd + 3) == std::string::npos)
         text += '/';
@@ -117,9 +118,9 @@ CSettingsDlg::CSettingsDlg(SiteSettingsForm form, Context context, QWidget* pare
     // --- site logins ---
     auto* loginsBox = new QGroupBox(QStringLiteral("Site logins"), this);
     logins_->setObjectName(QStringLiteral("siteLogins"));
-    for (auto [button, name] : {std::pair{add_, "addLogin"}, std::pair{edit_, "editLogin"},
-                                std::pair{remove_, "removeLogin"}, std::pair{up_, "moveLoginUp"},
-                                std::pair{down_, "moveLoginDown"}, std::pair{factory_, "addFactoryLogin"}}) {
+    for (auto [button, name] :
+         {std::pair{add_, "addLogin"}, std::pair{edit_, "editLogin"}, std::pair{remove_, "removeLogin"},
+          std::pair{up_, "moveLoginUp"}, std::pair{down_, "moveLoginDown"}, std::pair{factory_, "addFactoryLogin"}}) {
         button->setObjectName(QString::fromLatin1(name));
         button->setAutoDefault(false);
     }
@@ -161,8 +162,8 @@ CSettingsDlg::CSettingsDlg(SiteSettingsForm form, Context context, QWidget* pare
     rate_->setSuffix(QStringLiteral(" requests/s"));
     rate_->setValue(form_.unicastRate > 0 ? form_.unicastRate : kDefaultUnicastRate);
     startKinds_->setObjectName(QStringLiteral("startKinds"));
-    startKinds_->addItems({QStringLiteral("All Device"), QStringLiteral("IP Device Only"),
-                           QStringLiteral("Onvif Device Only")});
+    startKinds_->addItems(
+        {QStringLiteral("All Device"), QStringLiteral("IP Device Only"), QStringLiteral("Onvif Device Only")});
     startKinds_->setCurrentIndex(std::clamp(form_.startKind, 0, 2));
     auto* discoveryForm = new QFormLayout(discoveryBox);
     discoveryForm->addRow(Note(QStringLiteral("Extra targets reach cameras on other subnets and VLANs, which "
@@ -188,9 +189,10 @@ CSettingsDlg::CSettingsDlg(SiteSettingsForm form, Context context, QWidget* pare
     if (!context_.modelList) {
         listVersion_->setText(QStringLiteral("No model list is installed."));
     } else {
-        const QString version = context_.modelList->version.empty()
-                                    ? QStringLiteral("no version")
-                                    : QStringLiteral("version %1").arg(QString::fromStdString(context_.modelList->version));
+        const QString version =
+            context_.modelList->version.empty()
+                ? QStringLiteral("no version")
+                : QStringLiteral("version %1").arg(QString::fromStdString(context_.modelList->version));
         const QString date = context_.modelList->date.empty()
                                  ? QString()
                                  : QStringLiteral(" of %1").arg(QString::fromStdString(context_.modelList->date));

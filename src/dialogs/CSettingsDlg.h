@@ -69,14 +69,14 @@ class CSettingsDlg final : public QDialog {
     Q_OBJECT
 public:
     // Asks for a user name and a password (title, and the texts to start with); false: cancelled.
-    using LoginPrompt = std::function<bool(QWidget* parent, const QString& title, std::string& user,
-                                           std::string& password)>;
+    using LoginPrompt =
+        std::function<bool(QWidget* parent, const QString& title, std::string& user, std::string& password)>;
 
     struct Context {
-        bool secretsPersistent = false;          // the system's secret store answers
-        std::optional<ModelListStamp> modelList; // the installed list; nothing: none readable
-        SiteLogin factory;                       // the maker's default login
-        LoginPrompt promptLogin;                 // empty: the "Account" dialog
+        bool secretsPersistent = false;           // the system's secret store answers
+        std::optional<ModelListStamp> modelList;  // the installed list; nothing: none readable
+        SiteLogin factory;                        // the maker's default login
+        LoginPrompt promptLogin;                  // empty: the "Account" dialog
     };
 
     CSettingsDlg(SiteSettingsForm form, Context context, QWidget* parent = nullptr);

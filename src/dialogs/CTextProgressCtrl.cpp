@@ -109,20 +109,44 @@ std::uint32_t CTextProgressCtrl::StoreColor(std::uint32_t& field, std::uint32_t 
     return previous;
 }
 
-std::uint32_t CTextProgressCtrl::SetBarColor(std::uint32_t rgb) { return StoreColor(barColor_, rgb); }
-std::uint32_t CTextProgressCtrl::SetBkColor(std::uint32_t rgb) { return StoreColor(bkColor_, rgb); }
-std::uint32_t CTextProgressCtrl::SetTextColor(std::uint32_t rgb) { return StoreColor(textColor_, rgb); }
-std::uint32_t CTextProgressCtrl::SetTextBkColor(std::uint32_t rgb) { return StoreColor(textBkColor_, rgb); }
+std::uint32_t CTextProgressCtrl::SetBarColor(std::uint32_t rgb)
+{
+    return StoreColor(barColor_, rgb);
+}
+std::uint32_t CTextProgressCtrl::SetBkColor(std::uint32_t rgb)
+{
+    return StoreColor(bkColor_, rgb);
+}
+std::uint32_t CTextProgressCtrl::SetTextColor(std::uint32_t rgb)
+{
+    return StoreColor(textColor_, rgb);
+}
+std::uint32_t CTextProgressCtrl::SetTextBkColor(std::uint32_t rgb)
+{
+    return StoreColor(textBkColor_, rgb);
+}
 
 QColor CTextProgressCtrl::Resolve(std::uint32_t stored, QPalette::ColorRole role) const
 {
     return stored == kDefaultColor ? palette().color(role) : QColor::fromRgb(stored & 0x00FFFFFFu);
 }
 
-QColor CTextProgressCtrl::GetBarColor() const { return Resolve(barColor_, QPalette::Highlight); }
-QColor CTextProgressCtrl::GetBkColor() const { return Resolve(bkColor_, QPalette::Button); }
-QColor CTextProgressCtrl::GetTextColor() const { return Resolve(textColor_, QPalette::WindowText); }
-QColor CTextProgressCtrl::GetTextBkColor() const { return Resolve(textBkColor_, QPalette::Base); }
+QColor CTextProgressCtrl::GetBarColor() const
+{
+    return Resolve(barColor_, QPalette::Highlight);
+}
+QColor CTextProgressCtrl::GetBkColor() const
+{
+    return Resolve(bkColor_, QPalette::Button);
+}
+QColor CTextProgressCtrl::GetTextColor() const
+{
+    return Resolve(textColor_, QPalette::WindowText);
+}
+QColor CTextProgressCtrl::GetTextBkColor() const
+{
+    return Resolve(textBkColor_, QPalette::Base);
+}
 
 int CTextProgressCtrl::SetShowPercent(int show)
 {

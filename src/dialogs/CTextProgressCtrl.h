@@ -28,7 +28,11 @@ class CTextProgressCtrl : public QWidget {
     Q_OBJECT
 public:
     static constexpr std::uint32_t kDefaultColor = 0xFF000000u;
-    enum Alignment : int { kAlignLeft = 0, kAlignCenter = 1, kAlignRight = 2 };  // left is bottom, right top when vertical
+    enum Alignment : int {
+        kAlignLeft = 0,
+        kAlignCenter = 1,
+        kAlignRight = 2
+    };  // left is bottom, right top when vertical
 
     explicit CTextProgressCtrl(QWidget* parent = nullptr);
 

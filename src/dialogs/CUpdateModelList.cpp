@@ -174,8 +174,8 @@ void CUpdateModelList::RunNetworkUpdate()
         requestOptions.verifyPeer = url.isHttps;
         GuiWait::Run([&] {
             CHTTPRequest request;
-            received = request.SendRequest(path, nullptr, url.host, url.port, 0, CHTTPRequest::kGet, nullptr,
-                                           nullptr, url.isHttps, options_.timeoutMs, requestOptions);
+            received = request.SendRequest(path, nullptr, url.host, url.port, 0, CHTTPRequest::kGet, nullptr, nullptr,
+                                           url.isHttps, options_.timeoutMs, requestOptions);
             if (received)
                 body.assign(request.BodyView());
         });

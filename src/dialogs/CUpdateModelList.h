@@ -41,8 +41,7 @@ namespace settings_keys {
 inline constexpr std::string_view ModelListUpdateServer = "ModelList/UpdateServer";
 }  // namespace settings_keys
 
-inline constexpr const char* kNoUpdateServer =
-    "No update server is set; choose one in Settings or update from a file.";
+inline constexpr const char* kNoUpdateServer = "No update server is set; choose one in Settings or update from a file.";
 inline constexpr const char* kModelListServerPath = "/liveupdate/ModelList/ModelList.xml";
 inline constexpr const char* kModelListRootElement = "MorvexModel";
 

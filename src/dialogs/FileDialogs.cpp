@@ -34,7 +34,8 @@ QStringList NameFiltersOf(std::string_view filter)
         if (description.contains(QLatin1Char('(')))
             filters << description;
         else
-            filters << QStringLiteral("%1 (%2)").arg(description, QString(patterns).replace(QLatin1Char(';'), QLatin1Char(' ')));
+            filters << QStringLiteral("%1 (%2)").arg(description,
+                                                     QString(patterns).replace(QLatin1Char(';'), QLatin1Char(' ')));
     }
     return filters;
 }

@@ -16,7 +16,8 @@
 
 namespace orvane {
 
-IPv4AddressEdit::IPv4AddressEdit(QWidget* parent) : QFrame(parent) {
+IPv4AddressEdit::IPv4AddressEdit(QWidget* parent) : QFrame(parent)
+{
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Sunken);
     setAutoFillBackground(true);
@@ -44,7 +45,8 @@ IPv4AddressEdit::IPv4AddressEdit(QWidget* parent) : QFrame(parent) {
             if (auto* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
                 paste->disconnect();
                 connect(paste, &QAction::triggered, this, [this, i, edit] {
-                    if (!Paste(i, QApplication::clipboard()->text())) edit->paste();
+                    if (!Paste(i, QApplication::clipboard()->text()))
+                        edit->paste();
                 });
             }
             menu->popup(edit->mapToGlobal(at));
@@ -60,60 +62,78 @@ IPv4AddressEdit::IPv4AddressEdit(QWidget* parent) : QFrame(parent) {
     setFocusProxy(edits_[0]);
 }
 
-QLineEdit* IPv4AddressEdit::OctetEdit(int index) const {
-    if (index < 0 || index >= kOctets) return nullptr;
+QLineEdit* IPv4AddressEdit::OctetEdit(int index) const
+{
+    if (index < 0 || index >= kOctets)
+        return nullptr;
     return edits_[static_cast<std::size_t>(index)];
 }
 
-int IPv4AddressEdit::IndexOf(QObject* object) const {
+int IPv4AddressEdit::IndexOf(QObject* object) const
+{
     for (int i = 0; i < kOctets; ++i) {
-        if (edits_[static_cast<std::size_t>(i)] == object) return i;
+        if (edits_[static_cast<std::size_t>(i)] == object)
+            return i;
     }
     return -1;
 }
 
-std::optional<int> IPv4AddressEdit::Octet(int index) const {
+std::optional<int> IPv4AddressEdit::Octet(int index) const
+{
     const QLineEdit* edit = OctetEdit(index);
-    if (edit == nullptr || edit->text().isEmpty()) return std::nullopt;
+    if (edit == nullptr || edit->text().isEmpty())
+        return std::nullopt;
     bool ok = false;
     const int value = edit->text().toInt(&ok);
-    if (!ok) return std::nullopt;
+    if (!ok)
+        return std::nullopt;
     return std::min(value, 255);
 }
 
-void IPv4AddressEdit::SetOctet(int index, std::optional<int> value) {
+void IPv4AddressEdit::SetOctet(int index, std::optional<int> value)
+{
     QLineEdit* edit = OctetEdit(index);
-    if (edit == nullptr) return;
+    if (edit == nullptr)
+        return;
     edit->setText(value ? QString::number(std::clamp(*value, 0, 255)) : QString());
 }
 
-int IPv4AddressEdit::GetAddress(std::uint32_t& address) const {
+int IPv4AddressEdit::GetAddress(std::uint32_t& address) const
+{
     address = 0;
     int filled = 0;
     for (int i = 0; i < kOctets; ++i) {
         const std::optional<int> octet = Octet(i);
-        if (octet) ++filled;
+        if (octet)
+            ++filled;
         address = (address << 8) | static_cast<std::uint32_t>(octet.value_or(0));
     }
     return filled;
 }
 
-void IPv4AddressEdit::SetAddress(std::uint32_t address) {
-    for (int i = 0; i < kOctets; ++i) SetOctet(i, static_cast<int>((address >> (8 * (3 - i))) & 0xFF));
+void IPv4AddressEdit::SetAddress(std::uint32_t address)
+{
+    for (int i = 0; i < kOctets; ++i)
+        SetOctet(i, static_cast<int>((address >> (8 * (3 - i))) & 0xFF));
 }
 
-void IPv4AddressEdit::ClearAddress() {
-    for (int i = 0; i < kOctets; ++i) SetOctet(i, std::nullopt);
+void IPv4AddressEdit::ClearAddress()
+{
+    for (int i = 0; i < kOctets; ++i)
+        SetOctet(i, std::nullopt);
 }
 
-bool IPv4AddressEdit::IsBlank() const {
+bool IPv4AddressEdit::IsBlank() const
+{
     for (int i = 0; i < kOctets; ++i) {
-        if (Octet(i)) return false;
+        if (Octet(i))
+            return false;
     }
     return true;
 }
 
-QString IPv4AddressEdit::Text() const {
+QString IPv4AddressEdit::Text() const
+{
     QStringList parts;
     for (int i = 0; i < kOctets; ++i) {
         const std::optional<int> octet = Octet(i);
@@ -122,7 +142,8 @@ QString IPv4AddressEdit::Text() const {
     return parts.join(QLatin1Char('.'));
 }
 
-void IPv4AddressEdit::SetText(const QString& text) {
+void IPv4AddressEdit::SetText(const QString& text)
+{
     const QStringList parts = text.split(QLatin1Char('.'));
     std::array<int, kOctets> octets{};
     bool valid = parts.size() == kOctets;
@@ -137,10 +158,12 @@ void IPv4AddressEdit::SetText(const QString& text) {
         ClearAddress();
         return;
     }
-    for (int i = 0; i < kOctets; ++i) SetOctet(i, octets[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < kOctets; ++i)
+        SetOctet(i, octets[static_cast<std::size_t>(i)]);
 }
 
-void IPv4AddressEdit::OnEdited(int index) {
+void IPv4AddressEdit::OnEdited(int index)
+{
     QLineEdit* edit = OctetEdit(index);
     bool ok = false;
     int value = edit->text().toInt(&ok);
@@ -159,17 +182,21 @@ void IPv4AddressEdit::OnEdited(int index) {
     }
 }
 
-bool IPv4AddressEdit::Paste(int index, const QString& text) {
+bool IPv4AddressEdit::Paste(int index, const QString& text)
+{
     const QString trimmed = text.trimmed();
-    if (!trimmed.contains(QLatin1Char('.'))) return false;  // digits: the octet takes them itself
+    if (!trimmed.contains(QLatin1Char('.')))
+        return false;  // digits: the octet takes them itself
     const QStringList parts = trimmed.split(QLatin1Char('.'));
-    if (parts.size() > kOctets - index) return true;
+    if (parts.size() > kOctets - index)
+        return true;
     std::array<int, kOctets> values{};
     for (int i = 0; i < parts.size(); ++i) {
         bool ok = false;
         const int value = parts[i].toInt(&ok);
         // Anything but whole octets is refused whole rather than half taken.
-        if (!ok || parts[i].isEmpty() || parts[i].size() > 3 || value < 0 || value > 255) return true;
+        if (!ok || parts[i].isEmpty() || parts[i].size() > 3 || value < 0 || value > 255)
+            return true;
         values[static_cast<std::size_t>(i)] = value;
     }
     for (int i = 0; i < parts.size(); ++i) {
@@ -180,9 +207,11 @@ bool IPv4AddressEdit::Paste(int index, const QString& text) {
     return true;
 }
 
-void IPv4AddressEdit::FocusOctet(int index, bool atEnd) {
+void IPv4AddressEdit::FocusOctet(int index, bool atEnd)
+{
     QLineEdit* edit = OctetEdit(index);
-    if (edit == nullptr) return;
+    if (edit == nullptr)
+        return;
     edit->setFocus(Qt::OtherFocusReason);
     if (atEnd) {
         edit->setCursorPosition(static_cast<int>(edit->text().size()));
@@ -191,50 +220,57 @@ void IPv4AddressEdit::FocusOctet(int index, bool atEnd) {
     }
 }
 
-bool IPv4AddressEdit::eventFilter(QObject* watched, QEvent* event) {
+bool IPv4AddressEdit::eventFilter(QObject* watched, QEvent* event)
+{
     const int index = IndexOf(watched);
-    if (index < 0 || event->type() != QEvent::KeyPress) return QFrame::eventFilter(watched, event);
+    if (index < 0 || event->type() != QEvent::KeyPress)
+        return QFrame::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     QLineEdit* edit = edits_[static_cast<std::size_t>(index)];
     const bool justAdvanced = advancedTo_ == index;
     advancedTo_ = -1;
     if (key->matches(QKeySequence::Paste)) {
-        if (Paste(index, QApplication::clipboard()->text())) return true;
+        if (Paste(index, QApplication::clipboard()->text()))
+            return true;
         return QFrame::eventFilter(watched, event);
     }
     switch (key->key()) {
-        case Qt::Key_Period:
-        case Qt::Key_Space:
-            // Three digits already moved on: this dot ends the same octet.
-            if (justAdvanced) return true;
-            if (!edit->text().isEmpty() && index + 1 < kOctets) FocusOctet(index + 1, false);
+    case Qt::Key_Period:
+    case Qt::Key_Space:
+        // Three digits already moved on: this dot ends the same octet.
+        if (justAdvanced)
             return true;
-        case Qt::Key_Backspace:
-            if (edit->cursorPosition() == 0 && !edit->hasSelectedText() && index > 0) {
-                FocusOctet(index - 1, true);
-                return true;
-            }
-            break;
-        case Qt::Key_Left:
-            if (edit->cursorPosition() == 0 && index > 0) {
-                FocusOctet(index - 1, true);
-                return true;
-            }
-            break;
-        case Qt::Key_Right:
-            if (edit->cursorPosition() == edit->text().size() && index + 1 < kOctets) {
-                FocusOctet(index + 1, false);
-                return true;
-            }
-            break;
-        default: break;
+        if (!edit->text().isEmpty() && index + 1 < kOctets)
+            FocusOctet(index + 1, false);
+        return true;
+    case Qt::Key_Backspace:
+        if (edit->cursorPosition() == 0 && !edit->hasSelectedText() && index > 0) {
+            FocusOctet(index - 1, true);
+            return true;
+        }
+        break;
+    case Qt::Key_Left:
+        if (edit->cursorPosition() == 0 && index > 0) {
+            FocusOctet(index - 1, true);
+            return true;
+        }
+        break;
+    case Qt::Key_Right:
+        if (edit->cursorPosition() == edit->text().size() && index + 1 < kOctets) {
+            FocusOctet(index + 1, false);
+            return true;
+        }
+        break;
+    default: break;
     }
     return QFrame::eventFilter(watched, event);
 }
 
-void IPv4AddressEdit::changeEvent(QEvent* event) {
+void IPv4AddressEdit::changeEvent(QEvent* event)
+{
     // A disabled field greys its background like a disabled line edit.
-    if (event->type() == QEvent::EnabledChange) setBackgroundRole(isEnabled() ? QPalette::Base : QPalette::Window);
+    if (event->type() == QEvent::EnabledChange)
+        setBackgroundRole(isEnabled() ? QPalette::Base : QPalette::Window);
     QFrame::changeEvent(event);
 }
 

@@ -48,7 +48,8 @@ LoginDialog::LoginDialog(const std::string& user, const std::string& password, Q
 void LoginDialog::SetRequest(const std::string& subject, const std::string& refusal)
 {
     // Device texts are shown as plain text: a model name is no markup.
-    subject_->setText(subject.empty() ? QString() : QStringLiteral("Log in to %1").arg(QString::fromStdString(subject)));
+    subject_->setText(subject.empty() ? QString()
+                                      : QStringLiteral("Log in to %1").arg(QString::fromStdString(subject)));
     subject_->setVisible(!subject.empty());
     refusal_->setText(QString::fromStdString(refusal));
     refusal_->setVisible(!refusal.empty());

@@ -35,8 +35,8 @@ std::vector<DeviceResult> ProgressCommandRunner::Run(const CommandPlan& plan)
         [&] {
             results = ExecutePlan(plan, cancel_, [&window](std::size_t index) {
                 // Posted: the window belongs to the user-interface thread.
-                QMetaObject::invokeMethod(&window, [&window, index] { window.ShowDevice(index); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &window, [&window, index] { window.ShowDevice(index); }, Qt::QueuedConnection);
             });
         },
         &window);

@@ -54,7 +54,8 @@ struct LookupItem {
 // twice; a login the user gave it meanwhile is a new look-up.
 std::string LookupKey(const DeviceCommonInfo& record)
 {
-    std::string key = record.EndpointReference.empty() ? "s " + record.ONVIFServiceURI : "e " + record.EndpointReference;
+    std::string key =
+        record.EndpointReference.empty() ? "s " + record.ONVIFServiceURI : "e " + record.EndpointReference;
     key += '\n';
     key += record.UserName;
     key += '\n';
@@ -72,8 +73,9 @@ SearchLibraryApi SearchLibraryApi::Nexara()
     api.setReach = [](SearchHandle handle, const SearchReach& reach) {
         return Nexara_SetReach(handle, reach.targets.c_str(), reach.unicastRate);
     };
-    api.start = [](SearchHandle handle, std::uint32_t kind, SearchReplyCallback callback, int timeout,
-                   void* context) { return Nexara_Start(handle, kind, callback, timeout, context); };
+    api.start = [](SearchHandle handle, std::uint32_t kind, SearchReplyCallback callback, int timeout, void* context) {
+        return Nexara_Start(handle, kind, callback, timeout, context);
+    };
     api.stop = [](SearchHandle handle) { return Nexara_Stop(handle); };
     return api;
 }
@@ -196,7 +198,7 @@ public:
 
     DeviceInfoDB* database;
     std::shared_ptr<const ModelCatalog> catalog;  // never null after construction
-    mutable std::mutex newDeviceLoginsLock;  // guards newDeviceLogins; taken by pool workers
+    mutable std::mutex newDeviceLoginsLock;       // guards newDeviceLogins; taken by pool workers
     DiscoveryLogins newDeviceLogins;
     std::atomic<bool> searching{false};
     std::function<HardwareAddressAnswer(const DeviceCommonInfo&)> ask;
@@ -265,83 +267,83 @@ struct DeviceFinder::BusyToken {
 DeviceFinder::DeviceFinder(DeviceInfoDB* database) : DeviceFinder(database, DeviceFinderOptions{}) {}
 
 DeviceFinder::DeviceFinder(DeviceInfoDB* database, DeviceFinderOptions options)
-    : m_state(std::make_shared<State>(database, options.askHardwareAddress, options.siteLogins, options.lookupRefused)),
-      m_options(std::move(options))
+    : state_(std::make_shared<State>(database, options.askHardwareAddress, options.siteLogins, options.lookupRefused)),
+      options_(std::move(options))
 {
-    if (m_options.library.initialize)
-        m_handle = m_options.library.initialize();
-    if (m_handle != 0 && m_options.library.setReach)
-        m_options.library.setReach(m_handle, m_options.reach);
-    m_state->SetNewDeviceLogins(m_options.logins);
+    if (options_.library.initialize)
+        handle_ = options_.library.initialize();
+    if (handle_ != 0 && options_.library.setReach)
+        options_.library.setReach(handle_, options_.reach);
+    state_->SetNewDeviceLogins(options_.logins);
     // A missing model list leaves the catalog empty: devices are still found.
-    m_state->catalog = m_options.catalog ? m_options.catalog : ModelCatalog::LoadShared(m_options.modelListPath);
+    state_->catalog = options_.catalog ? options_.catalog : ModelCatalog::LoadShared(options_.modelListPath);
 }
 
 bool DeviceFinder::Reconfigure(const SearchReach& reach, const DiscoveryLogins& logins)
 {
-    m_options.reach = reach;
-    m_options.logins = logins;
-    m_state->SetNewDeviceLogins(logins);
-    if (m_handle == 0 || !m_options.library.setReach)
+    options_.reach = reach;
+    options_.logins = logins;
+    state_->SetNewDeviceLogins(logins);
+    if (handle_ == 0 || !options_.library.setReach)
         return true;
-    return m_options.library.setReach(m_handle, reach) == kNexaraOk;
+    return options_.library.setReach(handle_, reach) == kNexaraOk;
 }
 
 DeviceFinder::~DeviceFinder()
 {
     if (Searching())
         StopSearch();
-    if (m_handle != 0 && m_options.library.destroy)
-        m_options.library.destroy(m_handle);
-    m_handle = 0;
-    if (m_worker.joinable())
-        m_worker.join();
+    if (handle_ != 0 && options_.library.destroy)
+        options_.library.destroy(handle_);
+    handle_ = 0;
+    if (worker_.joinable())
+        worker_.join();
 }
 
 bool DeviceFinder::Searching() const
 {
-    return m_state->searching.load();
+    return state_->searching.load();
 }
 
 const ModelCatalog& DeviceFinder::Catalog() const
 {
-    return *m_state->catalog;
+    return *state_->catalog;
 }
 
 IDiscoveryContext& DeviceFinder::Context()
 {
-    return *m_state;
+    return *state_;
 }
 
 std::int32_t DeviceFinder::SearchGeneration() const
 {
-    return m_state->generation.load();
+    return state_->generation.load();
 }
 
 bool DeviceFinder::AddIfCurrent(const DeviceCommonInfo& record, std::int32_t generation)
 {
-    return m_state->AddIfCurrent(record, generation);
+    return state_->AddIfCurrent(record, generation);
 }
 
 bool DeviceFinder::UpdateIfCurrent(const DeviceCommonInfo& record, std::int32_t generation)
 {
-    return m_state->UpdateIfCurrent(record, generation);
+    return state_->UpdateIfCurrent(record, generation);
 }
 
 bool DeviceFinder::StartSearch(std::uint32_t kind)
 {
-    if (m_handle == 0)
+    if (handle_ == 0)
         return false;
-    if (!m_state->searching.load()) {
-        if (m_worker.joinable())
-            m_worker.join();
-        m_state->ClearQueue();
-        m_state->onvif.Resume();
-        ++m_state->generation;
-        m_state->searching = true;
-        m_signal = std::make_shared<WorkerSignal>();
-        m_worker = std::thread([state = m_state, signal = m_signal, workers = m_options.workerCount,
-                                lookupWorkers = m_options.lookupWorkerCount, drainTimeout = m_options.drainTimeout] {
+    if (!state_->searching.load()) {
+        if (worker_.joinable())
+            worker_.join();
+        state_->ClearQueue();
+        state_->onvif.Resume();
+        ++state_->generation;
+        state_->searching = true;
+        signal_ = std::make_shared<WorkerSignal>();
+        worker_ = std::thread([state = state_, signal = signal_, workers = options_.workerCount,
+                               lookupWorkers = options_.lookupWorkerCount, drainTimeout = options_.drainTimeout] {
             ThreadPool pool;
             if (workers > 0)
                 pool.Start(workers);
@@ -403,60 +405,60 @@ bool DeviceFinder::StartSearch(std::uint32_t kind)
             signal->Finish();
         });
     }
-    return m_options.library.start &&
-           m_options.library.start(m_handle, kind, &DeviceFinder::OnSearchReply, kSearchTimeoutMs, this) == 0;
+    return options_.library.start &&
+           options_.library.start(handle_, kind, &DeviceFinder::OnSearchReply, kSearchTimeoutMs, this) == 0;
 }
 
 bool DeviceFinder::StopSearch(const DrainHook& drain)
 {
-    if (m_handle == 0)
+    if (handle_ == 0)
         return false;
-    m_state->searching = false;
-    m_state->queueChanged.notify_all();
-    if (m_options.library.stop)
-        m_options.library.stop(m_handle);
-    m_state->onvif.AbortAll();
-    if (m_worker.joinable()) {
-        const auto deadline = Clock::now() + m_options.stopTimeout;
+    state_->searching = false;
+    state_->queueChanged.notify_all();
+    if (options_.library.stop)
+        options_.library.stop(handle_);
+    state_->onvif.AbortAll();
+    if (worker_.joinable()) {
+        const auto deadline = Clock::now() + options_.stopTimeout;
         bool ended = false;
         for (;;) {
-            ended = m_signal->WaitFor(kStopStep);
+            ended = signal_->WaitFor(kStopStep);
             if (drain)
                 drain();
             if (ended || Clock::now() >= deadline)
                 break;
         }
         if (ended)
-            m_worker.join();
+            worker_.join();
         else
-            m_worker.detach();  // holds the state by shared pointer; ends on its own
+            worker_.detach();  // holds the state by shared pointer; ends on its own
     }
-    m_state->ClearQueue();
+    state_->ClearQueue();
     return true;
 }
 
 bool DeviceFinder::EnqueueReply(std::uint32_t kind, std::string_view text, std::int32_t generation)
 {
-    if (!m_state->searching.load())
+    if (!state_->searching.load())
         return false;
     ReplyItem item{kind, std::string(text), generation, HashOf(kind, text)};
     {
-        std::lock_guard guard(m_state->queueLock);
+        std::lock_guard guard(state_->queueLock);
         const std::size_t cost = CostOf(item);
         const std::size_t byteBound =
             item.text.size() <= kOrdinaryReplyBytes ? kMaxQueuedBytes + kOrdinaryReserveBytes : kMaxQueuedBytes;
-        if (m_state->queue.size() >= kMaxQueuedReplies || m_state->queuedBytes + cost > byteBound)
+        if (state_->queue.size() >= kMaxQueuedReplies || state_->queuedBytes + cost > byteBound)
             return false;
-        if (m_state->queued.count(item.hash)) {
-            for (const ReplyItem& waiting : m_state->queue)
+        if (state_->queued.count(item.hash)) {
+            for (const ReplyItem& waiting : state_->queue)
                 if (waiting.hash == item.hash && waiting.kind == kind && waiting.text == item.text)
                     return false;
         }
-        m_state->queued.insert(item.hash);
-        m_state->queuedBytes += cost;
-        m_state->queue.push_back(std::move(item));
+        state_->queued.insert(item.hash);
+        state_->queuedBytes += cost;
+        state_->queue.push_back(std::move(item));
     }
-    m_state->queueChanged.notify_one();
+    state_->queueChanged.notify_one();
     return true;
 }
 
@@ -465,26 +467,26 @@ void DeviceFinder::OnSearchReply(std::uint32_t kind, const char* text, void* con
     auto* finder = static_cast<DeviceFinder*>(context);
     if (!finder || !text || !finder->Searching())
         return;
-    finder->EnqueueReply(kind, text, finder->m_state->generation.load());
+    finder->EnqueueReply(kind, text, finder->state_->generation.load());
 }
 
 std::size_t DeviceFinder::QueuedReplies() const
 {
-    std::lock_guard guard(m_state->queueLock);
-    return m_state->queue.size();
+    std::lock_guard guard(state_->queueLock);
+    return state_->queue.size();
 }
 
 std::size_t DeviceFinder::QueuedBytes() const
 {
-    std::lock_guard guard(m_state->queueLock);
-    return m_state->queuedBytes;
+    std::lock_guard guard(state_->queueLock);
+    return state_->queuedBytes;
 }
 
 bool DeviceFinder::WaitUntilIdle(std::chrono::milliseconds timeout) const
 {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
-        if (m_state->Idle())
+        if (state_->Idle())
             return true;
         if (Clock::now() >= deadline)
             return false;

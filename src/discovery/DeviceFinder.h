@@ -79,7 +79,7 @@ struct DeviceFinderOptions {
     // Told, on a pool thread, of a device that refused every login its look-up offered
     // (more than one); empty: nobody is told.
     std::function<void(const DeviceCommonInfo&)> lookupRefused;
-    int workerCount = 0;  // pool workers; 0: the pool's default (twice the processors)
+    int workerCount = 0;        // pool workers; 0: the pool's default (twice the processors)
     int lookupWorkerCount = 0;  // hardware-address look-ups at once; 0: kLookupWorkers
     // StopSearch waits at most this long for the worker, then lets it end on its own.
     std::chrono::milliseconds stopTimeout{10000};
@@ -131,7 +131,7 @@ public:
     bool Searching() const;
 
     // The library handle, shared with the views for their commands; 0 when it failed.
-    SearchHandle Handle() const { return m_handle; }
+    SearchHandle Handle() const { return handle_; }
     const ModelCatalog& Catalog() const;
 
     // The number of the current (or last) search: 0 before the first, then one more at
@@ -162,11 +162,11 @@ private:
     struct WorkerSignal;
     struct BusyToken;
 
-    std::shared_ptr<State> m_state;
-    DeviceFinderOptions m_options;
-    SearchHandle m_handle = 0;
-    std::thread m_worker;
-    std::shared_ptr<WorkerSignal> m_signal;
+    std::shared_ptr<State> state_;
+    DeviceFinderOptions options_;
+    SearchHandle handle_ = 0;
+    std::thread worker_;
+    std::shared_ptr<WorkerSignal> signal_;
 };
 
 }  // namespace orvane

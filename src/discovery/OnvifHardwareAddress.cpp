@@ -9,27 +9,26 @@ HardwareAddressAnswer OnvifHardwareAddress::Ask(const DeviceCommonInfo& record)
 {
     COnvifManage client(kTimeoutSeconds);
     {
-        std::lock_guard guard(m_lock);
-        if (m_aborted)
+        std::lock_guard guard(lock_);
+        if (aborted_)
             return {};
-        m_running.insert(&client);
+        running_.insert(&client);
     }
     HardwareAddressAnswer answer;
-    int result = client.Open(record.ServiceURIForActiveIP(), record.UserName, record.Password, nullptr, 8080,
-                             nullptr, nullptr);
+    int result =
+        client.Open(record.ServiceURIForActiveIP(), record.UserName, record.Password, nullptr, 8080, nullptr, nullptr);
     if (result == 0) {
         const OnvifNetworkInterfacesResponse* response = nullptr;
         result = client.GetNetworkInterfaces(response);
-        if (result == 0 && response && !response->NetworkInterfaces.empty() &&
-            response->NetworkInterfaces.front().Info)
+        if (result == 0 && response && !response->NetworkInterfaces.empty() && response->NetworkInterfaces.front().Info)
             answer.address = response->NetworkInterfaces.front().Info->HwAddress;
     }
     answer.refused = result == ToInt(OnvifResult::NotAuthorized);
     answer.answered = result == 0 || answer.refused || result == ToInt(OnvifResult::HttpError) ||
                       result == ToInt(OnvifResult::MalformedReply) || result == ToInt(OnvifResult::Fault) ||
                       result == ToInt(OnvifResult::NotSupported);
-    std::lock_guard guard(m_lock);
-    m_running.erase(&client);
+    std::lock_guard guard(lock_);
+    running_.erase(&client);
     return answer;
 }
 
@@ -37,16 +36,16 @@ void OnvifHardwareAddress::AbortAll()
 {
     // Close is final for the client and safe against a call in progress; the lock keeps
     // every listed client alive until it is closed.
-    std::lock_guard guard(m_lock);
-    m_aborted = true;
-    for (COnvifManage* client : m_running)
+    std::lock_guard guard(lock_);
+    aborted_ = true;
+    for (COnvifManage* client : running_)
         client->Close();
 }
 
 void OnvifHardwareAddress::Resume()
 {
-    std::lock_guard guard(m_lock);
-    m_aborted = false;
+    std::lock_guard guard(lock_);
+    aborted_ = false;
 }
 
 }  // namespace orvane

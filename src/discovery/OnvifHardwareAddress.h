@@ -31,9 +31,9 @@ public:
     void Resume();
 
 private:
-    std::mutex m_lock;
-    bool m_aborted = false;
-    std::set<COnvifManage*> m_running;
+    std::mutex lock_;
+    bool aborted_ = false;
+    std::set<COnvifManage*> running_;
 };
 
 }  // namespace orvane

@@ -29,11 +29,11 @@ inline constexpr std::string_view kAddressingNamespace = "http://schemas.xmlsoap
 inline constexpr std::string_view kDiscoveryNamespace = "http://schemas.xmlsoap.org/ws/2005/04/discovery";
 
 struct WsDiscoveryReading {
-    std::string addressingPrefix;  // as the root declares it ("wsa" when it does not)
-    std::string discoveryPrefix;   // ("d" when it does not)
-    std::string endpointAddress;   // the first Address element's text, may be empty
-    std::string serviceAddress;    // the first XAddrs entry
-    std::string host;              // its host
+    std::string addressingPrefix;      // as the root declares it ("wsa" when it does not)
+    std::string discoveryPrefix;       // ("d" when it does not)
+    std::string endpointAddress;       // the first Address element's text, may be empty
+    std::string serviceAddress;        // the first XAddrs entry
+    std::string host;                  // its host
     std::string scopeHardwareAddress;  // from a MAC scope, "AA:BB:CC:DD:EE:FF"; may be empty
 };
 

@@ -4,12 +4,15 @@
 
 namespace orvane {
 
-FilterList::FilterList(const FilterList& other) {
+FilterList::FilterList(const FilterList& other)
+{
     filters_.reserve(other.filters_.size());
-    for (const auto& filter : other.filters_) filters_.push_back(filter->Clone());
+    for (const auto& filter : other.filters_)
+        filters_.push_back(filter->Clone());
 }
 
-FilterList& FilterList::operator=(const FilterList& other) {
+FilterList& FilterList::operator=(const FilterList& other)
+{
     if (this != &other) {
         FilterList copy(other);
         filters_ = std::move(copy.filters_);
@@ -17,26 +20,37 @@ FilterList& FilterList::operator=(const FilterList& other) {
     return *this;
 }
 
-void FilterList::AddFilter(const IDeviceFilter* filter) {
-    if (filter == nullptr) return;
+void FilterList::AddFilter(const IDeviceFilter* filter)
+{
+    if (filter == nullptr)
+        return;
     for (const auto& held : filters_) {
-        if (held->Equals(*filter)) return;
+        if (held->Equals(*filter))
+            return;
     }
     filters_.push_back(filter->Clone());
 }
 
-void FilterList::RemoveFilter(const IDeviceFilter* filter) {
-    if (filter == nullptr) return;
-    auto it = std::find_if(filters_.begin(), filters_.end(),
-                           [filter](const auto& held) { return held->Equals(*filter); });
-    if (it != filters_.end()) filters_.erase(it);
+void FilterList::RemoveFilter(const IDeviceFilter* filter)
+{
+    if (filter == nullptr)
+        return;
+    auto it =
+        std::find_if(filters_.begin(), filters_.end(), [filter](const auto& held) { return held->Equals(*filter); });
+    if (it != filters_.end())
+        filters_.erase(it);
 }
 
-void FilterList::ClearFilters() { filters_.clear(); }
+void FilterList::ClearFilters()
+{
+    filters_.clear();
+}
 
-bool FilterList::PassesFilters(const DeviceCommonInfo& record) const {
+bool FilterList::PassesFilters(const DeviceCommonInfo& record) const
+{
     for (const auto& filter : filters_) {
-        if (!filter->Accept(record)) return false;
+        if (!filter->Accept(record))
+            return false;
     }
     return true;
 }

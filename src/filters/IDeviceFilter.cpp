@@ -2,9 +2,11 @@
 
 namespace orvane {
 
-bool IDeviceFilter::Apply(const DeviceList& source, DeviceList& out) const {
+bool IDeviceFilter::Apply(const DeviceList& source, DeviceList& out) const
+{
     for (const DeviceCommonInfo& record : source) {
-        if (Accept(record)) out.push_back(record);
+        if (Accept(record))
+            out.push_back(record);
     }
     return true;
 }

@@ -11,7 +11,6 @@ namespace orvane {
 
 // Encodes `length` bytes into `output`. Adds no terminating NUL. Returns false when
 // the encoded text would not fit `capacity` characters; `written` is then 0.
-bool Base64Encode(const void* bytes, std::size_t length, char* output, std::size_t capacity,
-                  std::size_t& written);
+bool Base64Encode(const void* bytes, std::size_t length, char* output, std::size_t capacity, std::size_t& written);
 
 }  // namespace orvane

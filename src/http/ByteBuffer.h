@@ -42,33 +42,33 @@ public:
     bool SetLength(std::uint32_t length);
 
     // The unread bytes, NUL-terminated.
-    const char* Data() const { return m_data + m_readOffset; }
-    char* Data() { return m_data + m_readOffset; }
-    std::uint32_t Length() const { return m_unreadLength; }
-    bool Empty() const { return m_unreadLength == 0; }
-    std::string_view View() const { return {Data(), m_unreadLength}; }
+    const char* Data() const { return data_ + readOffset_; }
+    char* Data() { return data_ + readOffset_; }
+    std::uint32_t Length() const { return unreadLength_; }
+    bool Empty() const { return unreadLength_ == 0; }
+    std::string_view View() const { return {Data(), unreadLength_}; }
 
     // The whole storage from its first byte, Capacity() bytes long.
-    char* Storage() { return m_data; }
+    char* Storage() { return data_; }
 
-    std::uint32_t Capacity() const { return m_capacity; }
-    std::uint32_t ReadOffset() const { return m_readOffset; }
-    std::uint32_t WriteOffset() const { return m_writeOffset; }
-    std::uint32_t InitialSize() const { return m_initialSize; }
-    std::uint32_t CompactionThreshold() const { return m_compactionThreshold; }
+    std::uint32_t Capacity() const { return capacity_; }
+    std::uint32_t ReadOffset() const { return readOffset_; }
+    std::uint32_t WriteOffset() const { return writeOffset_; }
+    std::uint32_t InitialSize() const { return initialSize_; }
+    std::uint32_t CompactionThreshold() const { return compactionThreshold_; }
 
 private:
     // Makes room for `length` more bytes after the write offset.
     bool Reserve(std::uint32_t length);
 
-    char* m_data = nullptr;
-    std::uint32_t m_capacity = 0;
-    std::uint32_t m_unreadLength = 0;
-    std::uint32_t m_readOffset = 0;
-    std::uint32_t m_writeOffset = 0;
-    std::uint32_t m_initialSize = 0;
-    std::uint32_t m_shrinkThreshold = kShrinkThreshold;
-    std::uint32_t m_compactionThreshold = 0;
+    char* data_ = nullptr;
+    std::uint32_t capacity_ = 0;
+    std::uint32_t unreadLength_ = 0;
+    std::uint32_t readOffset_ = 0;
+    std::uint32_t writeOffset_ = 0;
+    std::uint32_t initialSize_ = 0;
+    std::uint32_t shrinkThreshold_ = kShrinkThreshold;
+    std::uint32_t compactionThreshold_ = 0;
 };
 
 }  // namespace orvane

@@ -31,9 +31,13 @@ constexpr std::size_t kReceiveScratch = 8196;
 // trickling bytes) fails once it has taken this many time-outs in all.
 constexpr std::uint64_t kReplyTimeouts = 10;
 
-bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
-bool SetTimeouts(int fd, std::uint32_t timeoutMs) {
+bool SetTimeouts(int fd, std::uint32_t timeoutMs)
+{
     timeval tv{};
     tv.tv_sec = static_cast<time_t>(timeoutMs / 1000);
     tv.tv_usec = static_cast<suseconds_t>((timeoutMs % 1000) * 1000);
@@ -41,28 +45,31 @@ bool SetTimeouts(int fd, std::uint32_t timeoutMs) {
            setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) == 0;
 }
 
-bool SetBlocking(int fd, bool blocking) {
+bool SetBlocking(int fd, bool blocking)
+{
     const int flags = fcntl(fd, F_GETFL, 0);
-    if (flags < 0) return false;
+    if (flags < 0)
+        return false;
     return fcntl(fd, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) == 0;
 }
 
 }  // namespace
 
-const char* to_string(HttpError error) {
+const char* to_string(HttpError error)
+{
     switch (error) {
-        case HttpError::None: return "none";
-        case HttpError::BadRequest: return "bad request";
-        case HttpError::Resolve: return "host not resolved";
-        case HttpError::Socket: return "socket error";
-        case HttpError::Connect: return "connect failed";
-        case HttpError::ConnectTimeout: return "connect timed out";
-        case HttpError::Tls: return "TLS handshake failed";
-        case HttpError::Send: return "send failed";
-        case HttpError::Receive: return "receive failed";
-        case HttpError::ReceiveTimeout: return "receive timed out";
-        case HttpError::TooLarge: return "reply too large";
-        case HttpError::Aborted: return "aborted";
+    case HttpError::None: return "none";
+    case HttpError::BadRequest: return "bad request";
+    case HttpError::Resolve: return "host not resolved";
+    case HttpError::Socket: return "socket error";
+    case HttpError::Connect: return "connect failed";
+    case HttpError::ConnectTimeout: return "connect timed out";
+    case HttpError::Tls: return "TLS handshake failed";
+    case HttpError::Send: return "send failed";
+    case HttpError::Receive: return "receive failed";
+    case HttpError::ReceiveTimeout: return "receive timed out";
+    case HttpError::TooLarge: return "reply too large";
+    case HttpError::Aborted: return "aborted";
     }
     return "unknown";
 }
@@ -70,59 +77,72 @@ const char* to_string(HttpError error) {
 // POSIX sockets need no library start-up; SIGPIPE is avoided per call (MSG_NOSIGNAL).
 CHTTPRequest::CHTTPRequest() = default;
 
-CHTTPRequest::~CHTTPRequest() { Close(); }
+CHTTPRequest::~CHTTPRequest()
+{
+    Close();
+}
 
-bool CHTTPRequest::Fail(HttpError error) {
-    m_lastError = m_aborted.load() ? HttpError::Aborted : error;
+bool CHTTPRequest::Fail(HttpError error)
+{
+    lastError_ = aborted_.load() ? HttpError::Aborted : error;
     return false;
 }
 
 bool CHTTPRequest::SendRequest(std::string_view path, const char* body, std::string_view host, std::uint16_t port,
                                std::uint32_t bodyLength, int method, const char* user, const char* password,
-                               bool useTls, std::uint32_t timeoutMs) {
+                               bool useTls, std::uint32_t timeoutMs)
+{
     return SendRequest(path, body, host, port, bodyLength, method, user, password, useTls, timeoutMs,
                        HttpRequestOptions{});
 }
 
 bool CHTTPRequest::SendRequest(std::string_view path, const char* body, std::string_view host, std::uint16_t port,
                                std::uint32_t bodyLength, int method, const char* user, const char* password,
-                               bool useTls, std::uint32_t timeoutMs, const HttpRequestOptions& options) {
-    if (timeoutMs != 0) m_timeoutMs = timeoutMs;
+                               bool useTls, std::uint32_t timeoutMs, const HttpRequestOptions& options)
+{
+    if (timeoutMs != 0)
+        timeoutMs_ = timeoutMs;
     // Results of an earlier request never survive into this one, not even on failure.
-    m_lastError = HttpError::None;
-    m_statusCode = 0;
-    m_parser.Reset();
-    m_requestText.Consume(ByteBuffer::kAll);
+    lastError_ = HttpError::None;
+    statusCode_ = 0;
+    parser_.Reset();
+    requestText_.Consume(ByteBuffer::kAll);
 
-    if (method < kGet || method > kDelete || HasLineBreak(options.contentType)) return Fail(HttpError::BadRequest);
+    if (method < kGet || method > kDelete || HasLineBreak(options.contentType))
+        return Fail(HttpError::BadRequest);
     for (const auto& [name, value] : options.extraHeaders) {
         if (name.empty() || HasLineBreak(name) || name.find(':') != std::string::npos || HasLineBreak(value)) {
             return Fail(HttpError::BadRequest);
         }
     }
-    if (m_aborted.load()) return Fail(HttpError::Aborted);
+    if (aborted_.load())
+        return Fail(HttpError::Aborted);
 
-    if (!Connect(host, port, useTls, options.verifyPeer)) return false;
+    if (!Connect(host, port, useTls, options.verifyPeer))
+        return false;
     if (!BuildRequest(path, body, host, bodyLength, method, user, password, options)) {
         Close();
         return Fail(HttpError::BadRequest);
     }
-    if (!Send(m_requestText.Data(), m_requestText.Length())) {
+    if (!Send(requestText_.Data(), requestText_.Length())) {
         Close();
         return Fail(HttpError::Send);
     }
     const bool received = Receive();
     Close();
-    m_statusCode = m_aborted.load() ? 0 : m_parser.StatusCode();
-    if (!received) return false;
-    if (m_aborted.load()) return Fail(HttpError::Aborted);
+    statusCode_ = aborted_.load() ? 0 : parser_.StatusCode();
+    if (!received)
+        return false;
+    if (aborted_.load())
+        return Fail(HttpError::Aborted);
     return true;
 }
 
 bool CHTTPRequest::BuildRequest(std::string_view path, const char* body, std::string_view host,
                                 std::uint32_t bodyLength, int method, const char* user, const char* password,
-                                const HttpRequestOptions& options) {
-    m_authorizationLine.clear();
+                                const HttpRequestOptions& options)
+{
+    authorizationLine_.clear();
     if (user != nullptr && password != nullptr) {
         std::string joined = std::string(user) + ":" + password;
         std::array<char, kCredentialArea> encoded;
@@ -130,17 +150,18 @@ bool CHTTPRequest::BuildRequest(std::string_view path, const char* body, std::st
         // Credentials too long for their areas send no authorization at all.
         if (joined.size() < kCredentialArea &&
             Base64Encode(joined.data(), joined.size(), encoded.data(), encoded.size() - 1, written)) {
-            m_authorizationLine = "Authorization: Basic " + std::string(encoded.data(), written) + "\r\n";
+            authorizationLine_ = "Authorization: Basic " + std::string(encoded.data(), written) + "\r\n";
         }
     }
 
     std::string hostValue;
-    if (m_ipv6Connection && host.find(':') != std::string_view::npos) {
+    if (ipv6Connection_ && host.find(':') != std::string_view::npos) {
         hostValue = "[" + std::string(host) + "]";
     } else {
         hostValue = std::string(host);
     }
-    if (hostValue.size() > kMaxHostHeader) hostValue.resize(kMaxHostHeader);
+    if (hostValue.size() > kMaxHostHeader)
+        hostValue.resize(kMaxHostHeader);
 
     std::string text;
     text.reserve(256 + path.size() + (body != nullptr ? bodyLength : 0));
@@ -148,14 +169,14 @@ bool CHTTPRequest::BuildRequest(std::string_view path, const char* body, std::st
     text += ' ';
     text += path;
     text += " HTTP/1.1\r\nAccept: */*\r\nUser-Agent: ";
-    text += m_userAgent;
+    text += userAgent_;
     text += "\r\nHost: ";
     text += hostValue;
     text += "\r\n";
-    text += m_authorizationLine;
+    text += authorizationLine_;
     text += "Connection: Keep-Alive\r\n";
     if (options.contentType.empty()) {
-        text += m_contentTypeLine;
+        text += contentTypeLine_;
     } else {
         text += "Content-Type: " + options.contentType + "\r\n";
     }
@@ -168,14 +189,16 @@ bool CHTTPRequest::BuildRequest(std::string_view path, const char* body, std::st
     } else {
         text += "\r\n";
     }
-    if (text.size() > 0xFFFFFFF0u) return false;
-    return m_requestText.Assign(text.data(), static_cast<std::uint32_t>(text.size()));
+    if (text.size() > 0xFFFFFFF0u)
+        return false;
+    return requestText_.Assign(text.data(), static_cast<std::uint32_t>(text.size()));
 }
 
-bool CHTTPRequest::Connect(std::string_view host, std::uint16_t port, bool useTls, bool verifyPeer) {
+bool CHTTPRequest::Connect(std::string_view host, std::uint16_t port, bool useTls, bool verifyPeer)
+{
     Close();
-    m_tlsActive = false;
-    m_ipv6Connection = false;
+    tlsActive_ = false;
+    ipv6Connection_ = false;
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -195,15 +218,16 @@ bool CHTTPRequest::Connect(std::string_view host, std::uint16_t port, bool useTl
     freeaddrinfo(results);
 
     const int fd = ::socket(first.ai_family, first.ai_socktype | SOCK_CLOEXEC, first.ai_protocol);
-    if (fd < 0) return Fail(HttpError::Socket);
-    m_ipv6Connection = first.ai_family == AF_INET6;
+    if (fd < 0)
+        return Fail(HttpError::Socket);
+    ipv6Connection_ = first.ai_family == AF_INET6;
     {
-        std::lock_guard lock(m_socketLock);
-        if (m_aborted.load()) {
+        std::lock_guard lock(socketLock_);
+        if (aborted_.load()) {
             ::close(fd);
             return Fail(HttpError::Aborted);
         }
-        m_socket = fd;
+        socket_ = fd;
     }
     const auto fail = [this](HttpError error) {
         Close();
@@ -212,128 +236,155 @@ bool CHTTPRequest::Connect(std::string_view host, std::uint16_t port, bool useTl
 
     // Closing resets the connection at once instead of lingering.
     const linger noLinger{1, 0};
-    if (setsockopt(fd, SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger) != 0) return fail(HttpError::Socket);
+    if (setsockopt(fd, SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger) != 0)
+        return fail(HttpError::Socket);
 
-    if (m_timeoutMs == 0) {
+    if (timeoutMs_ == 0) {
         int result;
         do {
             result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), addressLength);
         } while (result != 0 && errno == EINTR);
-        if (result != 0) return fail(HttpError::Connect);
+        if (result != 0)
+            return fail(HttpError::Connect);
     } else {
-        if (!SetBlocking(fd, false)) return fail(HttpError::Socket);
+        if (!SetBlocking(fd, false))
+            return fail(HttpError::Socket);
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), addressLength) != 0) {
-            if (errno != EINPROGRESS) return fail(HttpError::Connect);
+            if (errno != EINPROGRESS)
+                return fail(HttpError::Connect);
             // An abort before the connect started could not shut the socket down yet.
-            if (m_aborted.load()) return fail(HttpError::Aborted);
+            if (aborted_.load())
+                return fail(HttpError::Aborted);
             // The wait is whole seconds; the remainder of the time-out is dropped.
             pollfd waiter{fd, POLLIN | POLLOUT, 0};
-            const int waitMs = static_cast<int>(m_timeoutMs / 1000) * 1000;
+            const int waitMs = static_cast<int>(timeoutMs_ / 1000) * 1000;
             int ready;
             do {
                 ready = ::poll(&waiter, 1, waitMs);
             } while (ready < 0 && errno == EINTR);
-            if (ready == 0) return fail(HttpError::ConnectTimeout);
-            if (ready < 0) return fail(HttpError::Connect);
+            if (ready == 0)
+                return fail(HttpError::ConnectTimeout);
+            if (ready < 0)
+                return fail(HttpError::Connect);
         }
         int pending = 0;
         socklen_t pendingLength = sizeof pending;
         if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &pendingLength) != 0 || pending != 0) {
             return fail(HttpError::Connect);
         }
-        if (!SetBlocking(fd, true) || !SetTimeouts(fd, m_timeoutMs)) return fail(HttpError::Socket);
+        if (!SetBlocking(fd, true) || !SetTimeouts(fd, timeoutMs_))
+            return fail(HttpError::Socket);
     }
-    if (m_aborted.load()) return fail(HttpError::Aborted);
+    if (aborted_.load())
+        return fail(HttpError::Aborted);
 
     if (useTls) {
         // The handshake gets the same overall bound as a reply.
-        const auto deadline = m_timeoutMs == 0 ? std::chrono::steady_clock::time_point::max()
-                                               : std::chrono::steady_clock::now() +
-                                                     std::chrono::milliseconds(std::uint64_t{m_timeoutMs} * kReplyTimeouts);
-        if (!m_security.Handshake(fd, host, verifyPeer, deadline)) return fail(HttpError::Tls);
-        m_tlsActive = true;
+        const auto deadline = timeoutMs_ == 0
+                                  ? std::chrono::steady_clock::time_point::max()
+                                  : std::chrono::steady_clock::now() +
+                                        std::chrono::milliseconds(std::uint64_t{timeoutMs_} * kReplyTimeouts);
+        if (!security_.Handshake(fd, host, verifyPeer, deadline))
+            return fail(HttpError::Tls);
+        tlsActive_ = true;
     }
     return true;
 }
 
-bool CHTTPRequest::Send(const char* bytes, std::uint32_t length) {
-    if (m_tlsActive) {
-        if (!m_security.Encrypt(bytes, length, m_encryptedOut)) return false;
-        bytes = m_encryptedOut.Data();
-        length = m_encryptedOut.Length();
+bool CHTTPRequest::Send(const char* bytes, std::uint32_t length)
+{
+    if (tlsActive_) {
+        if (!security_.Encrypt(bytes, length, encryptedOut_))
+            return false;
+        bytes = encryptedOut_.Data();
+        length = encryptedOut_.Length();
     }
     while (length > 0) {
-        const ssize_t n = ::send(m_socket, bytes, length, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        const ssize_t n = ::send(socket_, bytes, length, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         bytes += n;
         length -= static_cast<std::uint32_t>(n);
     }
     return true;
 }
 
-bool CHTTPRequest::Receive() {
+bool CHTTPRequest::Receive()
+{
     std::array<char, kReceiveScratch> scratch;
     ByteBuffer plaintext(kReceiveScratch);
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::uint64_t{m_timeoutMs} * kReplyTimeouts);
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::uint64_t{timeoutMs_} * kReplyTimeouts);
     for (;;) {
         ssize_t n;
         do {
-            n = ::recv(m_socket, scratch.data(), scratch.size() - 1, 0);
+            n = ::recv(socket_, scratch.data(), scratch.size() - 1, 0);
         } while (n < 0 && errno == EINTR);
-        if (m_aborted.load()) return Fail(HttpError::Aborted);
+        if (aborted_.load())
+            return Fail(HttpError::Aborted);
         if (n < 0) {
             return Fail(errno == EAGAIN || errno == EWOULDBLOCK ? HttpError::ReceiveTimeout : HttpError::Receive);
         }
         // The peer closing ends the reply, whatever has been parsed so far.
-        if (n == 0) return true;
+        if (n == 0)
+            return true;
 
         bool sessionClosed = false;
-        if (m_tlsActive) {
+        if (tlsActive_) {
             const CSecurity::DecryptStatus status =
-                m_security.Decrypt(scratch.data(), static_cast<std::size_t>(n), plaintext);
-            if (status == CSecurity::DecryptStatus::Error) return Fail(HttpError::Receive);
+                security_.Decrypt(scratch.data(), static_cast<std::size_t>(n), plaintext);
+            if (status == CSecurity::DecryptStatus::Error)
+                return Fail(HttpError::Receive);
             sessionClosed = status == CSecurity::DecryptStatus::Closed;
             // Plaintext that arrived together with the close-notify still belongs to the reply.
-            const bool fed = m_parser.Feed(plaintext.Data(), plaintext.Length());
+            const bool fed = parser_.Feed(plaintext.Data(), plaintext.Length());
             plaintext.Consume(ByteBuffer::kAll);
-            if (!fed) return Fail(HttpError::TooLarge);
-        } else if (!m_parser.Feed(scratch.data(), static_cast<std::size_t>(n))) {
+            if (!fed)
+                return Fail(HttpError::TooLarge);
+        } else if (!parser_.Feed(scratch.data(), static_cast<std::size_t>(n))) {
             return Fail(HttpError::TooLarge);
         }
 
-        const HttpReplyParser::Result result = m_parser.Parse();
-        if (result == HttpReplyParser::Result::TooLarge) return Fail(HttpError::TooLarge);
-        if (result == HttpReplyParser::Result::Complete || sessionClosed) return true;
-        if (m_timeoutMs != 0 && std::chrono::steady_clock::now() > deadline) return Fail(HttpError::ReceiveTimeout);
+        const HttpReplyParser::Result result = parser_.Parse();
+        if (result == HttpReplyParser::Result::TooLarge)
+            return Fail(HttpError::TooLarge);
+        if (result == HttpReplyParser::Result::Complete || sessionClosed)
+            return true;
+        if (timeoutMs_ != 0 && std::chrono::steady_clock::now() > deadline)
+            return Fail(HttpError::ReceiveTimeout);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 
-void CHTTPRequest::Close() {
-    m_security.Shutdown();
-    m_tlsActive = false;
+void CHTTPRequest::Close()
+{
+    security_.Shutdown();
+    tlsActive_ = false;
     NativeSocket fd;
     {
-        std::lock_guard lock(m_socketLock);
-        fd = m_socket;
-        m_socket = kInvalidSocket;
+        std::lock_guard lock(socketLock_);
+        fd = socket_;
+        socket_ = kInvalidSocket;
     }
-    if (fd != kInvalidSocket) ::close(fd);
+    if (fd != kInvalidSocket)
+        ::close(fd);
 }
 
-void CHTTPRequest::AbortConnection() {
-    std::lock_guard lock(m_socketLock);
-    m_aborted.store(true);
-    if (m_socket != kInvalidSocket) {
-        m_security.Shutdown();
-        ::shutdown(m_socket, SHUT_RDWR);
+void CHTTPRequest::AbortConnection()
+{
+    std::lock_guard lock(socketLock_);
+    aborted_.store(true);
+    if (socket_ != kInvalidSocket) {
+        security_.Shutdown();
+        ::shutdown(socket_, SHUT_RDWR);
     }
 }
 
-std::vector<std::string> CHTTPRequest::HeaderValues(std::string_view name) const {
-    return HttpReplyParser::HeaderValues(m_parser.HeaderBlock().View(), name);
+std::vector<std::string> CHTTPRequest::HeaderValues(std::string_view name) const
+{
+    return HttpReplyParser::HeaderValues(parser_.HeaderBlock().View(), name);
 }
 
 }  // namespace orvane

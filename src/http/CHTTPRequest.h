@@ -38,18 +38,18 @@ namespace orvane {
 // the return value and the status code.
 enum class HttpError {
     None,
-    BadRequest,       // unknown method, or an extra header that would break the request text
-    Resolve,          // the host name could not be resolved
-    Socket,           // no socket could be made or set up
-    Connect,          // the connection was refused or failed
-    ConnectTimeout,   // the connection did not complete within the time-out
-    Tls,              // the TLS handshake failed (certificate rejected included)
+    BadRequest,      // unknown method, or an extra header that would break the request text
+    Resolve,         // the host name could not be resolved
+    Socket,          // no socket could be made or set up
+    Connect,         // the connection was refused or failed
+    ConnectTimeout,  // the connection did not complete within the time-out
+    Tls,             // the TLS handshake failed (certificate rejected included)
     Send,
     Receive,
-    ReceiveTimeout,   // nothing arrived within the time-out while the reply was incomplete, or the
-                      // whole reply took more than ten time-outs
-    TooLarge,         // the reply's header block or body exceeded HttpReplyParser::kMaxPartSize
-    Aborted,          // AbortConnection() was called
+    ReceiveTimeout,  // nothing arrived within the time-out while the reply was incomplete, or the
+                     // whole reply took more than ten time-outs
+    TooLarge,        // the reply's header block or body exceeded HttpReplyParser::kMaxPartSize
+    Aborted,         // AbortConnection() was called
 };
 
 const char* to_string(HttpError error);
@@ -87,11 +87,11 @@ public:
     // and later requests; it bounds the connect (in whole seconds) and every single
     // send and receive.
     bool SendRequest(std::string_view path, const char* body, std::string_view host, std::uint16_t port,
-                     std::uint32_t bodyLength, int method, const char* user, const char* password,
-                     bool useTls, std::uint32_t timeoutMs);
+                     std::uint32_t bodyLength, int method, const char* user, const char* password, bool useTls,
+                     std::uint32_t timeoutMs);
     bool SendRequest(std::string_view path, const char* body, std::string_view host, std::uint16_t port,
-                     std::uint32_t bodyLength, int method, const char* user, const char* password,
-                     bool useTls, std::uint32_t timeoutMs, const HttpRequestOptions& options);
+                     std::uint32_t bodyLength, int method, const char* user, const char* password, bool useTls,
+                     std::uint32_t timeoutMs, const HttpRequestOptions& options);
 
     // From any thread: ends the TLS session of the running request (close-notify),
     // shuts its socket down so the blocked call returns at once and fails, and makes
@@ -99,19 +99,19 @@ public:
     void AbortConnection();
 
     // Results of the last request. The status code is 0 until a status line is read.
-    int StatusCode() const { return m_statusCode; }
-    const char* Body() const { return m_parser.Body().Data(); }  // NUL-terminated
-    std::uint32_t BodyLength() const { return m_parser.Body().Length(); }
-    std::string_view BodyView() const { return m_parser.Body().View(); }
+    int StatusCode() const { return statusCode_; }
+    const char* Body() const { return parser_.Body().Data(); }  // NUL-terminated
+    std::uint32_t BodyLength() const { return parser_.Body().Length(); }
+    std::string_view BodyView() const { return parser_.Body().View(); }
     // The reply's header text, separator included.
-    std::string_view HeaderBlock() const { return m_parser.HeaderBlock().View(); }
+    std::string_view HeaderBlock() const { return parser_.HeaderBlock().View(); }
     // Every value of the named reply header, e.g. HeaderValues("WWW-Authenticate").
     std::vector<std::string> HeaderValues(std::string_view name) const;
-    HttpError LastError() const { return m_lastError; }
+    HttpError LastError() const { return lastError_; }
 
     // The plaintext of the last request as it was sent.
-    std::string_view RequestText() const { return m_requestText.View(); }
-    std::uint32_t Timeout() const { return m_timeoutMs; }
+    std::string_view RequestText() const { return requestText_.View(); }
+    std::uint32_t Timeout() const { return timeoutMs_; }
 
 private:
     bool Connect(std::string_view host, std::uint16_t port, bool useTls, bool verifyPeer);
@@ -122,26 +122,26 @@ private:
     bool BuildRequest(std::string_view path, const char* body, std::string_view host, std::uint32_t bodyLength,
                       int method, const char* user, const char* password, const HttpRequestOptions& options);
 
-    ByteBuffer m_requestText{4100};
-    ByteBuffer m_encryptedOut{516};
-    HttpReplyParser m_parser;
-    std::string m_authorizationLine;
-    std::string m_userAgent = "ZUL-HTTP Client";
-    std::string m_contentTypeLine = "Content-Type: application/x-www-form-urlencoded\r\n";
-    CSecurity m_security;
-    bool m_tlsActive = false;
-    bool m_ipv6Connection = false;
-    std::uint32_t m_timeoutMs = kDefaultTimeoutMs;
-    int m_statusCode = 0;
-    HttpError m_lastError = HttpError::None;
+    ByteBuffer requestText_{4100};
+    ByteBuffer encryptedOut_{516};
+    HttpReplyParser parser_;
+    std::string authorizationLine_;
+    std::string userAgent_ = "ZUL-HTTP Client";
+    std::string contentTypeLine_ = "Content-Type: application/x-www-form-urlencoded\r\n";
+    CSecurity security_;
+    bool tlsActive_ = false;
+    bool ipv6Connection_ = false;
+    std::uint32_t timeoutMs_ = kDefaultTimeoutMs;
+    int statusCode_ = 0;
+    HttpError lastError_ = HttpError::None;
 
     // The socket is created and closed only by the requesting thread. It is published
-    // under m_socketLock so AbortConnection() can shut it down; it is unpublished
+    // under socketLock_ so AbortConnection() can shut it down; it is unpublished
     // under the same lock before it is closed, so an abort never touches a closed
-    // (or reused) descriptor. Lock order: m_socketLock, then CSecurity's own lock.
-    std::mutex m_socketLock;
-    NativeSocket m_socket = kInvalidSocket;
-    std::atomic<bool> m_aborted{false};
+    // (or reused) descriptor. Lock order: socketLock_, then CSecurity's own lock.
+    std::mutex socketLock_;
+    NativeSocket socket_ = kInvalidSocket;
+    std::atomic<bool> aborted_{false};
 };
 
 }  // namespace orvane

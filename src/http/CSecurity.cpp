@@ -19,10 +19,12 @@ namespace {
 // Shared by every device session: no certificate check, the system's protocol
 // defaults. Made once and kept for the life of the process; SSL_CTX is safe to
 // share between threads once set up.
-SSL_CTX* DeviceContext() {
+SSL_CTX* DeviceContext()
+{
     static SSL_CTX* const context = [] {
         SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
-        if (ctx != nullptr) SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
+        if (ctx != nullptr)
+            SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
         return ctx;
     }();
     return context;
@@ -31,9 +33,11 @@ SSL_CTX* DeviceContext() {
 // A fresh context that checks the chain against the system's trusted authorities.
 // Made per session: verified sessions are rare (the model list server), and a fresh
 // context picks up the current trust store.
-SSL_CTX* NewVerifyingContext() {
+SSL_CTX* NewVerifyingContext()
+{
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
-    if (ctx == nullptr) return nullptr;
+    if (ctx == nullptr)
+        return nullptr;
     if (SSL_CTX_set_default_verify_paths(ctx) != 1) {
         SSL_CTX_free(ctx);
         return nullptr;
@@ -42,16 +46,19 @@ SSL_CTX* NewVerifyingContext() {
     return ctx;
 }
 
-bool IsNumericAddress(const std::string& host) {
+bool IsNumericAddress(const std::string& host)
+{
     unsigned char address[sizeof(struct in6_addr)];
     return inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1;
 }
 
 // Moves every byte the session wants to send out of its write buffer.
-void TakeOutput(BIO* wbio, std::string& out) {
+void TakeOutput(BIO* wbio, std::string& out)
+{
     char chunk[4096];
     int n;
-    while ((n = BIO_read(wbio, chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<std::size_t>(n));
+    while ((n = BIO_read(wbio, chunk, sizeof chunk)) > 0)
+        out.append(chunk, static_cast<std::size_t>(n));
 }
 
 }  // namespace
@@ -65,21 +72,29 @@ struct CSecurity::Session {
     bool failed = false;  // after a fatal error no close-notify may be sent
     std::array<unsigned char, 16384> plaintext{};
 
-    ~Session() {
-        if (ssl != nullptr) SSL_free(ssl);
+    ~Session()
+    {
+        if (ssl != nullptr)
+            SSL_free(ssl);
     }
 };
 
 CSecurity::CSecurity() = default;
 
-CSecurity::~CSecurity() { Shutdown(); }
+CSecurity::~CSecurity()
+{
+    Shutdown();
+}
 
-bool CSecurity::SendAll(NativeSocket socket, const void* data, std::size_t length) {
+bool CSecurity::SendAll(NativeSocket socket, const void* data, std::size_t length)
+{
     const char* p = static_cast<const char*>(data);
     while (length > 0) {
         const ssize_t n = ::send(socket, p, length, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         p += n;
         length -= static_cast<std::size_t>(n);
     }
@@ -87,16 +102,20 @@ bool CSecurity::SendAll(NativeSocket socket, const void* data, std::size_t lengt
 }
 
 bool CSecurity::Handshake(NativeSocket socket, std::string_view serverName, bool verifyPeer,
-                          std::chrono::steady_clock::time_point deadline) {
+                          std::chrono::steady_clock::time_point deadline)
+{
     Shutdown();
 
     auto session = std::make_unique<Session>();
     session->socket = socket;
     SSL_CTX* ctx = verifyPeer ? NewVerifyingContext() : DeviceContext();
-    if (ctx == nullptr) return false;
+    if (ctx == nullptr)
+        return false;
     session->ssl = SSL_new(ctx);
-    if (verifyPeer) SSL_CTX_free(ctx);  // the session holds its own reference
-    if (session->ssl == nullptr) return false;
+    if (verifyPeer)
+        SSL_CTX_free(ctx);  // the session holds its own reference
+    if (session->ssl == nullptr)
+        return false;
     session->rbio = BIO_new(BIO_s_mem());
     session->wbio = BIO_new(BIO_s_mem());
     if (session->rbio == nullptr || session->wbio == nullptr) {
@@ -109,17 +128,19 @@ bool CSecurity::Handshake(NativeSocket socket, std::string_view serverName, bool
 
     const std::string host(serverName);
     const bool numeric = IsNumericAddress(host);
-    if (!host.empty() && !numeric && SSL_set_tlsext_host_name(session->ssl, host.c_str()) != 1) return false;
+    if (!host.empty() && !numeric && SSL_set_tlsext_host_name(session->ssl, host.c_str()) != 1)
+        return false;
     if (verifyPeer) {
         X509_VERIFY_PARAM* param = SSL_get0_param(session->ssl);
         const int named = numeric ? X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str())
                                   : X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size());
-        if (host.empty() || named != 1) return false;
+        if (host.empty() || named != 1)
+            return false;
     }
 
     {
-        std::lock_guard lock(m_lock);
-        m_session = std::move(session);
+        std::lock_guard lock(lock_);
+        session_ = std::move(session);
     }
 
     std::array<char, 16384> input;
@@ -128,68 +149,78 @@ bool CSecurity::Handshake(NativeSocket socket, std::string_view serverName, bool
         int result = 0;
         int error = SSL_ERROR_NONE;
         {
-            std::lock_guard lock(m_lock);
-            if (!m_session) return false;  // shut down from another thread
+            std::lock_guard lock(lock_);
+            if (!session_)
+                return false;  // shut down from another thread
             ERR_clear_error();
-            result = SSL_do_handshake(m_session->ssl);
-            error = SSL_get_error(m_session->ssl, result);
-            TakeOutput(m_session->wbio, output);
+            result = SSL_do_handshake(session_->ssl);
+            error = SSL_get_error(session_->ssl, result);
+            TakeOutput(session_->wbio, output);
             if (result == 1) {
-                m_session->established = true;
+                session_->established = true;
             } else if (error != SSL_ERROR_WANT_READ) {
-                m_session.reset();
+                session_.reset();
             }
         }
         // Whatever the handshake produced goes out, a failure's alert included.
         if (!output.empty() && !SendAll(socket, output.data(), output.size())) {
-            std::lock_guard lock(m_lock);
-            m_session.reset();
+            std::lock_guard lock(lock_);
+            session_.reset();
             return false;
         }
-        if (result == 1) return true;
-        if (error != SSL_ERROR_WANT_READ) return false;
+        if (result == 1)
+            return true;
+        if (error != SSL_ERROR_WANT_READ)
+            return false;
 
         ssize_t n;
         do {
             n = ::recv(socket, input.data(), input.size(), 0);
         } while (n < 0 && errno == EINTR);
-        std::lock_guard lock(m_lock);
-        if (!m_session) return false;
-        if (n <= 0 || BIO_write(m_session->rbio, input.data(), static_cast<int>(n)) != n ||
+        std::lock_guard lock(lock_);
+        if (!session_)
+            return false;
+        if (n <= 0 || BIO_write(session_->rbio, input.data(), static_cast<int>(n)) != n ||
             std::chrono::steady_clock::now() > deadline) {
-            m_session.reset();
+            session_.reset();
             return false;
         }
     }
 }
 
-bool CSecurity::Encrypt(const void* plaintext, std::size_t length, ByteBuffer& out) {
+bool CSecurity::Encrypt(const void* plaintext, std::size_t length, ByteBuffer& out)
+{
     std::string records;
     {
-        std::lock_guard lock(m_lock);
-        if (!m_session || !m_session->established || m_session->failed) return false;
+        std::lock_guard lock(lock_);
+        if (!session_ || !session_->established || session_->failed)
+            return false;
         ERR_clear_error();
         std::size_t written = 0;
         // Partial writes are off, so one call turns all of it into records.
-        if (length > 0 && SSL_write_ex(m_session->ssl, plaintext, length, &written) != 1) {
-            m_session->failed = true;
+        if (length > 0 && SSL_write_ex(session_->ssl, plaintext, length, &written) != 1) {
+            session_->failed = true;
             return false;
         }
-        TakeOutput(m_session->wbio, records);
+        TakeOutput(session_->wbio, records);
     }
-    if (records.size() > UINT32_MAX) return false;
+    if (records.size() > UINT32_MAX)
+        return false;
     return out.Assign(records.data(), static_cast<std::uint32_t>(records.size()));
 }
 
-CSecurity::DecryptStatus CSecurity::Decrypt(const void* data, std::size_t length, ByteBuffer& reply) {
-    if (length > INT_MAX) return DecryptStatus::Error;
+CSecurity::DecryptStatus CSecurity::Decrypt(const void* data, std::size_t length, ByteBuffer& reply)
+{
+    if (length > INT_MAX)
+        return DecryptStatus::Error;
     std::string output;
     NativeSocket socket = kInvalidSocket;
     DecryptStatus status = DecryptStatus::Done;
     {
-        std::lock_guard lock(m_lock);
-        if (!m_session || !m_session->established || m_session->failed) return DecryptStatus::Error;
-        Session& s = *m_session;
+        std::lock_guard lock(lock_);
+        if (!session_ || !session_->established || session_->failed)
+            return DecryptStatus::Error;
+        Session& s = *session_;
         socket = s.socket;
         if (length > 0 && BIO_write(s.rbio, data, static_cast<int>(length)) != static_cast<int>(length)) {
             return DecryptStatus::Error;
@@ -208,7 +239,7 @@ CSecurity::DecryptStatus CSecurity::Decrypt(const void* data, std::size_t length
             if (error == SSL_ERROR_WANT_READ) {
                 // A record begun but not finished stays buffered in the session.
                 status = SSL_has_pending(s.ssl) || BIO_ctrl_pending(s.rbio) > 0 ? DecryptStatus::Incomplete
-                                                                                  : DecryptStatus::Done;
+                                                                                : DecryptStatus::Done;
             } else if (error == SSL_ERROR_ZERO_RETURN) {
                 status = DecryptStatus::Closed;
             } else {
@@ -226,29 +257,31 @@ CSecurity::DecryptStatus CSecurity::Decrypt(const void* data, std::size_t length
     return status;
 }
 
-void CSecurity::Shutdown() {
+void CSecurity::Shutdown()
+{
     std::unique_ptr<Session> old;
     {
-        std::lock_guard lock(m_lock);
-        if (m_session && m_session->established && !m_session->failed) {
+        std::lock_guard lock(lock_);
+        if (session_ && session_->established && !session_->failed) {
             ERR_clear_error();
-            SSL_shutdown(m_session->ssl);
+            SSL_shutdown(session_->ssl);
             std::string alert;
-            TakeOutput(m_session->wbio, alert);
+            TakeOutput(session_->wbio, alert);
             // Sent under the lock so the owner cannot close the socket meanwhile; the
             // send never waits, and a full or broken connection just loses the alert.
             if (!alert.empty()) {
-                (void)::send(m_session->socket, alert.data(), alert.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                (void)::send(session_->socket, alert.data(), alert.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             }
         }
-        old = std::move(m_session);
+        old = std::move(session_);
     }
     ERR_clear_error();
 }
 
-bool CSecurity::Established() const {
-    std::lock_guard lock(m_lock);
-    return m_session && m_session->established;
+bool CSecurity::Established() const
+{
+    std::lock_guard lock(lock_);
+    return session_ && session_->established;
 }
 
 }  // namespace orvane

@@ -70,8 +70,8 @@ private:
     // Sends every byte or fails; returns false on a socket error.
     static bool SendAll(NativeSocket socket, const void* data, std::size_t length);
 
-    mutable std::mutex m_lock;  // guards m_session
-    std::unique_ptr<Session> m_session;
+    mutable std::mutex lock_;  // guards session_
+    std::unique_ptr<Session> session_;
 };
 
 }  // namespace orvane

@@ -47,19 +47,19 @@ public:
     // Parses what has been fed so far.
     Result Parse();
 
-    int StatusCode() const { return m_statusCode; }
-    bool HeadersComplete() const { return m_headersComplete; }
-    std::int64_t ContentLength() const { return m_contentLength; }
-    bool ContentLengthSeen() const { return m_contentLengthSeen; }
-    bool ConnectionClose() const { return m_connectionClose; }
-    bool Chunked() const { return m_chunked; }
+    int StatusCode() const { return statusCode_; }
+    bool HeadersComplete() const { return headersComplete_; }
+    std::int64_t ContentLength() const { return contentLength_; }
+    bool ContentLengthSeen() const { return contentLengthSeen_; }
+    bool ConnectionClose() const { return connectionClose_; }
+    bool Chunked() const { return chunked_; }
 
     // The header text, separator included; empty until the separator arrived.
-    const ByteBuffer& HeaderBlock() const { return m_headerBlock; }
+    const ByteBuffer& HeaderBlock() const { return headerBlock_; }
     // The body so far, de-chunked, NUL-terminated.
-    const ByteBuffer& Body() const { return m_body; }
+    const ByteBuffer& Body() const { return body_; }
     // Bytes fed but not yet parsed.
-    const ByteBuffer& Unparsed() const { return m_reply; }
+    const ByteBuffer& Unparsed() const { return reply_; }
 
     // Values of every header line named `name` (compared without case) in a header
     // block, in order, with surrounding blanks removed.
@@ -71,18 +71,18 @@ private:
     Result ParseBody();
     Result ParseChunks();
 
-    ByteBuffer m_reply{8196};
-    ByteBuffer m_headerBlock{516};
-    ByteBuffer m_body{516};
-    int m_statusCode = 0;
-    bool m_headersComplete = false;
-    std::int64_t m_contentLength = -1;
-    bool m_contentLengthSeen = false;
-    bool m_connectionClose = false;
-    bool m_chunked = false;
+    ByteBuffer reply_{8196};
+    ByteBuffer headerBlock_{516};
+    ByteBuffer body_{516};
+    int statusCode_ = 0;
+    bool headersComplete_ = false;
+    std::int64_t contentLength_ = -1;
+    bool contentLengthSeen_ = false;
+    bool connectionClose_ = false;
+    bool chunked_ = false;
     // Leading bytes of the unparsed reply already known to hold no header separator,
     // so a header block arriving in many pieces is not searched from the start each time.
-    std::uint32_t m_scannedForSeparator = 0;
+    std::uint32_t scannedForSeparator_ = 0;
 };
 
 }  // namespace orvane

@@ -13,10 +13,10 @@ namespace orvane {
 // WWW-Authenticate challenges of a 401 reply and computing the Authorization header.
 
 struct HttpAuthChallenge {
-  std::string Scheme;                                       // as sent ("Digest", "Basic")
-  std::vector<std::pair<std::string, std::string>> Params;  // names lower-cased, values unquoted
+    std::string Scheme;                                       // as sent ("Digest", "Basic")
+    std::vector<std::pair<std::string, std::string>> Params;  // names lower-cased, values unquoted
 
-  std::string Param(std::string_view name) const;  // empty when absent
+    std::string Param(std::string_view name) const;  // empty when absent
 };
 
 // Every challenge in one or more WWW-Authenticate header values (a value may hold
@@ -26,13 +26,13 @@ std::vector<HttpAuthChallenge> ParseAuthChallenges(const std::vector<std::string
 enum class DigestAlgorithm { Md5, Md5Sess, Sha256, Sha256Sess };
 
 struct DigestChallenge {
-  std::string Realm;
-  std::string Nonce;
-  std::string Opaque;
-  DigestAlgorithm Algorithm = DigestAlgorithm::Md5;
-  bool AlgorithmGiven = false;  // echo "algorithm=" only when the server named one
-  bool QopAuth = false;         // qop "auth" offered; without it the RFC 2069 form is used
-  bool Stale = false;           // the nonce expired but the credentials were right
+    std::string Realm;
+    std::string Nonce;
+    std::string Opaque;
+    DigestAlgorithm Algorithm = DigestAlgorithm::Md5;
+    bool AlgorithmGiven = false;  // echo "algorithm=" only when the server named one
+    bool QopAuth = false;         // qop "auth" offered; without it the RFC 2069 form is used
+    bool Stale = false;           // the nonce expired but the credentials were right
 };
 
 // The strongest Digest challenge this client can answer (SHA-256 before MD5, qop auth

@@ -10,22 +10,22 @@ namespace orvane {
 
 // A SOAP fault, SOAP 1.2 (Code/Subcode/Reason) or SOAP 1.1 (faultcode/faultstring).
 struct SoapFault {
-  // Local names of the code and of each nested subcode, outermost first,
-  // e.g. {"Sender", "NotAuthorized"}.
-  std::vector<std::string> Codes;
-  std::string Reason;
+    // Local names of the code and of each nested subcode, outermost first,
+    // e.g. {"Sender", "NotAuthorized"}.
+    std::vector<std::string> Codes;
+    std::string Reason;
 
-  // The device refused the credentials (ter:NotAuthorized, wsse:FailedAuthentication, ...).
-  bool IsNotAuthorized() const;
-  // The device does not implement the operation (ter:ActionNotSupported, Method ... not implemented).
-  bool IsNotSupported() const;
+    // The device refused the credentials (ter:NotAuthorized, wsse:FailedAuthentication, ...).
+    bool IsNotAuthorized() const;
+    // The device does not implement the operation (ter:ActionNotSupported, Method ... not implemented).
+    bool IsNotSupported() const;
 };
 
 enum class SoapReplyKind { Response, Fault, Malformed };
 
 struct SoapReplyStatus {
-  SoapReplyKind Kind = SoapReplyKind::Malformed;
-  SoapFault Fault;  // filled when Kind is Fault
+    SoapReplyKind Kind = SoapReplyKind::Malformed;
+    SoapFault Fault;  // filled when Kind is Fault
 };
 
 // Reply parsers. Each reads a whole HTTP body as sent by a device: elements are matched

@@ -14,11 +14,11 @@ inline constexpr std::string_view kOnvifDeviceNamespace = "http://www.onvif.org/
 enum class WsPasswordType { Digest, Text };
 
 struct WsUsernameToken {
-  std::string Username;
-  std::string Password;
-  WsPasswordType Type = WsPasswordType::Digest;
-  std::string Nonce;    // raw bytes; sent Base64-encoded with a digest
-  std::string Created;  // xsd:dateTime in UTC, in the device's clock
+    std::string Username;
+    std::string Password;
+    WsPasswordType Type = WsPasswordType::Digest;
+    std::string Nonce;    // raw bytes; sent Base64-encoded with a digest
+    std::string Created;  // xsd:dateTime in UTC, in the device's clock
 };
 
 // "2024-01-20T21:10:00.000Z".

@@ -41,50 +41,50 @@ QString HostOf(const std::string& address)
 
 }  // namespace
 
-CQuickViewDlg::CQuickViewDlg(QuickViewTarget target, QWidget* parent) : QDialog(parent), m_target(std::move(target))
+CQuickViewDlg::CQuickViewDlg(QuickViewTarget target, QWidget* parent) : QDialog(parent), target_(std::move(target))
 {
-    setWindowTitle(tr("Quick View - %1").arg(HostOf(m_target.address)));
+    setWindowTitle(tr("Quick View - %1").arg(HostOf(target_.address)));
     setObjectName("quickViewDialog");
     auto* layout = new QVBoxLayout(this);
 
-    m_state = new QLabel(tr("Reading the device..."), this);
-    m_state->setObjectName("stateLabel");
-    m_state->setWordWrap(true);
-    layout->addWidget(m_state);
+    state_ = new QLabel(tr("Reading the device..."), this);
+    state_->setObjectName("stateLabel");
+    state_->setWordWrap(true);
+    layout->addWidget(state_);
 
     auto* body = new QHBoxLayout();
-    m_tree = new QTreeWidget(this);
-    m_tree->setObjectName("infoTree");
-    m_tree->setColumnCount(2);
-    m_tree->setHeaderLabels({tr("Item"), tr("Value")});
-    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree_ = new QTreeWidget(this);
+    tree_->setObjectName("infoTree");
+    tree_->setColumnCount(2);
+    tree_->setHeaderLabels({tr("Item"), tr("Value")});
+    tree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     // Values (addresses above all) can be copied: Ctrl+C or the context menu.
-    m_tree->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* copy = new QAction(tr("&Copy"), m_tree);
+    tree_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* copy = new QAction(tr("&Copy"), tree_);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
     connect(copy, &QAction::triggered, this, [this] {
-        if (const QTreeWidgetItem* item = m_tree->currentItem())
+        if (const QTreeWidgetItem* item = tree_->currentItem())
             QGuiApplication::clipboard()->setText(item->text(1).isEmpty() ? item->text(0) : item->text(1));
     });
-    m_tree->addAction(copy);
-    body->addWidget(m_tree, 1);
+    tree_->addAction(copy);
+    body->addWidget(tree_, 1);
 
     auto* pictureColumn = new QVBoxLayout();
-    m_channel = new QComboBox(this);
-    m_channel->setObjectName("channelChoice");
-    m_channel->setEnabled(false);
-    pictureColumn->addWidget(m_channel);
-    m_picture = new QLabel(this);
-    m_picture->setObjectName("picture");
-    m_picture->setMinimumSize(320, 180);
-    m_picture->setAlignment(Qt::AlignCenter);
-    m_picture->setFrameShape(QFrame::StyledPanel);
-    pictureColumn->addWidget(m_picture);
-    m_pictureState = new QLabel(this);
-    m_pictureState->setObjectName("pictureState");
-    m_pictureState->setWordWrap(true);
-    pictureColumn->addWidget(m_pictureState);
+    channel_ = new QComboBox(this);
+    channel_->setObjectName("channelChoice");
+    channel_->setEnabled(false);
+    pictureColumn->addWidget(channel_);
+    picture_ = new QLabel(this);
+    picture_->setObjectName("picture");
+    picture_->setMinimumSize(320, 180);
+    picture_->setAlignment(Qt::AlignCenter);
+    picture_->setFrameShape(QFrame::StyledPanel);
+    pictureColumn->addWidget(picture_);
+    pictureState_ = new QLabel(this);
+    pictureState_->setObjectName("pictureState");
+    pictureState_->setWordWrap(true);
+    pictureColumn->addWidget(pictureState_);
     pictureColumn->addStretch(1);
     body->addLayout(pictureColumn);
     layout->addLayout(body, 1);
@@ -94,16 +94,16 @@ CQuickViewDlg::CQuickViewDlg(QuickViewTarget target, QWidget* parent) : QDialog(
     layout->addWidget(buttons);
     resize(820, 460);
 
-    connect(m_channel, &QComboBox::currentIndexChanged, this, [this](int index) { ShowChannelPicture(index); });
+    connect(channel_, &QComboBox::currentIndexChanged, this, [this](int index) { ShowChannelPicture(index); });
 
     // The device is read on a thread of its own; the window stays responsive.
-    m_readThread = std::thread([this] {
+    readThread_ = std::thread([this] {
         QuickViewInfo info;
         std::string error;
-        const bool ok = m_target.kind == kQuickViewKindOnvif
-                            ? m_reader.ReadOnvif(m_target.address, m_target.user, m_target.password, info, error)
-                            : m_reader.ReadMaker(m_target.address, m_target.user, m_target.password,
-                                                 m_target.modelListFile, info, error);
+        const bool ok = target_.kind == kQuickViewKindOnvif
+                            ? reader_.ReadOnvif(target_.address, target_.user, target_.password, info, error)
+                            : reader_.ReadMaker(target_.address, target_.user, target_.password, target_.modelListFile,
+                                                info, error);
         QMetaObject::invokeMethod(
             this, [this, ok, info = std::move(info), error = Q(error)] { ShowInfo(ok, info, error); },
             Qt::QueuedConnection);
@@ -112,37 +112,37 @@ CQuickViewDlg::CQuickViewDlg(QuickViewTarget target, QWidget* parent) : QDialog(
 
 CQuickViewDlg::~CQuickViewDlg()
 {
-    m_reader.Abort();
-    if (m_readThread.joinable())
-        m_readThread.join();
-    m_pictures.Stop();
+    reader_.Abort();
+    if (readThread_.joinable())
+        readThread_.join();
+    pictures_.Stop();
 }
 
 void CQuickViewDlg::ShowInfo(bool ok, const QuickViewInfo& info, const QString& error)
 {
     if (!ok) {
-        m_state->setStyleSheet("color: #c00000");
-        m_state->setText(error);
+        state_->setStyleSheet("color: #c00000");
+        state_->setText(error);
         return;
     }
-    m_info = info;
-    m_loaded = true;
-    m_state->setText(Q(m_target.address));
-    m_state->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    info_ = info;
+    loaded_ = true;
+    state_->setText(Q(target_.address));
+    state_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // The title names the device, not the address it was reached at.
-    for (const auto& [name, value] : m_info.identity) {
+    for (const auto& [name, value] : info_.identity) {
         if (name == "Model" && !value.empty()) {
-            setWindowTitle(tr("Quick View - %1 (%2)").arg(Q(value), HostOf(m_target.address)));
+            setWindowTitle(tr("Quick View - %1 (%2)").arg(Q(value), HostOf(target_.address)));
             break;
         }
     }
 
-    auto* device = new QTreeWidgetItem(m_tree, {tr("Device")});
-    new QTreeWidgetItem(device, {tr("Address"), HostOf(m_target.address)});
-    for (const auto& [name, value] : m_info.identity)
+    auto* device = new QTreeWidgetItem(tree_, {tr("Device")});
+    new QTreeWidgetItem(device, {tr("Address"), HostOf(target_.address)});
+    for (const auto& [name, value] : info_.identity)
         new QTreeWidgetItem(device, {Q(name), Q(value)});
-    for (const QuickViewChannel& channel : m_info.channels) {
-        auto* channelItem = new QTreeWidgetItem(m_tree, {Q(channel.name)});
+    for (const QuickViewChannel& channel : info_.channels) {
+        auto* channelItem = new QTreeWidgetItem(tree_, {Q(channel.name)});
         for (const QuickViewStream& stream : channel.streams) {
             QStringList parts;
             for (const std::string* part : {&stream.codec, &stream.resolution, &stream.detail})
@@ -151,18 +151,18 @@ void CQuickViewDlg::ShowInfo(bool ok, const QuickViewInfo& info, const QString& 
             new QTreeWidgetItem(channelItem, {Q(stream.name), parts.join(", ")});
         }
     }
-    auto* ports = new QTreeWidgetItem(m_tree, {tr("Ports")});
-    for (const auto& [name, port] : m_info.ports)
+    auto* ports = new QTreeWidgetItem(tree_, {tr("Ports")});
+    for (const auto& [name, port] : info_.ports)
         new QTreeWidgetItem(ports, {Q(name), QString::number(port)});
     // Where a player or a browser finds the device: the RTSP service and the still
     // pictures, ready to copy.
-    auto* addresses = new QTreeWidgetItem(m_tree, {tr("Addresses")});
-    for (const auto& [name, port] : m_info.ports) {
+    auto* addresses = new QTreeWidgetItem(tree_, {tr("Addresses")});
+    for (const auto& [name, port] : info_.ports) {
         if (name == "RTSP")
             new QTreeWidgetItem(addresses, {tr("RTSP service"),
-                                            QStringLiteral("rtsp://%1:%2/").arg(HostOf(m_target.address)).arg(port)});
+                                            QStringLiteral("rtsp://%1:%2/").arg(HostOf(target_.address)).arg(port)});
     }
-    for (const QuickViewChannel& channel : m_info.channels) {
+    for (const QuickViewChannel& channel : info_.channels) {
         if (!channel.pictureUrl.empty())
             // A login some devices put in the address is not shown.
             new QTreeWidgetItem(addresses, {tr("%1 still picture").arg(Q(channel.name)),
@@ -170,31 +170,31 @@ void CQuickViewDlg::ShowInfo(bool ok, const QuickViewInfo& info, const QString& 
     }
     if (addresses->childCount() == 0)
         delete addresses;
-    m_tree->expandAll();
+    tree_->expandAll();
 
-    QSignalBlocker block(m_channel);
-    for (const QuickViewChannel& channel : m_info.channels)
-        m_channel->addItem(Q(channel.name));
-    m_channel->setEnabled(m_channel->count() > 1);
+    QSignalBlocker block(channel_);
+    for (const QuickViewChannel& channel : info_.channels)
+        channel_->addItem(Q(channel.name));
+    channel_->setEnabled(channel_->count() > 1);
     ShowChannelPicture(0);
 }
 
 void CQuickViewDlg::ShowChannelPicture(int channelIndex)
 {
-    m_pictures.Stop();
-    if (channelIndex < 0 || static_cast<std::size_t>(channelIndex) >= m_info.channels.size() ||
-        m_info.channels[static_cast<std::size_t>(channelIndex)].pictureUrl.empty()) {
-        m_picture->clear();
-        m_pictureState->setText(tr("The device offers no still picture."));
+    pictures_.Stop();
+    if (channelIndex < 0 || static_cast<std::size_t>(channelIndex) >= info_.channels.size() ||
+        info_.channels[static_cast<std::size_t>(channelIndex)].pictureUrl.empty()) {
+        picture_->clear();
+        pictureState_->setText(tr("The device offers no still picture."));
         return;
     }
-    m_pictureState->setText(tr("Fetching the picture..."));
-    m_pictures.Start(m_info.channels[static_cast<std::size_t>(channelIndex)].pictureUrl, m_target.user,
-                     m_target.password, kRefresh, [this](bool ok, const std::string& bytes, const std::string& error) {
-                         QMetaObject::invokeMethod(
-                             this, [this, ok, bytes, error = Q(error)] { ShowPicture(ok, bytes, error); },
-                             Qt::QueuedConnection);
-                     });
+    pictureState_->setText(tr("Fetching the picture..."));
+    pictures_.Start(info_.channels[static_cast<std::size_t>(channelIndex)].pictureUrl, target_.user, target_.password,
+                    kRefresh, [this](bool ok, const std::string& bytes, const std::string& error) {
+                        QMetaObject::invokeMethod(
+                            this, [this, ok, bytes, error = Q(error)] { ShowPicture(ok, bytes, error); },
+                            Qt::QueuedConnection);
+                    });
 }
 
 void CQuickViewDlg::ShowPicture(bool ok, const std::string& bytes, const QString& error)
@@ -204,18 +204,18 @@ void CQuickViewDlg::ShowPicture(bool ok, const std::string& bytes, const QString
         ok = false;
     }
     if (!ok) {
-        m_pictureState->setStyleSheet("color: #c00000");
-        m_pictureState->setText(error.isEmpty() ? tr("The device sent something that is no picture.") : error);
+        pictureState_->setStyleSheet("color: #c00000");
+        pictureState_->setText(error.isEmpty() ? tr("The device sent something that is no picture.") : error);
         return;
     }
-    m_picture->setPixmap(QPixmap::fromImage(image).scaled(m_picture->size(), Qt::KeepAspectRatio,
-                                                          Qt::SmoothTransformation));
-    ++m_picturesShown;
-    m_pictureState->setStyleSheet(QString());
-    m_pictureState->setText(tr("%1 x %2, updated %3")
-                                .arg(image.width())
-                                .arg(image.height())
-                                .arg(QTime::currentTime().toString("HH:mm:ss")));
+    picture_->setPixmap(
+        QPixmap::fromImage(image).scaled(picture_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    ++picturesShown_;
+    pictureState_->setStyleSheet(QString());
+    pictureState_->setText(tr("%1 x %2, updated %3")
+                               .arg(image.width())
+                               .arg(image.height())
+                               .arg(QTime::currentTime().toString("HH:mm:ss")));
 }
 
 }  // namespace orvane

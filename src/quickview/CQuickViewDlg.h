@@ -36,28 +36,28 @@ public:
     ~CQuickViewDlg() override;
 
     // For tests: how many pictures were shown so far.
-    int PicturesShown() const { return m_picturesShown; }
-    bool Loaded() const { return m_loaded; }
+    int PicturesShown() const { return picturesShown_; }
+    bool Loaded() const { return loaded_; }
 
 private:
     void ShowInfo(bool ok, const QuickViewInfo& info, const QString& error);
     void ShowChannelPicture(int channelIndex);
     void ShowPicture(bool ok, const std::string& bytes, const QString& error);
 
-    QuickViewTarget m_target;
-    QuickViewInfo m_info;
-    bool m_loaded = false;
-    int m_picturesShown = 0;
+    QuickViewTarget target_;
+    QuickViewInfo info_;
+    bool loaded_ = false;
+    int picturesShown_ = 0;
 
-    QLabel* m_state = nullptr;
-    QTreeWidget* m_tree = nullptr;
-    QComboBox* m_channel = nullptr;
-    QLabel* m_picture = nullptr;
-    QLabel* m_pictureState = nullptr;
+    QLabel* state_ = nullptr;
+    QTreeWidget* tree_ = nullptr;
+    QComboBox* channel_ = nullptr;
+    QLabel* picture_ = nullptr;
+    QLabel* pictureState_ = nullptr;
 
-    QuickViewReader m_reader;
-    std::thread m_readThread;
-    PictureLoop m_pictures;  // last: stopped before the widgets go
+    QuickViewReader reader_;
+    std::thread readThread_;
+    PictureLoop pictures_;  // last: stopped before the widgets go
 };
 
 }  // namespace orvane

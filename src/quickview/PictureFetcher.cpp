@@ -37,11 +37,8 @@ bool HasBasicChallenge(const std::vector<HttpAuthChallenge>& challenges)
 }  // namespace
 
 PictureFetcher::PictureFetcher(std::string url, std::string user, std::string password, std::uint32_t timeoutMs)
-    : m_url(std::move(url)),
-      m_user(std::move(user)),
-      m_password(std::move(password)),
-      m_timeoutMs(timeoutMs),
-      m_request(std::make_unique<CHTTPRequest>())
+    : url_(std::move(url)), user_(std::move(user)), password_(std::move(password)), timeoutMs_(timeoutMs),
+      request_(std::make_unique<CHTTPRequest>())
 {
 }
 
@@ -49,14 +46,14 @@ PictureFetcher::~PictureFetcher() = default;
 
 void PictureFetcher::Abort()
 {
-    m_request->AbortConnection();
+    request_->AbortConnection();
 }
 
 bool PictureFetcher::Fetch(std::string& bytes, std::string& error)
 {
     bytes.clear();
     ParsedUrl url;
-    if (!ParseUrl(m_url, url) || url.isRtsp) {
+    if (!ParseUrl(url_, url) || url.isRtsp) {
         error = "The device names no valid picture address.";
         return false;
     }
@@ -67,52 +64,52 @@ bool PictureFetcher::Fetch(std::string& bytes, std::string& error)
         HttpRequestOptions options;
         const char* user = nullptr;
         const char* password = nullptr;
-        if (m_login == Login::Basic) {
-            user = m_user.c_str();
-            password = m_password.c_str();
-        } else if (m_login == Login::Digest) {
+        if (login_ == Login::Basic) {
+            user = user_.c_str();
+            password = password_.c_str();
+        } else if (login_ == Login::Digest) {
             const std::string clientNonce = Hex(RandomBytes(16));
             std::string authorization =
-                DigestAuthorization(*m_digest, m_user, m_password, "GET", target, ++m_nonceCount, clientNonce);
+                DigestAuthorization(*digest_, user_, password_, "GET", target, ++nonceCount_, clientNonce);
             if (clientNonce.empty() || authorization.empty()) {
                 error = "The login cannot be sent to the device.";
                 return false;
             }
             options.extraHeaders.emplace_back("Authorization", std::move(authorization));
         }
-        const Login tried = m_login;
-        if (!m_request->SendRequest(target, nullptr, url.host, url.port, 0, CHTTPRequest::kGet, user, password,
-                                    url.isHttps, m_timeoutMs, options)) {
-            error = m_request->LastError() == HttpError::Aborted ? "Stopped." : "The device does not answer.";
+        const Login tried = login_;
+        if (!request_->SendRequest(target, nullptr, url.host, url.port, 0, CHTTPRequest::kGet, user, password,
+                                   url.isHttps, timeoutMs_, options)) {
+            error = request_->LastError() == HttpError::Aborted ? "Stopped." : "The device does not answer.";
             return false;
         }
-        const int status = m_request->StatusCode();
+        const int status = request_->StatusCode();
         if (status == 401) {
-            const auto challenges = ParseAuthChallenges(m_request->HeaderValues("WWW-Authenticate"));
+            const auto challenges = ParseAuthChallenges(request_->HeaderValues("WWW-Authenticate"));
             const std::optional<DigestChallenge> digest = ChooseDigestChallenge(challenges);
             const bool stale = digest && digest->Stale && tried == Login::Digest;
-            if (m_user.empty() || (tried != Login::Unknown && !stale)) {
-                m_login = Login::Unknown;
+            if (user_.empty() || (tried != Login::Unknown && !stale)) {
+                login_ = Login::Unknown;
                 error = "The device refused the login.";
                 return false;
             }
             if (digest) {
-                m_login = Login::Digest;
-                m_digest = std::make_unique<DigestChallenge>(*digest);
-                m_nonceCount = 0;
+                login_ = Login::Digest;
+                digest_ = std::make_unique<DigestChallenge>(*digest);
+                nonceCount_ = 0;
             } else if (HasBasicChallenge(challenges)) {
-                m_login = Login::Basic;
+                login_ = Login::Basic;
             } else {
                 error = "The device asks for a login this program does not know.";
                 return false;
             }
             continue;
         }
-        if (status != 200 || m_request->BodyLength() == 0) {
+        if (status != 200 || request_->BodyLength() == 0) {
             error = "The device sent no picture (HTTP " + std::to_string(status) + ").";
             return false;
         }
-        bytes.assign(m_request->BodyView());
+        bytes.assign(request_->BodyView());
         return true;
     }
     error = "The device refused the login.";

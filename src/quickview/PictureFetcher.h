@@ -30,14 +30,14 @@ public:
 private:
     enum class Login { Unknown, Basic, Digest };
 
-    std::string m_url;
-    std::string m_user;
-    std::string m_password;
-    std::uint32_t m_timeoutMs;
-    Login m_login = Login::Unknown;
-    std::unique_ptr<DigestChallenge> m_digest;
-    std::uint32_t m_nonceCount = 0;
-    std::unique_ptr<CHTTPRequest> m_request;
+    std::string url_;
+    std::string user_;
+    std::string password_;
+    std::uint32_t timeoutMs_;
+    Login login_ = Login::Unknown;
+    std::unique_ptr<DigestChallenge> digest_;
+    std::uint32_t nonceCount_ = 0;
+    std::unique_ptr<CHTTPRequest> request_;
 };
 
 }  // namespace orvane

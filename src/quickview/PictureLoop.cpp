@@ -15,24 +15,24 @@ void PictureLoop::Start(const std::string& url, const std::string& user, const s
     Stop();
     auto fetcher = std::make_shared<PictureFetcher>(url, user, password);
     {
-        std::lock_guard lock(m_lock);
-        m_stop = false;
-        m_fetcher = fetcher;
+        std::lock_guard lock(lock_);
+        stop_ = false;
+        fetcher_ = fetcher;
     }
-    m_thread = std::thread([this, fetcher, interval, callback = std::move(callback)] {
+    thread_ = std::thread([this, fetcher, interval, callback = std::move(callback)] {
         for (;;) {
             const auto started = std::chrono::steady_clock::now();
             std::string bytes;
             std::string error;
             const bool ok = fetcher->Fetch(bytes, error);
             {
-                std::lock_guard lock(m_lock);
-                if (m_stop)
+                std::lock_guard lock(lock_);
+                if (stop_)
                     return;
             }
             callback(ok, bytes, error);
-            std::unique_lock lock(m_lock);
-            if (m_wake.wait_until(lock, started + interval, [this] { return m_stop; }))
+            std::unique_lock lock(lock_);
+            if (wake_.wait_until(lock, started + interval, [this] { return stop_; }))
                 return;
         }
     });
@@ -41,16 +41,16 @@ void PictureLoop::Start(const std::string& url, const std::string& user, const s
 void PictureLoop::Stop()
 {
     {
-        std::lock_guard lock(m_lock);
-        m_stop = true;
-        if (m_fetcher)
-            m_fetcher->Abort();
+        std::lock_guard lock(lock_);
+        stop_ = true;
+        if (fetcher_)
+            fetcher_->Abort();
     }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
-    std::lock_guard lock(m_lock);
-    m_fetcher.reset();
+    wake_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+    std::lock_guard lock(lock_);
+    fetcher_.reset();
 }
 
 }  // namespace orvane

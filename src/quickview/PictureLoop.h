@@ -33,14 +33,14 @@ public:
     void Start(const std::string& url, const std::string& user, const std::string& password,
                std::chrono::milliseconds interval, Callback callback);
     void Stop();
-    bool Running() const { return m_thread.joinable(); }
+    bool Running() const { return thread_.joinable(); }
 
 private:
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    bool m_stop = false;
-    std::shared_ptr<PictureFetcher> m_fetcher;
-    std::thread m_thread;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::shared_ptr<PictureFetcher> fetcher_;
+    std::thread thread_;
 };
 
 }  // namespace orvane

@@ -19,9 +19,9 @@ struct QuickViewStream {
 
 struct QuickViewChannel {
     int number = 0;
-    std::string name;         // "Channel 1", "Media profiles"
+    std::string name;  // "Channel 1", "Media profiles"
     std::vector<QuickViewStream> streams;
-    std::string pictureUrl;   // empty: the device offers no still picture
+    std::string pictureUrl;  // empty: the device offers no still picture
 };
 
 struct QuickViewInfo {

@@ -51,7 +51,8 @@ std::string OnvifText(int result)
     case OnvifResult::Unreachable:
     case OnvifResult::TimedOut: return "The device does not answer.";
     case OnvifResult::Aborted: return "Stopped.";
-    default: return std::string("The device's ONVIF service failed (") + ToString(static_cast<OnvifResult>(result)) + ").";
+    default:
+        return std::string("The device's ONVIF service failed (") + ToString(static_cast<OnvifResult>(result)) + ").";
     }
 }
 
@@ -130,12 +131,12 @@ QuickViewReader::~QuickViewReader() = default;
 
 void QuickViewReader::Abort()
 {
-    std::lock_guard lock(m_lock);
-    m_aborted = true;
-    if (m_request != nullptr)
-        m_request->AbortConnection();
-    if (m_onvif != nullptr)
-        m_onvif->Close();
+    std::lock_guard lock(lock_);
+    aborted_ = true;
+    if (request_ != nullptr)
+        request_->AbortConnection();
+    if (onvif_ != nullptr)
+        onvif_->Close();
 }
 
 bool QuickViewReader::ReadMaker(const std::string& configUrl, const std::string& user, const std::string& password,
@@ -148,19 +149,19 @@ bool QuickViewReader::ReadMaker(const std::string& configUrl, const std::string&
     }
     CHTTPRequest request;
     {
-        std::lock_guard lock(m_lock);
-        if (m_aborted) {
+        std::lock_guard lock(lock_);
+        if (aborted_) {
             error = "Stopped.";
             return false;
         }
-        m_request = &request;
+        request_ = &request;
     }
     const std::string target = url.query.empty() ? url.path : url.path + "?" + url.query;
-    const bool answered = request.SendRequest(target, nullptr, url.host, url.port, 0, CHTTPRequest::kGet,
-                                              user.c_str(), password.c_str(), url.isHttps, kTimeoutMs);
+    const bool answered = request.SendRequest(target, nullptr, url.host, url.port, 0, CHTTPRequest::kGet, user.c_str(),
+                                              password.c_str(), url.isHttps, kTimeoutMs);
     {
-        std::lock_guard lock(m_lock);
-        m_request = nullptr;
+        std::lock_guard lock(lock_);
+        request_ = nullptr;
     }
     if (!answered) {
         error = request.LastError() == HttpError::Aborted ? "Stopped." : "The device does not answer.";
@@ -183,19 +184,19 @@ bool QuickViewReader::ReadOnvif(const std::string& serviceUrl, const std::string
 {
     COnvifManage onvif(kOnvifTimeoutSeconds);
     {
-        std::lock_guard lock(m_lock);
-        if (m_aborted) {
+        std::lock_guard lock(lock_);
+        if (aborted_) {
             error = "Stopped.";
             return false;
         }
-        m_onvif = &onvif;
+        onvif_ = &onvif;
     }
     struct Unregister {
         QuickViewReader& reader;
         ~Unregister()
         {
-            std::lock_guard lock(reader.m_lock);
-            reader.m_onvif = nullptr;
+            std::lock_guard lock(reader.lock_);
+            reader.onvif_ = nullptr;
         }
     } unregister{*this};
 
@@ -211,9 +212,11 @@ bool QuickViewReader::ReadOnvif(const std::string& serviceUrl, const std::string
         error = OnvifText(result);
         return false;
     }
-    const std::pair<const char*, const std::string*> identity[] = {
-        {"Manufacturer", &device->Manufacturer}, {"Model", &device->Model}, {"Firmware", &device->FirmwareVersion},
-        {"Serial number", &device->SerialNumber}, {"Hardware", &device->HardwareId}};
+    const std::pair<const char*, const std::string*> identity[] = {{"Manufacturer", &device->Manufacturer},
+                                                                   {"Model", &device->Model},
+                                                                   {"Firmware", &device->FirmwareVersion},
+                                                                   {"Serial number", &device->SerialNumber},
+                                                                   {"Hardware", &device->HardwareId}};
     for (const auto& [name, text] : identity)
         if (!text->empty())
             info.identity.emplace_back(name, *text);
@@ -248,7 +251,8 @@ bool QuickViewReader::ReadOnvif(const std::string& serviceUrl, const std::string
             if (encoder->FrameRateLimit > 0)
                 stream.detail = std::to_string(encoder->FrameRateLimit) + " fps";
             if (encoder->BitrateLimit > 0)
-                stream.detail += (stream.detail.empty() ? "" : ", ") + std::to_string(encoder->BitrateLimit) + " kbit/s";
+                stream.detail +=
+                    (stream.detail.empty() ? "" : ", ") + std::to_string(encoder->BitrateLimit) + " kbit/s";
         }
         channel.streams.push_back(std::move(stream));
     }

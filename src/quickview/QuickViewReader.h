@@ -45,10 +45,10 @@ public:
     void Abort();
 
 private:
-    std::mutex m_lock;  // guards the pointers below against Abort
-    bool m_aborted = false;
-    CHTTPRequest* m_request = nullptr;
-    COnvifManage* m_onvif = nullptr;
+    std::mutex lock_;  // guards the pointers below against Abort
+    bool aborted_ = false;
+    CHTTPRequest* request_ = nullptr;
+    COnvifManage* onvif_ = nullptr;
 };
 
 // The maker's "/config.txt" turned into what the quick view shows; the picture of

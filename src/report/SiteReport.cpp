@@ -51,8 +51,8 @@ SiteReportTable BuildSiteReport(const DeviceList& devices, const LastCheckLookup
     // report keeps its columns); its status column shows only an image, so the
     // report gives the status as text.
     const auto inReport = [](const ReportColumn& column) {
-        return column.itemIndex != column::kBlank && column.itemIndex != column::kStatus
-            && column.itemIndex < column::kBaseCount;
+        return column.itemIndex != column::kBlank && column.itemIndex != column::kStatus &&
+               column.itemIndex < column::kBaseCount;
     };
     SiteReportTable table;
     table.header.emplace_back("Status");

@@ -121,8 +121,8 @@ bool IsBlankTargetList(std::string_view text)
 SearchReach SearchReachFromSettings(const Settings& settings, std::string_view targetsOverride)
 {
     SearchReach reach;
-    reach.targets =
-        IsBlankTargetList(targetsOverride) ? settings.Get(settings_keys::DiscoveryTargets) : std::string(targetsOverride);
+    reach.targets = IsBlankTargetList(targetsOverride) ? settings.Get(settings_keys::DiscoveryTargets)
+                                                       : std::string(targetsOverride);
     reach.unicastRate = ParseUnicastRate(settings.Get(settings_keys::DiscoveryUnicastRate));
     return reach;
 }

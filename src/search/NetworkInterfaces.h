@@ -17,7 +17,7 @@ struct Ipv4Interface {
     std::uint32_t address = 0;    // host byte order
     std::uint32_t broadcast = 0;  // 0 when the interface has none
     bool loopback = false;
-    bool multicast = false;       // the interface says it carries multicast
+    bool multicast = false;  // the interface says it carries multicast
 };
 
 // Interfaces that are up and carry an IPv4 address, one entry per address.

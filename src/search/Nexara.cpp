@@ -175,9 +175,8 @@ int Nexara_SetAssignNetwork(SearchHandle handle, std::uint32_t selector, const c
     }
 }
 
-int Nexara_Device_AssignIP(SearchHandle handle, std::uint32_t selector, const char* serviceURI,
-                           const char* currentIP, const char* newIP, const char* user,
-                           const char* password) noexcept
+int Nexara_Device_AssignIP(SearchHandle handle, std::uint32_t selector, const char* serviceURI, const char* currentIP,
+                           const char* newIP, const char* user, const char* password) noexcept
 {
     if (!currentIP || !newIP)
         return kNexaraBadArgument;
@@ -227,8 +226,8 @@ int Nexara_Device_Reset(SearchHandle handle, std::uint32_t selector, const char*
     });
 }
 
-int Nexara_Device_FactoryDefault(SearchHandle handle, std::uint32_t selector, const char* serviceURI,
-                                 const char* user, const char* password) noexcept
+int Nexara_Device_FactoryDefault(SearchHandle handle, std::uint32_t selector, const char* serviceURI, const char* user,
+                                 const char* password) noexcept
 {
     return WithOnvifDevice(handle, selector, serviceURI, user, password, [](COnvifManage& client) {
         return client.SetSystemFactoryDefault(COnvifManage::FactoryDefault::Hard);

@@ -31,11 +31,11 @@ inline constexpr std::uint32_t kSearchProtocolMaker = 1;
 inline constexpr std::uint32_t kSearchProtocolOnvif = 0x10000000;
 
 inline constexpr int kNexaraOk = 0;
-inline constexpr int kNexaraBadArgument = -1;  // unknown handle or selector, missing text
-inline constexpr int kNexaraBadTargets = -2;   // the configured targets do not parse: nothing was sent
-inline constexpr int kNexaraNetworkError = -3; // no socket, or nothing could be sent
-inline constexpr int kNexaraNoReply = -4;      // a maker command went unanswered
-inline constexpr int kNexaraRefused = -5;      // the device answered a maker command with an error
+inline constexpr int kNexaraBadArgument = -1;   // unknown handle or selector, missing text
+inline constexpr int kNexaraBadTargets = -2;    // the configured targets do not parse: nothing was sent
+inline constexpr int kNexaraNetworkError = -3;  // no socket, or nothing could be sent
+inline constexpr int kNexaraNoReply = -4;       // a maker command went unanswered
+inline constexpr int kNexaraRefused = -5;       // the device answered a maker command with an error
 
 // kind: the selector of the search that heard the reply. text: UTF-8, NUL-terminated,
 // valid only during the call: the maker's reply (with its "info" record) for kind 1,
@@ -76,9 +76,8 @@ int Nexara_SetAssignIP(SearchHandle handle, std::uint32_t selector, const char* 
 int Nexara_SetAssignNetwork(SearchHandle handle, std::uint32_t selector, const char* mac, const char* currentIP,
                             const char* newIP, const char* netmask, const char* gateway, int dhcp) noexcept;
 // ONVIF (selector 0x10000000): the same through the device service at `serviceURI`.
-int Nexara_Device_AssignIP(SearchHandle handle, std::uint32_t selector, const char* serviceURI,
-                           const char* currentIP, const char* newIP, const char* user,
-                           const char* password) noexcept;
+int Nexara_Device_AssignIP(SearchHandle handle, std::uint32_t selector, const char* serviceURI, const char* currentIP,
+                           const char* newIP, const char* user, const char* password) noexcept;
 
 // Maker's protocol (selector 1): 1006 restart, 1010 reset, 1012 factory default.
 int Nexara_SetMaintenanceCmd(SearchHandle handle, std::uint32_t selector, int code, const char* mac,
@@ -88,8 +87,8 @@ int Nexara_Device_Reboot(SearchHandle handle, std::uint32_t selector, const char
                          const char* password) noexcept;
 int Nexara_Device_Reset(SearchHandle handle, std::uint32_t selector, const char* serviceURI, const char* user,
                         const char* password) noexcept;
-int Nexara_Device_FactoryDefault(SearchHandle handle, std::uint32_t selector, const char* serviceURI,
-                                 const char* user, const char* password) noexcept;
+int Nexara_Device_FactoryDefault(SearchHandle handle, std::uint32_t selector, const char* serviceURI, const char* user,
+                                 const char* password) noexcept;
 
 // Maintenance codes of the maker's protocol.
 inline constexpr int kMaintenanceRestart = 1006;

@@ -76,15 +76,15 @@ int SearchLibrary::SetReach(SearchReach reach)
     reach.unicastRate = reach.unicastRate <= 0 ? kDefaultUnicastRate : std::clamp(reach.unicastRate, 100, 100000);
     ResolvedReach resolved;
     const int result = ResolveReach(reach, resolved);
-    std::lock_guard guard(m_lock);
-    m_reach = std::move(reach);
+    std::lock_guard guard(lock_);
+    reach_ = std::move(reach);
     return result;
 }
 
 SearchReach SearchLibrary::Reach() const
 {
-    std::lock_guard guard(m_lock);
-    return m_reach;
+    std::lock_guard guard(lock_);
+    return reach_;
 }
 
 SearchLibrary::~SearchLibrary()
@@ -197,8 +197,8 @@ int SearchLibrary::StartOne(std::uint32_t kind, SearchReplyCallback callback, in
 
     std::unique_ptr<SearchSession> previous;
     {
-        std::lock_guard guard(m_lock);
-        auto& slot = kind == kSearchProtocolMaker ? m_maker : m_onvif;
+        std::lock_guard guard(lock_);
+        auto& slot = kind == kSearchProtocolMaker ? maker_ : onvif_;
         previous = std::exchange(slot, std::move(session));
     }
     if (previous)
@@ -211,9 +211,9 @@ int SearchLibrary::Stop()
     std::unique_ptr<SearchSession> maker;
     std::unique_ptr<SearchSession> onvif;
     {
-        std::lock_guard guard(m_lock);
-        maker = std::move(m_maker);
-        onvif = std::move(m_onvif);
+        std::lock_guard guard(lock_);
+        maker = std::move(maker_);
+        onvif = std::move(onvif_);
     }
     if (maker)
         maker->Stop();
@@ -269,8 +269,8 @@ int SearchLibrary::RunCommand(const std::string& request, const std::string& seq
         bool sent = false;
         for (const SearchDestination& destination : destinations)
             sent = (destination.interfaceIndex != 0
-                        ? socket.SendThrough(destination.interfaceIndex, destination.sourceAddress,
-                                             destination.address, destination.port, request)
+                        ? socket.SendThrough(destination.interfaceIndex, destination.sourceAddress, destination.address,
+                                             destination.port, request)
                         : socket.SendTo(destination.address, destination.port, request)) ||
                    sent;
         if (!sent)

@@ -20,7 +20,6 @@
 
 namespace orvane {
 
-
 class SearchLibrary {
 public:
     SearchLibrary();
@@ -51,13 +50,12 @@ public:
 
 private:
     int StartOne(std::uint32_t kind, SearchReplyCallback callback, int timeoutMs, void* context);
-    int RunCommand(const std::string& request, const std::string& seq, const std::string& mac,
-                   const std::string& ip);
+    int RunCommand(const std::string& request, const std::string& seq, const std::string& mac, const std::string& ip);
 
-    mutable std::mutex m_lock;
-    SearchReach m_reach;
-    std::unique_ptr<SearchSession> m_maker;
-    std::unique_ptr<SearchSession> m_onvif;
+    mutable std::mutex lock_;
+    SearchReach reach_;
+    std::unique_ptr<SearchSession> maker_;
+    std::unique_ptr<SearchSession> onvif_;
 };
 
 }  // namespace orvane

@@ -35,27 +35,27 @@ struct ReplyDigestHash {
 
 class MakerSearchFilter : public IReplyFilter {
 public:
-    explicit MakerSearchFilter(std::string seq) : m_seq(std::move(seq)) {}
+    explicit MakerSearchFilter(std::string seq) : seq_(std::move(seq)) {}
     bool Accept(std::string_view datagram) override
     {
         // Every device answers each of the repeated requests with the same bytes, and
         // answers on each of its addresses a target list names. Repeats are most of a
         // big search's replies: they are known before anything is parsed.
         const ReplyDigest digest{datagram.size(), std::hash<std::string_view>{}(datagram)};
-        if (m_seen.count(digest))
+        if (seen_.count(digest))
             return false;
         const auto header = ReadSearchReplyHeader(datagram);
         // Replies to an earlier search or to a command are not this search's.
-        if (!header || header->cmd != "search" || header->seq != m_seq)
+        if (!header || header->cmd != "search" || header->seq != seq_)
             return false;
-        if (m_seen.size() < kMaxRemembered)
-            m_seen.insert(digest);
+        if (seen_.size() < kMaxRemembered)
+            seen_.insert(digest);
         return true;
     }
 
 private:
-    std::string m_seq;
-    std::unordered_set<ReplyDigest, ReplyDigestHash> m_seen;
+    std::string seq_;
+    std::unordered_set<ReplyDigest, ReplyDigestHash> seen_;
 };
 
 class ProbeMatchesFilter : public IReplyFilter {
@@ -67,26 +67,26 @@ public:
             return false;
         // A message heard twice is one message; a device's answer to a retransmitted
         // probe, or to the probe for its other type, says what its first answer said.
-        if (!key->messageId.empty() && m_messages.count(key->messageId))
+        if (!key->messageId.empty() && messages_.count(key->messageId))
             return false;
         std::string answer = key->endpoint + '\n' + key->xaddrs;
-        if (m_answers.count(answer))
+        if (answers_.count(answer))
             return false;
         const std::size_t cost = key->messageId.size() + answer.size() + 2 * kEntryOverhead;
-        if (m_messages.size() < kMaxRemembered && m_answers.size() < kMaxRemembered &&
-            m_bytes + cost <= kMaxRememberedBytes) {
+        if (messages_.size() < kMaxRemembered && answers_.size() < kMaxRemembered &&
+            bytes_ + cost <= kMaxRememberedBytes) {
             if (!key->messageId.empty())
-                m_messages.insert(key->messageId);
-            m_answers.insert(std::move(answer));
-            m_bytes += cost;
+                messages_.insert(key->messageId);
+            answers_.insert(std::move(answer));
+            bytes_ += cost;
         }
         return true;
     }
 
 private:
-    std::unordered_set<std::string> m_messages;
-    std::unordered_set<std::string> m_answers;
-    std::size_t m_bytes = 0;
+    std::unordered_set<std::string> messages_;
+    std::unordered_set<std::string> answers_;
+    std::size_t bytes_ = 0;
 };
 
 }  // namespace
@@ -107,8 +107,8 @@ struct SearchSession::Socket {
 
 SearchSession::SearchSession(SearchPlan plan, std::unique_ptr<IReplyFilter> filter, SearchReplyCallback callback,
                              void* context)
-    : m_plan(std::move(plan)), m_filter(std::move(filter)), m_callback(callback), m_context(context),
-      m_socket(std::make_unique<Socket>())
+    : plan_(std::move(plan)), filter_(std::move(filter)), callback_(callback), context_(context),
+      socket_(std::make_unique<Socket>())
 {
 }
 
@@ -119,35 +119,35 @@ SearchSession::~SearchSession()
 
 bool SearchSession::Start()
 {
-    if (m_thread.joinable())
+    if (thread_.joinable())
         return true;
-    if (!m_socket->udp.Open(m_plan.broadcast))
+    if (!socket_->udp.Open(plan_.broadcast))
         return false;
-    m_stop = false;
-    m_thread = std::thread([this] { Run(); });
+    stop_ = false;
+    thread_ = std::thread([this] { Run(); });
     return true;
 }
 
 void SearchSession::Stop()
 {
-    m_stop = true;
-    if (!m_thread.joinable())
+    stop_ = true;
+    if (!thread_.joinable())
         return;
-    if (m_thread.get_id() == std::this_thread::get_id())
-        m_thread.detach();  // called from the callback: the loop ends on its own
+    if (thread_.get_id() == std::this_thread::get_id())
+        thread_.detach();  // called from the callback: the loop ends on its own
     else
-        m_thread.join();
+        thread_.join();
 }
 
 void SearchSession::Run()
 {
-    UdpSocket& socket = m_socket->udp;
+    UdpSocket& socket = socket_->udp;
     const Clock::time_point start = Clock::now();
-    const std::size_t perRound = m_plan.destinations.size() * m_plan.messages.size();
-    const double rate = std::max(1, m_plan.rate);
-    const double burst = std::max(1, m_plan.burst);
+    const std::size_t perRound = plan_.destinations.size() * plan_.messages.size();
+    const double rate = std::max(1, plan_.rate);
+    const double burst = std::max(1, plan_.burst);
 
-    std::size_t round = perRound == 0 ? m_plan.rounds.size() : 0;
+    std::size_t round = perRound == 0 ? plan_.rounds.size() : 0;
     std::size_t index = 0;
     Clock::time_point previousRoundDone = start;
     Clock::time_point lastSend = start;
@@ -157,13 +157,13 @@ void SearchSession::Run()
     std::uint32_t currentInterface = 0;
     std::string datagram;
 
-    while (!m_stop.load()) {
+    while (!stop_.load()) {
         Clock::time_point now = Clock::now();
         Clock::time_point nextSend = Clock::time_point::max();
 
         // Send what is due, as far as the pace allows.
-        while (round < m_plan.rounds.size() && !m_stop.load()) {
-            const Clock::time_point roundStart = std::max(start + m_plan.rounds[round], previousRoundDone);
+        while (round < plan_.rounds.size() && !stop_.load()) {
+            const Clock::time_point roundStart = std::max(start + plan_.rounds[round], previousRoundDone);
             if (now < roundStart) {
                 nextSend = roundStart;
                 break;
@@ -175,8 +175,8 @@ void SearchSession::Run()
                 break;
             }
             tokens -= 1.0;
-            const SearchDestination& destination = m_plan.destinations[index / m_plan.messages.size()];
-            const std::string& message = m_plan.messages[index % m_plan.messages.size()];
+            const SearchDestination& destination = plan_.destinations[index / plan_.messages.size()];
+            const std::string& message = plan_.messages[index % plan_.messages.size()];
             if (destination.multicast && (!haveInterface || currentInterface != destination.multicastInterface)) {
                 socket.SetMulticastInterface(destination.multicastInterface);
                 haveInterface = true;
@@ -187,7 +187,7 @@ void SearchSession::Run()
                                    destination.port, message);
             else
                 socket.SendTo(destination.address, destination.port, message);
-            ++m_sent;
+            ++sent_;
             lastSend = now;
             if (++index == perRound) {
                 index = 0;
@@ -196,25 +196,26 @@ void SearchSession::Run()
             }
             now = Clock::now();
         }
-        if (round >= m_plan.rounds.size() && now - lastSend >= m_plan.linger)
+        if (round >= plan_.rounds.size() && now - lastSend >= plan_.linger)
             break;
 
         auto wait = kPollStep;
         if (nextSend != Clock::time_point::max())
-            wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(std::max(nextSend - now, Clock::duration::zero())));
+            wait = std::min(
+                wait, std::chrono::ceil<std::chrono::milliseconds>(std::max(nextSend - now, Clock::duration::zero())));
         if (!socket.WaitReadable(wait))
             continue;
         std::uint32_t from = 0;
         std::uint16_t fromPort = 0;
         // Read a bounded batch so sending keeps its pace under a flood of replies.
-        for (int count = 0; count < 256 && !m_stop.load() && socket.Receive(datagram, from, fromPort); ++count) {
+        for (int count = 0; count < 256 && !stop_.load() && socket.Receive(datagram, from, fromPort); ++count) {
             // XML holds no NUL; a reply that does could not be handed over whole.
             if (datagram.empty() || datagram.find('\0') != std::string::npos)
                 continue;
-            if (m_filter && !m_filter->Accept(datagram))
+            if (filter_ && !filter_->Accept(datagram))
                 continue;
-            if (m_callback)
-                m_callback(m_plan.kind, datagram.c_str(), m_context);
+            if (callback_)
+                callback_(plan_.kind, datagram.c_str(), context_);
         }
     }
     socket.Close();

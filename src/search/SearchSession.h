@@ -39,8 +39,8 @@ struct SearchPlan {
     // When each round may start, counted from the start of the search. A round never
     // starts before the one before it has gone out completely.
     std::vector<std::chrono::milliseconds> rounds;
-    int rate = 5000;  // datagrams per second
-    int burst = 32;   // datagrams that may leave at once
+    int rate = 5000;                          // datagrams per second
+    int burst = 32;                           // datagrams that may leave at once
     std::chrono::milliseconds linger{10000};  // listening after the last request
 };
 
@@ -53,8 +53,7 @@ public:
 
 class SearchSession {
 public:
-    SearchSession(SearchPlan plan, std::unique_ptr<IReplyFilter> filter, SearchReplyCallback callback,
-                  void* context);
+    SearchSession(SearchPlan plan, std::unique_ptr<IReplyFilter> filter, SearchReplyCallback callback, void* context);
     ~SearchSession();
     SearchSession(const SearchSession&) = delete;
     SearchSession& operator=(const SearchSession&) = delete;
@@ -63,20 +62,20 @@ public:
     bool Start();
     void Stop();
     // How many requests went out (for tests and the benchmark).
-    std::uint64_t SentCount() const { return m_sent.load(); }
+    std::uint64_t SentCount() const { return sent_.load(); }
 
 private:
     void Run();
 
-    SearchPlan m_plan;
-    std::unique_ptr<IReplyFilter> m_filter;
-    SearchReplyCallback m_callback;
-    void* m_context;
-    std::atomic<bool> m_stop{false};
-    std::atomic<std::uint64_t> m_sent{0};
-    std::thread m_thread;
+    SearchPlan plan_;
+    std::unique_ptr<IReplyFilter> filter_;
+    SearchReplyCallback callback_;
+    void* context_;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::uint64_t> sent_{0};
+    std::thread thread_;
     struct Socket;
-    std::unique_ptr<Socket> m_socket;
+    std::unique_ptr<Socket> socket_;
 };
 
 // Filters of the two protocols.

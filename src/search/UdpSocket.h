@@ -21,7 +21,7 @@ public:
 
     // Opens and binds to 0.0.0.0:0. `broadcast` allows sends to broadcast addresses.
     bool Open(bool broadcast);
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return fd_ >= 0; }
     void Close();
 
     // Multicast leaves through the interface holding `interfaceAddress` (0: the
@@ -33,8 +33,8 @@ public:
     // The same out of the interface `interfaceIndex`, from `sourceAddress` (the limited
     // broadcast 255.255.255.255 leaves by one adapter only, the one chosen here, not the
     // one the routing table would pick).
-    bool SendThrough(unsigned interfaceIndex, std::uint32_t sourceAddress, std::uint32_t address,
-                     std::uint16_t port, std::string_view data);
+    bool SendThrough(unsigned interfaceIndex, std::uint32_t sourceAddress, std::uint32_t address, std::uint16_t port,
+                     std::string_view data);
 
     // Waits up to `timeout` for a datagram to be readable.
     bool WaitReadable(std::chrono::milliseconds timeout);
@@ -42,7 +42,7 @@ public:
     bool Receive(std::string& data, std::uint32_t& fromAddress, std::uint16_t& fromPort);
 
 private:
-    int m_fd = -1;
+    int fd_ = -1;
 };
 
 }  // namespace orvane

@@ -65,7 +65,10 @@ constexpr const char* kStateKey = "State";
 constexpr const char* kStatusBarKey = "StatusBar";
 constexpr const char* kHiddenButtonsKey = "HiddenButtons";
 
-QString CommandName(int commandId) { return QStringLiteral("command%1").arg(commandId); }
+QString CommandName(int commandId)
+{
+    return QStringLiteral("command%1").arg(commandId);
+}
 
 // X11 key state bits: Lock (Caps Lock) and Mod2 (Num Lock on every common layout).
 constexpr quint32 kX11LockMask = 0x02;
@@ -77,11 +80,15 @@ class DiscoveryForController final : public IFrameDiscovery {
 public:
     explicit DiscoveryForController(IDiscoveryService* discovery) : discovery_(discovery) {}
     bool StartSearch(std::uint32_t kind) override { return discovery_ != nullptr && discovery_->StartSearch(kind); }
-    void StopSearch() override {
-        if (discovery_ != nullptr) GuiWait::Run([this] { discovery_->StopSearch({}); });
+    void StopSearch() override
+    {
+        if (discovery_ != nullptr)
+            GuiWait::Run([this] { discovery_->StopSearch({}); });
     }
-    void StartChecking() override {
-        if (discovery_ != nullptr) discovery_->StartChecking();
+    void StartChecking() override
+    {
+        if (discovery_ != nullptr)
+            discovery_->StartChecking();
     }
 
 private:
@@ -92,7 +99,9 @@ private:
 class ToolWindowsForController final : public IFrameToolWindows {
 public:
     ToolWindowsForController(const CToolIPFilterWnd* ipFilter, const CToolSearchFilterWnd* search)
-        : ipFilter_(ipFilter), search_(search) {}
+        : ipFilter_(ipFilter), search_(search)
+    {
+    }
     bool HasIPFilterWindow() const override { return ipFilter_ != nullptr; }
     bool IsIPFilterEnabled() const override { return ipFilter_ != nullptr && ipFilter_->IsIPFilterEnabled(); }
     std::string FromText() const override { return ipFilter_ != nullptr ? ipFilter_->FromText() : std::string(); }
@@ -107,17 +116,20 @@ private:
 }  // namespace
 
 CMainFrame::CMainFrame(MainFrameOptions options)
-    : options_(std::move(options)), listView_(new CChildView(this)), treeView_(new DeviceTreeView(this, nullptr)) {
+    : options_(std::move(options)), listView_(new CChildView(this)), treeView_(new DeviceTreeView(this, nullptr))
+{
     setObjectName(QStringLiteral("CMainFrame"));
     setWindowTitle(QString::fromLatin1(kTitle));
-    if (options_.makeDiscovery) discovery_ = options_.makeDiscovery(deviceDB_, deviceSpec_);
+    if (options_.makeDiscovery)
+        discovery_ = options_.makeDiscovery(deviceDB_, deviceSpec_);
     ipFilterWnd_ = new CToolIPFilterWnd(this);
     ipFilterWnd_->SetFrame(this);
     searchFilterWnd_ = new CToolSearchFilterWnd(this);
     ctrler_ = std::make_unique<DeviceCtrler>(&deviceDB_);
 }
 
-CMainFrame::~CMainFrame() {
+CMainFrame::~CMainFrame()
+{
     // Normally the close sequence stopped everything; a frame destroyed without it
     // (start-up failed, tests) still must not leave threads writing into it.
     if (!closed_) {
@@ -141,17 +153,21 @@ CMainFrame::~CMainFrame() {
     const bool treeInPane = treePane_ != nullptr && treePane_->widget() == treeView_;
     delete treePane_;
     treePane_ = nullptr;
-    if (!treeInPane) delete treeView_;
+    if (!treeInPane)
+        delete treeView_;
     delete listView_;
 }
 
-std::filesystem::path CMainFrame::SavedWorkPath() const {
+std::filesystem::path CMainFrame::SavedWorkPath() const
+{
     return options_.workingFolder.empty() ? std::filesystem::path(kSavedWorkFileName)
                                           : options_.workingFolder / kSavedWorkFileName;
 }
 
-void CMainFrame::SaveWork() {
-    if (!created_) return;
+void CMainFrame::SaveWork()
+{
+    if (!created_)
+        return;
     SavedWork work;
     work.groups = treeView_->Model().SavedGroups();
     work.searchKind = searchFilterWnd_->CurrentSelection();
@@ -171,40 +187,50 @@ void CMainFrame::SaveWork() {
     WriteFileReplacing(SavedWorkPath(), WriteSavedWork(work));
 }
 
-void CMainFrame::RestoreWork() {
+void CMainFrame::RestoreWork()
+{
     const std::optional<std::string> text = ReadSmallFile(SavedWorkPath());
-    if (!text) return;
+    if (!text)
+        return;
     const std::optional<SavedWork> work = ReadSavedWork(*text);
-    if (!work) return;
+    if (!work)
+        return;
     if (work->searchKind >= 0 && work->searchKind < searchFilterWnd_->EntryCount()) {
         searchFilterWnd_->SetCurrentSelection(work->searchKind);
     }
     ReportCtrl& grid = listView_->Grid();
     for (const SavedColumn& column : work->columns) {
         grid.SetColumnVisible(column.index, column.visible);
-        if (column.visible && column.width > 0) grid.header()->resizeSection(column.index, column.width);
+        if (column.visible && column.width > 0)
+            grid.header()->resizeSection(column.index, column.width);
     }
     if (work->sortColumn >= 0) {
         grid.SortByColumn(work->sortColumn, work->sortAscending);
     } else {
         grid.UnsortAndUngroup();
     }
-    for (const SavedGroup& group : work->groups) treeView_->Model().AddGroupWith(group.name, group.devices);
-    if (!work->ipFrom.empty() || work->ipFilterEnabled) ipFilterWnd_->Restore(work->ipFilterEnabled, work->ipFrom, work->ipTo);
+    for (const SavedGroup& group : work->groups)
+        treeView_->Model().AddGroupWith(group.name, group.devices);
+    if (!work->ipFrom.empty() || work->ipFilterEnabled)
+        ipFilterWnd_->Restore(work->ipFilterEnabled, work->ipFrom, work->ipTo);
 }
 
-void CMainFrame::ImportGroup() {
+void CMainFrame::ImportGroup()
+{
     std::string path;
     if (options_.importFilePrompt) {
-        if (!options_.importFilePrompt(this, path)) return;
+        if (!options_.importFilePrompt(this, path))
+            return;
     } else {
         const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Import Group"), QString(),
                                                             QStringLiteral("XML Files (*.xml)"));
-        if (chosen.isEmpty()) return;
+        if (chosen.isEmpty())
+            return;
         path = chosen.toStdString();
     }
     std::string error;
-    if (treeView_->ImportGroupFile(path, error)) return;
+    if (treeView_->ImportGroupFile(path, error))
+        return;
     if (options_.showError) {
         options_.showError(this, error);
     } else {
@@ -212,21 +238,25 @@ void CMainFrame::ImportGroup() {
     }
 }
 
-std::filesystem::path CMainFrame::ConfigPath() const {
+std::filesystem::path CMainFrame::ConfigPath() const
+{
     return options_.workingFolder.empty() ? std::filesystem::path(WindowPlacementFile::kFileName)
                                           : options_.workingFolder / WindowPlacementFile::kFileName;
 }
 
 // --- window creation ---
 
-bool CMainFrame::Create() {
-    if (created_) return true;
+bool CMainFrame::Create()
+{
+    if (created_)
+        return true;
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(1100, 640);  // the first start's size; "config" keeps the user's
     setWindowIcon(artwork::ApplicationIcon());
 
     const std::uintptr_t handle = discovery_ ? discovery_->SearchHandle() : 0;
-    if (!listView_->Create(handle, &deviceSpec_)) return false;
+    if (!listView_->Create(handle, &deviceSpec_))
+        return false;
     listView_->setProperty("controlId", 0xE900);
     setCentralWidget(listView_);
 
@@ -248,11 +278,12 @@ bool CMainFrame::Create() {
         listView_->SettleDeviceMessages();
         treeView_->SettleDeviceMessages();
     };
-    if (options_.updateModelList) controllerOptions.showUpdateModelList = [this] { options_.updateModelList(this); };
-    controller_ = std::make_unique<FrameController>(
-        deviceDB_, listView_->Model(), treeView_->Model(),
-        FrameObservers{&listView_->Observer(), &treeView_->Observer(), &deviceSpec_}, *frameDiscovery_,
-        *frameToolWindows_, std::move(controllerOptions));
+    if (options_.updateModelList)
+        controllerOptions.showUpdateModelList = [this] { options_.updateModelList(this); };
+    controller_ =
+        std::make_unique<FrameController>(deviceDB_, listView_->Model(), treeView_->Model(),
+                                          FrameObservers{&listView_->Observer(), &treeView_->Observer(), &deviceSpec_},
+                                          *frameDiscovery_, *frameToolWindows_, std::move(controllerOptions));
 
     RestoreCommandBars();
     RestoreWork();
@@ -260,11 +291,13 @@ bool CMainFrame::Create() {
     created_ = true;
     UpdateCommandStates();
     // The first search starts once the event loop runs, after the window is shown.
-    QMetaObject::invokeMethod(this, [this] { OnCommand(cmd::kStartDiscovery); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { OnCommand(cmd::kStartDiscovery); }, Qt::QueuedConnection);
     return true;
 }
 
-QAction* CMainFrame::AddCommand(int commandId, const QString& text) {
+QAction* CMainFrame::AddCommand(int commandId, const QString& text)
+{
     auto* action = new QAction(text, this);
     action->setObjectName(CommandName(commandId));
     action->setData(commandId);
@@ -273,12 +306,14 @@ QAction* CMainFrame::AddCommand(int commandId, const QString& text) {
     return action;
 }
 
-QAction* CMainFrame::Action(int commandId) const {
+QAction* CMainFrame::Action(int commandId) const
+{
     auto it = actions_.find(commandId);
     return it == actions_.end() ? nullptr : it->second;
 }
 
-void CMainFrame::BuildMenus() {
+void CMainFrame::BuildMenus()
+{
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("Menu Bar"));
 
@@ -319,18 +354,19 @@ void CMainFrame::BuildMenus() {
     help->addAction(AddCommand(cmd::kAppAbout, QStringLiteral("&About Orvane...")));
 }
 
-void CMainFrame::BuildToolBar() {
+void CMainFrame::BuildToolBar()
+{
     toolBar_ = addToolBar(QStringLiteral("Standard"));
     toolBar_->setObjectName(QStringLiteral("Standard"));
     toolBar_->setIconSize(QSize(16, 16));
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     for (auto [id, text] : {std::pair{cmd::kStartDiscovery, "Start discovery"},
-                            std::pair{cmd::kStopDiscovery, "Stop discovery"},
-                            std::pair{cmd::kRefresh, "Refresh"}}) {
+                            std::pair{cmd::kStopDiscovery, "Stop discovery"}, std::pair{cmd::kRefresh, "Refresh"}}) {
         QAction* action = AddCommand(id, QString::fromLatin1(text));
         action->setIcon(artwork::ToolbarIcon(id));
         toolBar_->addAction(action);
-        if (id != cmd::kStartDiscovery) toolBar_->addSeparator();
+        if (id != cmd::kStartDiscovery)
+            toolBar_->addSeparator();
     }
     QAction* search = toolBar_->addWidget(searchFilterWnd_);
     search->setObjectName(CommandName(cmd::kSearchFilterTool));
@@ -344,11 +380,13 @@ void CMainFrame::BuildToolBar() {
 
     connect(toolBarToggle_, &QAction::toggled, toolBar_, &QWidget::setVisible);
     connect(toolBar_, &QToolBar::visibilityChanged, this, [this](bool visible) {
-        if (isVisible()) toolBarToggle_->setChecked(visible);
+        if (isVisible())
+            toolBarToggle_->setChecked(visible);
     });
 }
 
-void CMainFrame::BuildStatusBar() {
+void CMainFrame::BuildStatusBar()
+{
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
     bar->setSizeGripEnabled(true);
@@ -371,12 +409,15 @@ void CMainFrame::BuildStatusBar() {
     }
 }
 
-QLabel* CMainFrame::Indicator(int index) const {
-    if (index < 0 || index >= static_cast<int>(indicators_.size())) return nullptr;
+QLabel* CMainFrame::Indicator(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(indicators_.size()))
+        return nullptr;
     return indicators_[static_cast<std::size_t>(index)];
 }
 
-void CMainFrame::BuildTreePane() {
+void CMainFrame::BuildTreePane()
+{
     treePane_ = new QDockWidget(QStringLiteral("Device Tree"), this);
     treePane_->setObjectName(QStringLiteral("Pane%1").arg(kTreePaneId));
     treePane_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
@@ -392,7 +433,8 @@ void CMainFrame::BuildTreePane() {
     });
 }
 
-void CMainFrame::BuildDeviceCommands() {
+void CMainFrame::BuildDeviceCommands()
+{
     const std::uintptr_t handle = discovery_ ? discovery_->SearchHandle() : 0;
     if (options_.makeSearchCommands) {
         searchCommands_ = options_.makeSearchCommands();
@@ -401,7 +443,8 @@ void CMainFrame::BuildDeviceCommands() {
     }
     runner_ = std::make_unique<ProgressCommandRunner>(this);
     shell_ = std::make_unique<QtPlatformShell>();
-    if (options_.makeHandOffLibraries) libraries_ = options_.makeHandOffLibraries();
+    if (options_.makeHandOffLibraries)
+        libraries_ = options_.makeHandOffLibraries();
     if (options_.makePrompts) {
         gridPrompts_ = options_.makePrompts(listView_);
         treePrompts_ = options_.makePrompts(treeView_);
@@ -428,40 +471,52 @@ void CMainFrame::BuildDeviceCommands() {
     });
     treeView_->SetCommandHandler([this](const DeviceTreeView::CommandRequest& request, QWidget*) {
         MaintenanceRoute route = MaintenanceRoute::None;
-        if (request.route == DeviceTreeModel::MaintenanceRoute::SearchProtocol) route = MaintenanceRoute::SearchProtocol;
-        if (request.route == DeviceTreeModel::MaintenanceRoute::Onvif) route = MaintenanceRoute::Onvif;
-        return RunDeviceCommand([&] { return treeCommands_->RunTreeCommand(request.commandId, request.devices, route); });
+        if (request.route == DeviceTreeModel::MaintenanceRoute::SearchProtocol)
+            route = MaintenanceRoute::SearchProtocol;
+        if (request.route == DeviceTreeModel::MaintenanceRoute::Onvif)
+            route = MaintenanceRoute::Onvif;
+        return RunDeviceCommand(
+            [&] { return treeCommands_->RunTreeCommand(request.commandId, request.devices, route); });
     });
-    if (options_.groupNamePrompt) treeView_->SetGroupNamePrompt(options_.groupNamePrompt);
-    if (options_.exportFilePrompt) treeView_->SetExportFilePrompt(options_.exportFilePrompt);
-    if (options_.confirmPrompt) treeView_->SetConfirmPrompt(options_.confirmPrompt);
+    if (options_.groupNamePrompt)
+        treeView_->SetGroupNamePrompt(options_.groupNamePrompt);
+    if (options_.exportFilePrompt)
+        treeView_->SetExportFilePrompt(options_.exportFilePrompt);
+    if (options_.confirmPrompt)
+        treeView_->SetConfirmPrompt(options_.confirmPrompt);
 }
 
 // --- command bars in the settings store ---
 
-std::unique_ptr<QSettings> CMainFrame::OpenSettings() const {
-    if (!options_.settingsFile.isEmpty()) return std::make_unique<QSettings>(options_.settingsFile, QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(kSettingsRoot),
-                                       QString::fromLatin1(kTitle));
+std::unique_ptr<QSettings> CMainFrame::OpenSettings() const
+{
+    if (!options_.settingsFile.isEmpty())
+        return std::make_unique<QSettings>(options_.settingsFile, QSettings::IniFormat);
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       QString::fromLatin1(kSettingsRoot), QString::fromLatin1(kTitle));
 }
 
-void CMainFrame::SaveCommandBars() {
+void CMainFrame::SaveCommandBars()
+{
     std::unique_ptr<QSettings> settings = OpenSettings();
     settings->beginGroup(QString::fromLatin1(kCommandBarsProfile));
     settings->setValue(QString::fromLatin1(kStateKey), saveState());
     settings->setValue(QString::fromLatin1(kStatusBarKey), statusBar()->isVisibleTo(this));
     QStringList hidden;
-    for (const QString& name : hiddenButtons_) hidden << name;
+    for (const QString& name : hiddenButtons_)
+        hidden << name;
     settings->setValue(QString::fromLatin1(kHiddenButtonsKey), hidden);
     settings->endGroup();
     settings->sync();
 }
 
-void CMainFrame::RestoreCommandBars() {
+void CMainFrame::RestoreCommandBars()
+{
     std::unique_ptr<QSettings> settings = OpenSettings();
     settings->beginGroup(QString::fromLatin1(kCommandBarsProfile));
     const QByteArray state = settings->value(QString::fromLatin1(kStateKey)).toByteArray();
-    if (!state.isEmpty()) restoreState(state);
+    if (!state.isEmpty())
+        restoreState(state);
     const bool statusShown = settings->value(QString::fromLatin1(kStatusBarKey), true).toBool();
     hiddenButtons_.clear();
     for (const QString& name : settings->value(QString::fromLatin1(kHiddenButtonsKey)).toStringList()) {
@@ -474,21 +529,25 @@ void CMainFrame::RestoreCommandBars() {
     ApplyHiddenButtons();
 }
 
-void CMainFrame::ApplyHiddenButtons() {
+void CMainFrame::ApplyHiddenButtons()
+{
     for (QAction* action : toolBar_->actions()) {
-        if (action->isSeparator() || action->objectName().isEmpty()) continue;
+        if (action->isSeparator() || action->objectName().isEmpty())
+            continue;
         action->setVisible(hiddenButtons_.count(action->objectName()) == 0);
     }
 }
 
-void CMainFrame::CustomizeToolBar() {
+void CMainFrame::CustomizeToolBar()
+{
     // A plain customisation: which buttons of the "Standard" bar are shown.
     QDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Customize"));
     auto* layout = new QVBoxLayout(&dialog);
     std::vector<std::pair<QCheckBox*, QString>> boxes;
     for (QAction* action : toolBar_->actions()) {
-        if (action->isSeparator() || action->objectName().isEmpty()) continue;
+        if (action->isSeparator() || action->objectName().isEmpty())
+            continue;
         QString text = action->text();
         if (text.isEmpty()) {
             const int id = action->data().toInt();
@@ -499,29 +558,35 @@ void CMainFrame::CustomizeToolBar() {
         layout->addWidget(box);
         boxes.emplace_back(box, action->objectName());
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Reset, &dialog);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Reset, &dialog);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     connect(buttons->button(QDialogButtonBox::Reset), &QAbstractButton::clicked, &dialog, [&boxes] {
-        for (auto& [box, name] : boxes) box->setChecked(true);
+        for (auto& [box, name] : boxes)
+            box->setChecked(true);
     });
     layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
     hiddenButtons_.clear();
     for (auto& [box, name] : boxes) {
-        if (!box->isChecked()) hiddenButtons_.insert(name);
+        if (!box->isChecked())
+            hiddenButtons_.insert(name);
     }
     ApplyHiddenButtons();
 }
 
 // --- placement ---
 
-WindowRect CMainFrame::OuterRect() const {
+WindowRect CMainFrame::OuterRect() const
+{
     const QRect frame = frameGeometry();
     return WindowRect{frame.x(), frame.y(), frame.x() + frame.width(), frame.y() + frame.height()};
 }
 
-void CMainFrame::PlaceOuterRect(const WindowRect& rect) {
+void CMainFrame::PlaceOuterRect(const WindowRect& rect)
+{
     // The stored rectangle is the outer one; the frame's decorations come off it.
     const QRect outer = frameGeometry();
     const QRect inner = geometry();
@@ -532,30 +597,36 @@ void CMainFrame::PlaceOuterRect(const WindowRect& rect) {
     setGeometry(rect.left + left, rect.top + top, rect.Width() - left - right, rect.Height() - top - bottom);
 }
 
-bool CMainFrame::ApplySavedPlacement() {
+bool CMainFrame::ApplySavedPlacement()
+{
     const std::optional<WindowRect> saved = WindowPlacementFile::Read(ConfigPath());
-    if (!saved) return false;
+    if (!saved)
+        return false;
     PlaceOuterRect(*saved);
     // A window manager may put its frame round the window only after it is shown;
     // once it has, the outer rectangle is made right again (else every start would
     // grow the window by its frame).
     QTimer::singleShot(kFrameSettleMs, this, [this, rect = *saved] {
-        if (OuterRect() != rect) PlaceOuterRect(rect);
+        if (OuterRect() != rect)
+            PlaceOuterRect(rect);
     });
     return true;
 }
 
 // --- commands ---
 
-bool CMainFrame::ExportDeviceList() {
+bool CMainFrame::ExportDeviceList()
+{
     const LastCheckLookup lastCheck = [this](const DeviceCommonInfo& device) {
         return discovery_ ? discovery_->LastCheckTime(device) : std::nullopt;
     };
     return orvane::ExportDeviceList(this, listView_->Grid(), lastCheck, options_.reportFilePrompt);
 }
 
-bool CMainFrame::OnCommand(int commandId) {
-    if (listView_->OnCommand(commandId)) return true;
+bool CMainFrame::OnCommand(int commandId)
+{
+    if (listView_->OnCommand(commandId))
+        return true;
     bool handled = false;
     if (commandId == cmd::kImportGroup) {
         ImportGroup();
@@ -576,8 +647,10 @@ bool CMainFrame::OnCommand(int commandId) {
     return handled;
 }
 
-void CMainFrame::UpdateStatusBar() {
-    if (statusText_ == nullptr || !listView_->IsCreated()) return;
+void CMainFrame::UpdateStatusBar()
+{
+    if (statusText_ == nullptr || !listView_->IsCreated())
+        return;
     const bool searching = controller_ != nullptr && controller_->DiscoveryRunning();
     everSearched_ = everSearched_ || searching;
     statusText_->setText(QString::fromStdString(SearchStateText(everSearched_, searching, deviceDB_.DeviceCount())));
@@ -586,20 +659,25 @@ void CMainFrame::UpdateStatusBar() {
     countsText_->setToolTip(QString::fromStdString(ConflictsText(counts)));
 }
 
-void CMainFrame::UpdateCommandStates() {
-    if (!controller_) return;
+void CMainFrame::UpdateCommandStates()
+{
+    if (!controller_)
+        return;
     for (const auto& [id, action] : actions_) {
         action->setEnabled(controller_->IsCommandEnabled(id));
-        if (action->isCheckable()) action->setChecked(controller_->IsCommandChecked(id));
+        if (action->isCheckable())
+            action->setChecked(controller_->IsCommandChecked(id));
     }
 }
 
-void CMainFrame::DrainDeviceMessages() {
+void CMainFrame::DrainDeviceMessages()
+{
     listView_->DrainDeviceMessages();
     treeView_->DrainDeviceMessages();
 }
 
-bool CMainFrame::RunDeviceCommand(const std::function<bool()>& command) {
+bool CMainFrame::RunDeviceCommand(const std::function<bool()>& command)
+{
     // Input is refused while a command waits, so a second one can only come from a
     // window that was still open (a menu) or from code: it is refused here.
     if (commandRunning_ || closed_) {
@@ -614,8 +692,10 @@ bool CMainFrame::RunDeviceCommand(const std::function<bool()>& command) {
         const bool exit = pendingClose_ == PendingClose::Exit;
         pendingClose_ = PendingClose::None;
         QTimer::singleShot(0, this, [this, exit] {
-            if (exit) Exit();
-            else close();
+            if (exit)
+                Exit();
+            else
+                close();
         });
     }
     return handled;
@@ -623,22 +703,37 @@ bool CMainFrame::RunDeviceCommand(const std::function<bool()>& command) {
 
 // --- the views' messages ---
 
-int CMainFrame::OnShowModelDevices(const std::string& name) { return controller_ ? controller_->OnShowModelDevices(name) : 0; }
-int CMainFrame::OnShowAllDevices() { return controller_ ? controller_->OnShowAllDevices() : 0; }
-int CMainFrame::OnShowOnvifDevices() { return controller_ ? controller_->OnShowOnvifDevices() : 0; }
-int CMainFrame::OnShowGroupDevices(const std::string& name, const DeviceList& devices) {
+int CMainFrame::OnShowModelDevices(const std::string& name)
+{
+    return controller_ ? controller_->OnShowModelDevices(name) : 0;
+}
+int CMainFrame::OnShowAllDevices()
+{
+    return controller_ ? controller_->OnShowAllDevices() : 0;
+}
+int CMainFrame::OnShowOnvifDevices()
+{
+    return controller_ ? controller_->OnShowOnvifDevices() : 0;
+}
+int CMainFrame::OnShowGroupDevices(const std::string& name, const DeviceList& devices)
+{
     return controller_ ? controller_->OnShowGroupDevices(name, devices) : 0;
 }
-int CMainFrame::OnIPFilterChanged() { return controller_ ? controller_->OnIPFilterChanged() : 0; }
+int CMainFrame::OnIPFilterChanged()
+{
+    return controller_ ? controller_->OnIPFilterChanged() : 0;
+}
 
 // --- closing ---
 
-void CMainFrame::Exit() {
+void CMainFrame::Exit()
+{
     exiting_ = true;
     close();
 }
 
-void CMainFrame::RunCloseSequence() {
+void CMainFrame::RunCloseSequence()
+{
     SaveCommandBars();
     SaveWork();
     if (discovery_) {
@@ -653,11 +748,13 @@ void CMainFrame::RunCloseSequence() {
     closed_ = true;
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event) {
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
     if (commandRunning_) {
         // The device being handled finishes, the rest are cancelled, then the window
         // closes the way it was asked to.
-        if (pendingClose_ != PendingClose::Exit) pendingClose_ = exiting_ ? PendingClose::Exit : PendingClose::CloseBox;
+        if (pendingClose_ != PendingClose::Exit)
+            pendingClose_ = exiting_ ? PendingClose::Exit : PendingClose::CloseBox;
         exiting_ = false;
         runner_->Cancel(true);
         event->ignore();
@@ -674,17 +771,22 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         }
         std::_Exit(0);
     }
-    if (!closed_) RunCloseSequence();
+    if (!closed_)
+        RunCloseSequence();
     event->accept();
 }
 
 // --- keys and focus ---
 
-void CMainFrame::UpdateLockIndicators(const QKeyEvent& event) {
+void CMainFrame::UpdateLockIndicators(const QKeyEvent& event)
+{
     if (event.type() == QEvent::KeyPress && !event.isAutoRepeat()) {
-        if (event.key() == Qt::Key_CapsLock) lockOn_[0] = !lockOn_[0];
-        if (event.key() == Qt::Key_NumLock) lockOn_[1] = !lockOn_[1];
-        if (event.key() == Qt::Key_ScrollLock) lockOn_[2] = !lockOn_[2];
+        if (event.key() == Qt::Key_CapsLock)
+            lockOn_[0] = !lockOn_[0];
+        if (event.key() == Qt::Key_NumLock)
+            lockOn_[1] = !lockOn_[1];
+        if (event.key() == Qt::Key_ScrollLock)
+            lockOn_[2] = !lockOn_[2];
     }
     // On X11 the key state says where Caps Lock and Num Lock stand.
     if (QGuiApplication::platformName() == QLatin1String("xcb") && event.key() != Qt::Key_CapsLock &&
@@ -693,11 +795,13 @@ void CMainFrame::UpdateLockIndicators(const QKeyEvent& event) {
         lockOn_[1] = (event.nativeModifiers() & kX11NumLockMask) != 0;
     }
     for (std::size_t i = 0; i < indicators_.size(); ++i) {
-        if (indicators_[i] != nullptr) indicators_[i]->setText(lockOn_[i] ? QString::fromLatin1(kIndicatorTexts[i]) : QString());
+        if (indicators_[i] != nullptr)
+            indicators_[i]->setText(lockOn_[i] ? QString::fromLatin1(kIndicatorTexts[i]) : QString());
     }
 }
 
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         // A key event travels from the focus widget up its parents; act on its first
         // delivery only.
@@ -715,7 +819,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void CMainFrame::focusInEvent(QFocusEvent* event) {
+void CMainFrame::focusInEvent(QFocusEvent* event)
+{
     QMainWindow::focusInEvent(event);
     listView_->setFocus(Qt::OtherFocusReason);
 }

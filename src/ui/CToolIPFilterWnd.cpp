@@ -12,11 +12,9 @@
 namespace orvane {
 
 CToolIPFilterWnd::CToolIPFilterWnd(QWidget* parent)
-    : ToolWindow(parent),
-      enable_(new QCheckBox(this)),
-      from_(new IPv4AddressEdit(this)),
-      to_(new IPv4AddressEdit(this)),
-      apply_(new QPushButton(QStringLiteral("Apply"), this)) {
+    : ToolWindow(parent), enable_(new QCheckBox(this)), from_(new IPv4AddressEdit(this)),
+      to_(new IPv4AddressEdit(this)), apply_(new QPushButton(QStringLiteral("Apply"), this))
+{
     setObjectName(QStringLiteral("CToolIPFilterWnd"));
     enable_->setObjectName(QString::number(kEnableId));
     from_->setObjectName(QString::number(kFromId));
@@ -51,17 +49,21 @@ CToolIPFilterWnd::CToolIPFilterWnd(QWidget* parent)
     SetFieldsEnabled(false);
 }
 
-void CToolIPFilterWnd::SetFieldsEnabled(bool enabled) {
+void CToolIPFilterWnd::SetFieldsEnabled(bool enabled)
+{
     from_->setEnabled(enabled);
     to_->setEnabled(enabled);
     apply_->setEnabled(enabled);
 }
 
-void CToolIPFilterWnd::Notify() {
-    if (frame_ != nullptr) frame_->OnIPFilterChanged();
+void CToolIPFilterWnd::Notify()
+{
+    if (frame_ != nullptr)
+        frame_->OnIPFilterChanged();
 }
 
-void CToolIPFilterWnd::OnEnableClicked() {
+void CToolIPFilterWnd::OnEnableClicked()
+{
     if (enable_->isChecked()) {
         SetFieldsEnabled(true);
         enabled_ = true;
@@ -73,7 +75,8 @@ void CToolIPFilterWnd::OnEnableClicked() {
     }
 }
 
-void CToolIPFilterWnd::OnApply() {
+void CToolIPFilterWnd::OnApply()
+{
     std::uint32_t from = 0;
     std::uint32_t to = 0;
     const int fromFilled = from_->GetAddress(from);
@@ -88,19 +91,24 @@ void CToolIPFilterWnd::OnApply() {
     to_->SetText(QString::fromStdString(toText_));
 }
 
-void CToolIPFilterWnd::Restore(bool enabled, const std::string& from, const std::string& to) {
+void CToolIPFilterWnd::Restore(bool enabled, const std::string& from, const std::string& to)
+{
     // The start first: typing it moves the end, which is then set as kept.
     from_->SetText(QString::fromStdString(from));
     to_->SetText(QString::fromStdString(to));
-    if (!enabled) return;
+    if (!enabled)
+        return;
     enable_->setChecked(true);
     OnEnableClicked();
 }
 
-void CToolIPFilterWnd::OnFromOctetChanged(int index, int value) {
-    if (value < 0 || value > 255 || index < 0 || index >= IPv4AddressEdit::kOctets) return;
+void CToolIPFilterWnd::OnFromOctetChanged(int index, int value)
+{
+    if (value < 0 || value > 255 || index < 0 || index >= IPv4AddressEdit::kOctets)
+        return;
     // The end of the range follows the start: the same network, up to its last host.
-    for (int i = 0; i < IPv4AddressEdit::kOctets; ++i) to_->SetOctet(i, to_->Octet(i).value_or(0));
+    for (int i = 0; i < IPv4AddressEdit::kOctets; ++i)
+        to_->SetOctet(i, to_->Octet(i).value_or(0));
     to_->SetOctet(index, index < 3 ? value : 255);
 }
 

@@ -5,10 +5,12 @@
 
 namespace orvane {
 
-CToolSearchFilterWnd::CToolSearchFilterWnd(QWidget* parent) : ToolWindow(parent), list_(new QComboBox(this)) {
+CToolSearchFilterWnd::CToolSearchFilterWnd(QWidget* parent) : ToolWindow(parent), list_(new QComboBox(this))
+{
     setObjectName(QStringLiteral("CToolSearchFilterWnd"));
     list_->setObjectName(QString::number(kListId));
-    list_->addItems({QStringLiteral("All Device"), QStringLiteral("IP Device Only"), QStringLiteral("Onvif Device Only")});
+    list_->addItems(
+        {QStringLiteral("All Device"), QStringLiteral("IP Device Only"), QStringLiteral("Onvif Device Only")});
     list_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
@@ -16,10 +18,19 @@ CToolSearchFilterWnd::CToolSearchFilterWnd(QWidget* parent) : ToolWindow(parent)
     WatchEscape(list_);
 }
 
-int CToolSearchFilterWnd::EntryCount() const { return list_->count(); }
+int CToolSearchFilterWnd::EntryCount() const
+{
+    return list_->count();
+}
 
-int CToolSearchFilterWnd::CurrentSelection() const { return list_->currentIndex(); }
+int CToolSearchFilterWnd::CurrentSelection() const
+{
+    return list_->currentIndex();
+}
 
-void CToolSearchFilterWnd::SetCurrentSelection(int index) { list_->setCurrentIndex(index); }
+void CToolSearchFilterWnd::SetCurrentSelection(int index)
+{
+    list_->setCurrentIndex(index);
+}
 
 }  // namespace orvane

@@ -38,9 +38,9 @@ bool IsDeviceAddress(std::uint32_t address)
 
 DeviceFollowUp::DeviceFollowUp(DeviceInfoDB& database, const ModelCatalog& catalog, Check check,
                                DeviceFollowUpOptions options)
-    : m_database(database), m_catalog(catalog), m_check(std::move(check)), m_options(options)
+    : database_(database), catalog_(catalog), check_(std::move(check)), options_(options)
 {
-    m_worker = std::thread([this] { Run(); });
+    worker_ = std::thread([this] { Run(); });
 }
 
 DeviceFollowUp::~DeviceFollowUp()
@@ -51,18 +51,18 @@ DeviceFollowUp::~DeviceFollowUp()
 void DeviceFollowUp::Stop()
 {
     {
-        std::lock_guard lock(m_lock);
-        m_stop = true;
+        std::lock_guard lock(lock_);
+        stop_ = true;
     }
-    m_changed.notify_all();
-    if (m_worker.joinable())
-        m_worker.join();
+    changed_.notify_all();
+    if (worker_.joinable())
+        worker_.join();
 }
 
 std::size_t DeviceFollowUp::Pending() const
 {
-    std::lock_guard lock(m_lock);
-    return m_pending;
+    std::lock_guard lock(lock_);
+    return pending_;
 }
 
 void DeviceFollowUp::AskAgain(const DeviceCommonInfo& device, const std::string& address)
@@ -73,21 +73,21 @@ void DeviceFollowUp::AskAgain(const DeviceCommonInfo& device, const std::string&
     if (request.address.empty()) {
         // Where the list knows it now; the copy a command held may be older.
         DeviceCommonInfo stored;
-        request.address = m_database.FindDevice(device, stored) ? stored.Address(DeviceCommonInfo::IP)
-                                                                : device.Address(DeviceCommonInfo::IP);
+        request.address = database_.FindDevice(device, stored) ? stored.Address(DeviceCommonInfo::IP)
+                                                               : device.Address(DeviceCommonInfo::IP);
     }
     request.key = HardwareAddressKey(device.MAC);
     const auto now = Clock::now();
-    request.giveUpAt = now + m_options.giveUp;
+    request.giveUpAt = now + options_.giveUp;
     request.nextAskAt = now;
     {
-        std::lock_guard lock(m_lock);
-        if (m_stop)
+        std::lock_guard lock(lock_);
+        if (stop_)
             return;
-        m_incoming.push_back(std::move(request));
-        ++m_pending;
+        incoming_.push_back(std::move(request));
+        ++pending_;
     }
-    m_changed.notify_all();
+    changed_.notify_all();
 }
 
 void DeviceFollowUp::Run()
@@ -97,20 +97,20 @@ void DeviceFollowUp::Run()
     std::vector<Request> active;
     for (;;) {
         {
-            std::unique_lock lock(m_lock);
+            std::unique_lock lock(lock_);
             if (active.empty())
-                m_changed.wait(lock, [this] { return m_stop || !m_incoming.empty(); });
-            if (m_stop)
+                changed_.wait(lock, [this] { return stop_ || !incoming_.empty(); });
+            if (stop_)
                 return;
-            while (!m_incoming.empty()) {
-                Request request = std::move(m_incoming.front());
-                m_incoming.pop_front();
+            while (!incoming_.empty()) {
+                Request request = std::move(incoming_.front());
+                incoming_.pop_front();
                 // A newer command on the same device replaces what was asked before.
                 const auto same = std::find_if(active.begin(), active.end(),
                                                [&](const Request& known) { return known.key == request.key; });
                 if (same != active.end()) {
                     *same = std::move(request);
-                    --m_pending;
+                    --pending_;
                 } else {
                     active.push_back(std::move(request));
                 }
@@ -128,8 +128,8 @@ void DeviceFollowUp::Run()
                          active.end());
         const std::size_t done = before - active.size();
         if (done > 0) {
-            std::lock_guard lock(m_lock);
-            m_pending -= done;
+            std::lock_guard lock(lock_);
+            pending_ -= done;
         }
     }
 }
@@ -149,7 +149,7 @@ void DeviceFollowUp::Serve(std::vector<Request>& requests, UdpSocket& socket)
         if (!SpeaksSearchProtocol(request.device)) {
             // It confirmed its new address itself; the record follows, then a check.
             const std::string& moveTo = request.address;
-            m_database.MergeDevice(
+            database_.MergeDevice(
                 request.device,
                 [&](const DeviceCommonInfo* stored) -> std::optional<DeviceCommonInfo> {
                     if (stored == nullptr || stored->Address(DeviceCommonInfo::IP) == moveTo)
@@ -164,8 +164,8 @@ void DeviceFollowUp::Serve(std::vector<Request>& requests, UdpSocket& socket)
             continue;
         }
         if (request.nextAskAt <= now) {
-            socket.SendTo(address, m_options.searchPort, BuildSearchRequest(NewSequence()));
-            request.nextAskAt = now + m_options.retry;
+            socket.SendTo(address, options_.searchPort, BuildSearchRequest(NewSequence()));
+            request.nextAskAt = now + options_.retry;
         }
     }
 
@@ -216,14 +216,14 @@ bool DeviceFollowUp::Store(const Request& request, const std::string& reply)
     // Merged into the record as stored now, and its check started afresh: a check
     // begun before the command probed the old address and must not overwrite this.
     bool known = false;
-    m_database.MergeDevice(
+    database_.MergeDevice(
         request.device,
         [&](const DeviceCommonInfo* stored) -> std::optional<DeviceCommonInfo> {
             if (stored == nullptr)
                 return std::nullopt;
             known = true;
             DeviceCommonInfo merged = *stored;
-            MergeDeviceInfo(merged, *reading, false, m_catalog, DiscoveryLogins{});  // known: keeps its login
+            MergeDeviceInfo(merged, *reading, false, catalog_, DiscoveryLogins{});  // known: keeps its login
             return merged;
         },
         CheckRestart::Yes);
@@ -235,8 +235,8 @@ bool DeviceFollowUp::Store(const Request& request, const std::string& reply)
 void DeviceFollowUp::CheckStored(const DeviceCommonInfo& device)
 {
     DeviceCommonInfo stored;
-    if (m_check && m_database.FindDevice(device, stored))
-        m_check(stored);
+    if (check_ && database_.FindDevice(device, stored))
+        check_(stored);
 }
 
 }  // namespace orvane

@@ -70,17 +70,17 @@ private:
     bool Store(const Request& request, const std::string& reply);
     void CheckStored(const DeviceCommonInfo& device);
 
-    DeviceInfoDB& m_database;
-    const ModelCatalog& m_catalog;
-    Check m_check;
-    DeviceFollowUpOptions m_options;
+    DeviceInfoDB& database_;
+    const ModelCatalog& catalog_;
+    Check check_;
+    DeviceFollowUpOptions options_;
 
-    mutable std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::deque<Request> m_incoming;  // guarded by m_lock
-    std::size_t m_pending = 0;       // guarded by m_lock
-    bool m_stop = false;             // guarded by m_lock
-    std::thread m_worker;
+    mutable std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<Request> incoming_;  // guarded by lock_
+    std::size_t pending_ = 0;       // guarded by lock_
+    bool stop_ = false;             // guarded by lock_
+    std::thread worker_;
 };
 
 }  // namespace orvane

@@ -29,14 +29,16 @@ namespace {
 // decides what a drop means) and consumes the Delete key.
 class DeviceTreeControl final : public QTreeView {
 public:
-    DeviceTreeControl(DeviceTreeModel& model, QWidget* parent) : QTreeView(parent), model_(model) {
+    DeviceTreeControl(DeviceTreeModel& model, QWidget* parent) : QTreeView(parent), model_(model)
+    {
         setAcceptDrops(true);
         setDropIndicatorShown(false);
         setDragDropMode(QAbstractItemView::DropOnly);
     }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override {
+    void keyPressEvent(QKeyEvent* event) override
+    {
         if (event->key() == Qt::Key_Delete) {
             model_.OnDeleteKey();
             event->accept();
@@ -46,7 +48,8 @@ protected:
     }
     void dragEnterEvent(QDragEnterEvent* event) override { AcceptDevices(event); }
     void dragMoveEvent(QDragMoveEvent* event) override { AcceptDevices(event); }
-    void dropEvent(QDropEvent* event) override {
+    void dropEvent(QDropEvent* event) override
+    {
         if (event->mimeData()->hasFormat(QString::fromLatin1(kMoveReportFormat))) {
             event->acceptProposedAction();
         } else {
@@ -55,7 +58,8 @@ protected:
     }
 
 private:
-    static void AcceptDevices(QDropEvent* event) {
+    static void AcceptDevices(QDropEvent* event)
+    {
         if (event->mimeData()->hasFormat(QString::fromLatin1(kMoveReportFormat))) {
             event->acceptProposedAction();
         } else {
@@ -66,30 +70,35 @@ private:
     DeviceTreeModel& model_;
 };
 
-std::vector<QPixmap> TreeCommandImages() {
+std::vector<QPixmap> TreeCommandImages()
+{
     std::vector<QPixmap> images;
-    for (int i = 0; i < 3; ++i) images.push_back(artwork::TreeCommandImage(i));
+    for (int i = 0; i < 3; ++i)
+        images.push_back(artwork::TreeCommandImage(i));
     return images;
 }
 
 }  // namespace
 
 DeviceTreeView::DeviceTreeView(IFrameMessages* frame, QWidget* parent)
-    : QWidget(parent),
-      model_(frame),
-      observer_(queue_, [this] {
+    : QWidget(parent), model_(frame), observer_(queue_, [this] {
           QMetaObject::invokeMethod(this, &DeviceTreeView::DrainDeviceMessages, Qt::QueuedConnection);
-      }) {
+      })
+{
     setObjectName(QStringLiteral("DeviceTreeView"));
 }
 
-DeviceTreeView::~DeviceTreeView() {
+DeviceTreeView::~DeviceTreeView()
+{
     // The observer must not post to a window that is going away.
-    if (ISubject* subject = observer_.GetSubject()) subject->Detach(&observer_);
+    if (ISubject* subject = observer_.GetSubject())
+        subject->Detach(&observer_);
 }
 
-bool DeviceTreeView::Create(std::uintptr_t searchHandle) {
-    if (control_ != nullptr) return true;
+bool DeviceTreeView::Create(std::uintptr_t searchHandle)
+{
+    if (control_ != nullptr)
+        return true;
     searchHandle_ = searchHandle;
     itemModel_ = new TreeItemModel(model_, this);
     control_ = new DeviceTreeControl(model_, this);
@@ -106,8 +115,7 @@ bool DeviceTreeView::Create(std::uintptr_t searchHandle) {
     layout->addWidget(control_);
 
     connect(control_, &QWidget::customContextMenuRequested, this, &DeviceTreeView::OnRightClick);
-    connect(control_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { OnUserSelection(); });
+    connect(control_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnUserSelection(); });
     connect(itemModel_, &TreeItemModel::ExpandRequested, control_, &QTreeView::expand);
     connect(itemModel_, &TreeItemModel::EnsureVisibleRequested, control_,
             [this](const QModelIndex& index) { control_->scrollTo(index); });
@@ -123,10 +131,13 @@ bool DeviceTreeView::Create(std::uintptr_t searchHandle) {
 
     // Nodes the model opened before the control existed.
     std::function<void(const DeviceTreeNode*)> expand = [&](const DeviceTreeNode* node) {
-        if (node->IsExpanded()) control_->expand(itemModel_->IndexOf(node));
-        for (std::size_t i = 0; i < node->ChildCount(); ++i) expand(node->Child(i));
+        if (node->IsExpanded())
+            control_->expand(itemModel_->IndexOf(node));
+        for (std::size_t i = 0; i < node->ChildCount(); ++i)
+            expand(node->Child(i));
     };
-    for (const DeviceTreeNode* root : model_.Roots()) expand(root);
+    for (const DeviceTreeNode* root : model_.Roots())
+        expand(root);
     if (const DeviceTreeNode* selected = model_.Selected()) {
         syncingSelection_ = true;
         control_->selectionModel()->setCurrentIndex(itemModel_->IndexOf(selected), QItemSelectionModel::ClearAndSelect);
@@ -135,71 +146,91 @@ bool DeviceTreeView::Create(std::uintptr_t searchHandle) {
     return true;
 }
 
-void DeviceTreeView::DrainDeviceMessages() {
-    if (draining_) return;
+void DeviceTreeView::DrainDeviceMessages()
+{
+    if (draining_)
+        return;
     // A slice per event-loop turn: thousands of devices arriving at once must not
     // hold the window still; what is left is drained on the next turn.
     draining_ = true;
-    for (DeviceMessage& message : queue_.TakeUpTo(kDrainSlice)) model_.OnDeviceMessage(message.code, &message.devices);
+    for (DeviceMessage& message : queue_.TakeUpTo(kDrainSlice))
+        model_.OnDeviceMessage(message.code, &message.devices);
     draining_ = false;
-    if (!queue_.Empty()) QMetaObject::invokeMethod(this, &DeviceTreeView::DrainDeviceMessages, Qt::QueuedConnection);
+    if (!queue_.Empty())
+        QMetaObject::invokeMethod(this, &DeviceTreeView::DrainDeviceMessages, Qt::QueuedConnection);
 }
 
-void DeviceTreeView::SettleDeviceMessages() {
-    if (draining_) return;
+void DeviceTreeView::SettleDeviceMessages()
+{
+    if (draining_)
+        return;
     draining_ = true;
-    for (DeviceMessage& message : queue_.TakeAll()) model_.OnDeviceMessage(message.code, &message.devices);
+    for (DeviceMessage& message : queue_.TakeAll())
+        model_.OnDeviceMessage(message.code, &message.devices);
     draining_ = false;
 }
 
-void DeviceTreeView::OnUserSelection() {
-    if (syncingSelection_) return;
+void DeviceTreeView::OnUserSelection()
+{
+    if (syncingSelection_)
+        return;
     const QModelIndexList selected = control_->selectionModel()->selectedIndexes();
-    if (selected.isEmpty()) return;
+    if (selected.isEmpty())
+        return;
     model_.Select(TreeItemModel::NodeOf(selected.front()));
 }
 
-std::unique_ptr<QMenu> DeviceTreeView::PopupFor(const DeviceTreeNode* node) {
+std::unique_ptr<QMenu> DeviceTreeView::PopupFor(const DeviceTreeNode* node)
+{
     const std::optional<Menu> menu = model_.ContextMenuFor(node);
-    if (!menu || menu->Empty()) return nullptr;
+    if (!menu || menu->Empty())
+        return nullptr;
     return PopupMenu::Build(*menu, TreeCommandImages(), this);
 }
 
-void DeviceTreeView::OnRightClick(const QPoint& pos) {
+void DeviceTreeView::OnRightClick(const QPoint& pos)
+{
     const DeviceTreeNode* hit = TreeItemModel::NodeOf(control_->indexAt(pos));
-    if (hit == nullptr) return;
+    if (hit == nullptr)
+        return;
     const std::optional<Menu> menu = model_.OnRightClick(hit);
-    if (!menu || menu->Empty()) return;
+    if (!menu || menu->Empty())
+        return;
     std::unique_ptr<QMenu> popup = PopupMenu::Build(*menu, TreeCommandImages(), this);
     const int command = PopupMenu::Exec(*popup, control_->viewport()->mapToGlobal(pos));
-    if (command != 0) OnCommand(command);
+    if (command != 0)
+        OnCommand(command);
 }
 
-void DeviceTreeView::OnCommand(int commandId) {
+void DeviceTreeView::OnCommand(int commandId)
+{
     const DeviceTreeNode* selected = model_.Selected();
     switch (commandId) {
-        case cmd::kAddGroup: model_.AddGroup(); return;
-        case cmd::kRenameGroup: RenameSelected(); return;
-        case cmd::kDeleteGroup: DeleteSelected(); return;
-        case cmd::kExport: ExportSelected(); return;
-        case cmd::kTreeEmergencyUpgrade: return;  // never offered
-        case cmd::kTreeQuickSetup:
-        case cmd::kTreeUpgradeFirmware:
-        case cmd::kTreeRestart:
-        case cmd::kTreeReset:
-        case cmd::kTreeFactoryDefault: {
-            if (!commandHandler_ || selected == nullptr) return;
-            CommandRequest request{commandId, model_.EntriesOf(selected), model_.MaintenanceRouteOf(selected)};
-            commandHandler_(request, this);
+    case cmd::kAddGroup: model_.AddGroup(); return;
+    case cmd::kRenameGroup: RenameSelected(); return;
+    case cmd::kDeleteGroup: DeleteSelected(); return;
+    case cmd::kExport: ExportSelected(); return;
+    case cmd::kTreeEmergencyUpgrade: return;  // never offered
+    case cmd::kTreeQuickSetup:
+    case cmd::kTreeUpgradeFirmware:
+    case cmd::kTreeRestart:
+    case cmd::kTreeReset:
+    case cmd::kTreeFactoryDefault: {
+        if (!commandHandler_ || selected == nullptr)
             return;
-        }
-        default: return;
+        CommandRequest request{commandId, model_.EntriesOf(selected), model_.MaintenanceRouteOf(selected)};
+        commandHandler_(request, this);
+        return;
+    }
+    default: return;
     }
 }
 
-void DeviceTreeView::RenameSelected() {
+void DeviceTreeView::RenameSelected()
+{
     const DeviceTreeNode* node = model_.Selected();
-    if (node == nullptr || node->Kind() != TreeNodeKind::Group) return;
+    if (node == nullptr || node->Kind() != TreeNodeKind::Group)
+        return;
     std::string name = node->Text();
     bool accepted = false;
     if (groupNamePrompt_) {
@@ -209,12 +240,15 @@ void DeviceTreeView::RenameSelected() {
                                                    QLineEdit::Normal, QString::fromStdString(name), &accepted);
         name = text.toStdString();
     }
-    if (accepted) model_.RenameGroup(node, name);
+    if (accepted)
+        model_.RenameGroup(node, name);
 }
 
-void DeviceTreeView::DeleteSelected() {
+void DeviceTreeView::DeleteSelected()
+{
     const DeviceTreeNode* node = model_.Selected();
-    if (node == nullptr || node->Kind() != TreeNodeKind::Group) return;
+    if (node == nullptr || node->Kind() != TreeNodeKind::Group)
+        return;
     const std::size_t devices = node->ChildCount();
     const std::string question = "Delete the group \"" + node->Text() + "\"" +
                                  (devices == 0 ? std::string("?")
@@ -225,12 +259,15 @@ void DeviceTreeView::DeleteSelected() {
     if (confirmPrompt_) {
         yes = confirmPrompt_(this, question);
     } else {
-        yes = QMessageBox::question(this, QStringLiteral("Orvane"), QString::fromStdString(question)) == QMessageBox::Yes;
+        yes =
+            QMessageBox::question(this, QStringLiteral("Orvane"), QString::fromStdString(question)) == QMessageBox::Yes;
     }
-    if (yes) model_.DeleteGroup(node);
+    if (yes)
+        model_.DeleteGroup(node);
 }
 
-bool DeviceTreeView::ImportGroupFile(const std::string& path, std::string& error) {
+bool DeviceTreeView::ImportGroupFile(const std::string& path, std::string& error)
+{
     const std::optional<std::string> text = ReadSmallFile(std::filesystem::path(path));
     if (!text) {
         error = "Cannot read " + path + ".";
@@ -241,34 +278,42 @@ bool DeviceTreeView::ImportGroupFile(const std::string& path, std::string& error
         error = path + " is not a group export file.";
         return false;
     }
-    for (const SavedGroup& group : *groups) model_.AddGroupWith(group.name, group.devices);
+    for (const SavedGroup& group : *groups)
+        model_.AddGroupWith(group.name, group.devices);
     return true;
 }
 
-void DeviceTreeView::ExportSelected() {
+void DeviceTreeView::ExportSelected()
+{
     const DeviceTreeNode* selected = model_.Selected();
-    if (selected == nullptr) return;
+    if (selected == nullptr)
+        return;
     // The dialog starts with the group's own name.
     std::string path = selected->Kind() == TreeNodeKind::Group && !selected->Text().empty()
                            ? selected->Text()
                            : std::string(kExportInitialName);
     if (exportFilePrompt_) {
-        if (!exportFilePrompt_(this, path)) return;
+        if (!exportFilePrompt_(this, path))
+            return;
     } else {
         QFileDialog dialog(this);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(QStringLiteral("XML Files (*.xml)"));
         dialog.setDefaultSuffix(QString::fromLatin1(kExportDefaultExtension.data(), kExportDefaultExtension.size()));
         dialog.selectFile(QString::fromStdString(path));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
         path = dialog.selectedFiles().front().toStdString();
     }
     const ExportResult result = ExportGroups(model_, selected, path);
-    if (!result.ok) QMessageBox::critical(this, QStringLiteral("Orvane"), QString::fromStdString(result.error));
+    if (!result.ok)
+        QMessageBox::critical(this, QStringLiteral("Orvane"), QString::fromStdString(result.error));
 }
 
-void DeviceTreeView::DropDevices(const DeviceList& devices, const QPoint& screenPoint) {
-    if (control_ == nullptr) return;
+void DeviceTreeView::DropDevices(const DeviceList& devices, const QPoint& screenPoint)
+{
+    if (control_ == nullptr)
+        return;
     const QPoint point = control_->viewport()->mapFromGlobal(screenPoint);
     model_.DropDevices(devices, TreeItemModel::NodeOf(control_->indexAt(point)));
 }

@@ -10,19 +10,26 @@
 namespace orvane {
 
 LoginBook::LoginBook(Settings& settings, ICredentialStore& store, QObject* parent)
-    : QObject(parent), settings_(settings), store_(store) {
+    : QObject(parent), settings_(settings), store_(store)
+{
     siteLogins_ = LoadSiteLogins(settings_, store_);
-    if (const std::optional<std::string> secret = store_.Read(kDeviceLoginsSecret)) remembered_.Load(*secret);
+    if (const std::optional<std::string> secret = store_.Read(kDeviceLoginsSecret))
+        remembered_.Load(*secret);
 }
 
-LoginBook::~LoginBook() { SaveRemembered(); }
+LoginBook::~LoginBook()
+{
+    SaveRemembered();
+}
 
-std::vector<SiteLogin> LoginBook::SiteLogins() const {
+std::vector<SiteLogin> LoginBook::SiteLogins() const
+{
     std::lock_guard guard(lock_);
     return siteLogins_;
 }
 
-bool LoginBook::SetSiteLogins(const std::vector<SiteLogin>& logins) {
+bool LoginBook::SetSiteLogins(const std::vector<SiteLogin>& logins)
+{
     const bool stored = SaveSiteLogins(logins, settings_, store_);
     // Read back, so the factory entry takes the settings' login and the cut applies.
     std::vector<SiteLogin> kept = LoadSiteLogins(settings_, store_);
@@ -31,9 +38,13 @@ bool LoginBook::SetSiteLogins(const std::vector<SiteLogin>& logins) {
     return stored;
 }
 
-Credential LoginBook::StartingLogin() const { return {settings_.DefaultUserName(), settings_.DefaultPassword()}; }
+Credential LoginBook::StartingLogin() const
+{
+    return {settings_.DefaultUserName(), settings_.DefaultPassword()};
+}
 
-CheckerLogins LoginBook::CheckerLoginsForSearch() {
+CheckerLogins LoginBook::CheckerLoginsForSearch()
+{
     CheckerLogins logins;
     logins.site = SiteCredentials(SiteLogins());
     logins.startingLogin = StartingLogin();
@@ -42,29 +53,44 @@ CheckerLogins LoginBook::CheckerLoginsForSearch() {
     return logins;
 }
 
-std::optional<Credential> LoginBook::Remembered(const std::string& mac) const { return remembered_.Find(mac); }
-
-void LoginBook::Remember(const std::string& mac, const Credential& login) {
-    if (!remembered_.Find(mac) && login == StartingLogin()) return;
-    if (!remembered_.Remember(mac, login)) return;
-    // Many devices accept a login in one round: one write for all of them.
-    if (saveQueued_.exchange(true)) return;
-    QMetaObject::invokeMethod(this, [this] { SaveRemembered(); }, Qt::QueuedConnection);
+std::optional<Credential> LoginBook::Remembered(const std::string& mac) const
+{
+    return remembered_.Find(mac);
 }
 
-void LoginBook::KeepLogin(DeviceCtrler& ctrler, const std::string& mac, const Credential& login) {
-    if (mac.empty()) return;
+void LoginBook::Remember(const std::string& mac, const Credential& login)
+{
+    if (!remembered_.Find(mac) && login == StartingLogin())
+        return;
+    if (!remembered_.Remember(mac, login))
+        return;
+    // Many devices accept a login in one round: one write for all of them.
+    if (saveQueued_.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this, [this] { SaveRemembered(); }, Qt::QueuedConnection);
+}
+
+void LoginBook::KeepLogin(DeviceCtrler& ctrler, const std::string& mac, const Credential& login)
+{
+    if (mac.empty())
+        return;
     Remember(mac, login);
     DeviceCommonInfo lookup;
     lookup.SetMAC(mac);
     ctrler.LoginDevice(login.userName, login.password, lookup);
 }
 
-void LoginBook::SaveRemembered() {
-    if (!saveQueued_.exchange(false)) return;
+void LoginBook::SaveRemembered()
+{
+    if (!saveQueued_.exchange(false))
+        return;
     store_.Write(kDeviceLoginsSecret, remembered_.Encode());
 }
 
-bool LoginBook::Persistent() const { return store_.Persistent(); }
+bool LoginBook::Persistent() const
+{
+    return store_.Persistent();
+}
 
 }  // namespace orvane

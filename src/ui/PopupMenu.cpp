@@ -6,33 +6,35 @@ namespace orvane {
 
 namespace {
 
-void AddItems(QMenu& popup, const std::vector<MenuItem>& items, const Menu& menu, const std::vector<QPixmap>& images) {
+void AddItems(QMenu& popup, const std::vector<MenuItem>& items, const Menu& menu, const std::vector<QPixmap>& images)
+{
     for (const MenuItem& item : items) {
         switch (item.kind) {
-            case MenuItem::Kind::Separator: popup.addSeparator(); break;
-            case MenuItem::Kind::Submenu: {
-                QMenu* sub = popup.addMenu(QString::fromStdString(item.text));
-                AddItems(*sub, item.children, menu, images);
-                break;
+        case MenuItem::Kind::Separator: popup.addSeparator(); break;
+        case MenuItem::Kind::Submenu: {
+            QMenu* sub = popup.addMenu(QString::fromStdString(item.text));
+            AddItems(*sub, item.children, menu, images);
+            break;
+        }
+        case MenuItem::Kind::Command: {
+            QAction* action = popup.addAction(QString::fromStdString(item.text));
+            action->setData(item.commandId);
+            if (item.checked) {
+                action->setCheckable(true);
+                action->setChecked(true);
             }
-            case MenuItem::Kind::Command: {
-                QAction* action = popup.addAction(QString::fromStdString(item.text));
-                action->setData(item.commandId);
-                if (item.checked) {
-                    action->setCheckable(true);
-                    action->setChecked(true);
-                }
-                const int image = item.commandId - menu.firstImageCommand;
-                if (menu.firstImageCommand != 0 && image >= 0 && image < static_cast<int>(images.size())) {
-                    action->setIcon(QIcon(images[static_cast<std::size_t>(image)]));
-                }
-                break;
+            const int image = item.commandId - menu.firstImageCommand;
+            if (menu.firstImageCommand != 0 && image >= 0 && image < static_cast<int>(images.size())) {
+                action->setIcon(QIcon(images[static_cast<std::size_t>(image)]));
             }
+            break;
+        }
         }
     }
 }
 
-void Collect(const QMenu& popup, std::vector<QAction*>& out) {
+void Collect(const QMenu& popup, std::vector<QAction*>& out)
+{
     for (QAction* action : popup.actions()) {
         if (QMenu* sub = action->menu()) {
             Collect(*sub, out);
@@ -44,23 +46,30 @@ void Collect(const QMenu& popup, std::vector<QAction*>& out) {
 
 }  // namespace
 
-std::unique_ptr<QMenu> PopupMenu::Build(const Menu& menu, const std::vector<QPixmap>& images, QWidget* parent) {
+std::unique_ptr<QMenu> PopupMenu::Build(const Menu& menu, const std::vector<QPixmap>& images, QWidget* parent)
+{
     auto popup = std::make_unique<QMenu>(parent);
     popup->setTitle(QString::fromStdString(menu.title));
     AddItems(*popup, menu.items, menu, images);
     return popup;
 }
 
-int PopupMenu::Exec(QMenu& popup, const QPoint& globalPos) { return CommandOf(popup.exec(globalPos)); }
+int PopupMenu::Exec(QMenu& popup, const QPoint& globalPos)
+{
+    return CommandOf(popup.exec(globalPos));
+}
 
-int PopupMenu::CommandOf(const QAction* action) {
-    if (action == nullptr) return 0;
+int PopupMenu::CommandOf(const QAction* action)
+{
+    if (action == nullptr)
+        return 0;
     bool ok = false;
     const int id = action->data().toInt(&ok);
     return ok ? id : 0;
 }
 
-std::vector<QAction*> PopupMenu::CommandActions(const QMenu& popup) {
+std::vector<QAction*> PopupMenu::CommandActions(const QMenu& popup)
+{
     std::vector<QAction*> actions;
     Collect(popup, actions);
     return actions;

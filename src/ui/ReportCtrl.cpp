@@ -36,8 +36,10 @@ constexpr const char* kHeaderStyle =
 class GroupAwareDelegate final : public QStyledItemDelegate {
 public:
     GroupAwareDelegate(const ReportGridModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        if (model_.IsGroupRow(model_.DisplayRowOf(index))) return;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (model_.IsGroupRow(model_.DisplayRowOf(index)))
+            return;
         QStyledItemDelegate::paint(painter, option, index);
     }
 
@@ -58,11 +60,13 @@ private:
     ReportCtrl& control_;
 };
 
-ReportCtrl::ReportCtrl(QWidget* parent) : QTreeView(parent), model_(new ReportGridModel(this)) {
+ReportCtrl::ReportCtrl(QWidget* parent) : QTreeView(parent), model_(new ReportGridModel(this))
+{
     setObjectName(QStringLiteral("ReportCtrl"));
     setProperty("controlId", kControlId);
     std::array<QIcon, status_image::kCount> images;
-    for (int i = 0; i < status_image::kCount; ++i) images[static_cast<std::size_t>(i)] = QIcon(artwork::StatusImage(i));
+    for (int i = 0; i < status_image::kCount; ++i)
+        images[static_cast<std::size_t>(i)] = QIcon(artwork::StatusImage(i));
     model_->SetStatusImages(images);
     model_->SetConflictImage(style()->standardIcon(QStyle::SP_MessageBoxWarning));
     setModel(model_);
@@ -102,7 +106,8 @@ ReportCtrl::ReportCtrl(QWidget* parent) : QTreeView(parent), model_(new ReportGr
     for (const ReportColumn& column : kReportColumns) {
         head->resizeSection(column.itemIndex, column.width);
         head->setSectionResizeMode(column.itemIndex, column.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
-        if (!column.shownAtStart) setColumnHidden(column.itemIndex, true);
+        if (!column.shownAtStart)
+            setColumnHidden(column.itemIndex, true);
     }
     head->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(head, &QHeaderView::customContextMenuRequested, this,
@@ -114,11 +119,13 @@ ReportCtrl::ReportCtrl(QWidget* parent) : QTreeView(parent), model_(new ReportGr
     connect(model_, &QAbstractItemModel::modelReset, this, &ReportCtrl::RestoreViewState);
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
         const RowRef ref = model_->RowAt(model_->DisplayRowOf(index));
-        if (ref.IsGroup()) collapsedGroups_.insert(ref.group);
+        if (ref.IsGroup())
+            collapsedGroups_.insert(ref.group);
     });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         const RowRef ref = model_->RowAt(model_->DisplayRowOf(index));
-        if (ref.IsGroup()) collapsedGroups_.erase(ref.group);
+        if (ref.IsGroup())
+            collapsedGroups_.erase(ref.group);
     });
 }
 
@@ -126,75 +133,100 @@ ReportCtrl::~ReportCtrl() = default;
 
 // --- records ---
 
-void ReportCtrl::RemoveRecord(ReportDeviceRecord* record) {
+void ReportCtrl::RemoveRecord(ReportDeviceRecord* record)
+{
     ForgetSelected(RowRef{record, {}, false});
-    if (saved_.current && saved_.current->record == record) saved_.current.reset();
+    if (saved_.current && saved_.current->record == record)
+        saved_.current.reset();
     model_->RemoveRecord(record);
 }
 
-void ReportCtrl::RemoveAllRecords() {
+void ReportCtrl::RemoveAllRecords()
+{
     selectionOrder_.clear();
     model_->RemoveAllRecords();
 }
 
-void ReportCtrl::ForgetSelected(const RowRef& ref) { std::erase(selectionOrder_, ref); }
+void ReportCtrl::ForgetSelected(const RowRef& ref)
+{
+    std::erase(selectionOrder_, ref);
+}
 
-void ReportCtrl::UnsortAndUngroup() {
+void ReportCtrl::UnsortAndUngroup()
+{
     model_->UnsortAndUngroup();
     ProgrammaticChange guard(*this);
     header()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
-void ReportCtrl::SortByColumn(int column, bool ascending) {
+void ReportCtrl::SortByColumn(int column, bool ascending)
+{
     model_->SetSortColumn(column, ascending);
     model_->Populate();
     ProgrammaticChange guard(*this);
     header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-void ReportCtrl::OnSortIndicatorChanged(int section, Qt::SortOrder order) {
-    if (programmatic_ > 0) return;
+void ReportCtrl::OnSortIndicatorChanged(int section, Qt::SortOrder order)
+{
+    if (programmatic_ > 0)
+        return;
     SortByColumn(section, order == Qt::AscendingOrder);
 }
 
 // --- rows, top row, selection ---
 
-int ReportCtrl::DisplayRowAt(const QPoint& viewportPoint) const { return model_->DisplayRowOf(indexAt(viewportPoint)); }
+int ReportCtrl::DisplayRowAt(const QPoint& viewportPoint) const
+{
+    return model_->DisplayRowOf(indexAt(viewportPoint));
+}
 
-int ReportCtrl::TopRowIndex() const {
-    if (model_->DisplayRowCount() == 0) return -1;
+int ReportCtrl::TopRowIndex() const
+{
+    if (model_->DisplayRowCount() == 0)
+        return -1;
     const int row = DisplayRowAt(QPoint(1, 1));
     return row < 0 ? 0 : row;
 }
 
-void ReportCtrl::ScrollToTop(const QModelIndex& index) {
-    if (!index.isValid() || indexAt(QPoint(1, 1)) == index) return;
+void ReportCtrl::ScrollToTop(const QModelIndex& index)
+{
+    if (!index.isValid() || indexAt(QPoint(1, 1)) == index)
+        return;
     const int horizontal = horizontalScrollBar()->value();
     scrollTo(index, QAbstractItemView::PositionAtTop);
     horizontalScrollBar()->setValue(horizontal);
 }
 
-void ReportCtrl::SetTopRowIndex(int row) { ScrollToTop(model_->IndexOfDisplayRow(row)); }
+void ReportCtrl::SetTopRowIndex(int row)
+{
+    ScrollToTop(model_->IndexOfDisplayRow(row));
+}
 
-std::vector<int> ReportCtrl::SelectedRows() const {
+std::vector<int> ReportCtrl::SelectedRows() const
+{
     std::vector<int> rows;
     rows.reserve(selectionOrder_.size());
     for (const RowRef& ref : selectionOrder_) {
         const int row = model_->RowOfRef(ref);
-        if (row >= 0 && selectionModel()->isSelected(model_->IndexOfDisplayRow(row))) rows.push_back(row);
+        if (row >= 0 && selectionModel()->isSelected(model_->IndexOfDisplayRow(row)))
+            rows.push_back(row);
     }
     return rows;
 }
 
-void ReportCtrl::ClearSelection() {
+void ReportCtrl::ClearSelection()
+{
     ProgrammaticChange guard(*this);
     selectionOrder_.clear();
     selectionModel()->clearSelection();
 }
 
-void ReportCtrl::SelectRow(int row) {
+void ReportCtrl::SelectRow(int row)
+{
     const QModelIndex index = model_->IndexOfDisplayRow(row);
-    if (!index.isValid()) return;
+    if (!index.isValid())
+        return;
     ProgrammaticChange guard(*this);
     const RowRef ref = model_->RowAt(row);
     if (std::find(selectionOrder_.begin(), selectionOrder_.end(), ref) == selectionOrder_.end()) {
@@ -203,16 +235,20 @@ void ReportCtrl::SelectRow(int row) {
     selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-void ReportCtrl::DeselectRow(int row) {
+void ReportCtrl::DeselectRow(int row)
+{
     const QModelIndex index = model_->IndexOfDisplayRow(row);
-    if (!index.isValid()) return;
+    if (!index.isValid())
+        return;
     ProgrammaticChange guard(*this);
     ForgetSelected(model_->RowAt(row));
     selectionModel()->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
 }
 
-void ReportCtrl::OnSelectionModelChanged(const QItemSelection& selected, const QItemSelection& deselected) {
-    if (programmatic_ > 0) return;
+void ReportCtrl::OnSelectionModelChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (programmatic_ > 0)
+        return;
     for (const QItemSelectionRange& range : deselected) {
         for (int r = range.top(); r <= range.bottom(); ++r) {
             ForgetSelected(model_->RowAt(model_->DisplayRowOf(model_->index(r, 0, range.parent()))));
@@ -221,7 +257,8 @@ void ReportCtrl::OnSelectionModelChanged(const QItemSelection& selected, const Q
     for (const QItemSelectionRange& range : selected) {
         for (int r = range.top(); r <= range.bottom(); ++r) {
             const RowRef ref = model_->RowAt(model_->DisplayRowOf(model_->index(r, 0, range.parent())));
-            if (ref.removed) continue;
+            if (ref.removed)
+                continue;
             if (std::find(selectionOrder_.begin(), selectionOrder_.end(), ref) == selectionOrder_.end()) {
                 selectionOrder_.push_back(ref);
             }
@@ -230,34 +267,41 @@ void ReportCtrl::OnSelectionModelChanged(const QItemSelection& selected, const Q
     emit SelectionChangedByUser();
 }
 
-void ReportCtrl::CaptureViewState() {
+void ReportCtrl::CaptureViewState()
+{
     saved_ = ViewState{};
     const RowRef top = model_->RowAt(DisplayRowAt(QPoint(1, 1)));
-    if (!top.removed) saved_.top = top;
+    if (!top.removed)
+        saved_.top = top;
     const RowRef current = model_->RowAt(model_->DisplayRowOf(currentIndex()));
-    if (!current.removed) saved_.current = current;
+    if (!current.removed)
+        saved_.current = current;
     saved_.horizontal = horizontalScrollBar()->value();
 }
 
-void ReportCtrl::RestoreViewState() {
+void ReportCtrl::RestoreViewState()
+{
     ProgrammaticChange guard(*this);
     if (model_->IsGrouped()) {
         expandAll();
         for (int position = 0; position < model_->rowCount(); ++position) {
             const QModelIndex index = model_->index(position, 0);
             const RowRef ref = model_->RowAt(model_->DisplayRowOf(index));
-            if (collapsedGroups_.count(ref.group) != 0) collapse(index);
+            if (collapsedGroups_.count(ref.group) != 0)
+                collapse(index);
         }
     }
     if (saved_.current) {
         const int row = model_->RowOfRef(*saved_.current);
-        if (row >= 0) selectionModel()->setCurrentIndex(model_->IndexOfDisplayRow(row), QItemSelectionModel::NoUpdate);
+        if (row >= 0)
+            selectionModel()->setCurrentIndex(model_->IndexOfDisplayRow(row), QItemSelectionModel::NoUpdate);
     }
     std::vector<RowRef> kept;
     QItemSelection selection;
     for (const RowRef& ref : selectionOrder_) {
         const int row = model_->RowOfRef(ref);
-        if (row < 0) continue;
+        if (row < 0)
+            continue;
         kept.push_back(ref);
         const QModelIndex index = model_->IndexOfDisplayRow(row);
         selection.select(index, index);
@@ -266,7 +310,8 @@ void ReportCtrl::RestoreViewState() {
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (saved_.top) {
         const int row = model_->RowOfRef(*saved_.top);
-        if (row >= 0) ScrollToTop(model_->IndexOfDisplayRow(row));
+        if (row >= 0)
+            ScrollToTop(model_->IndexOfDisplayRow(row));
     }
     horizontalScrollBar()->setValue(saved_.horizontal);
     saved_ = ViewState{};
@@ -274,12 +319,15 @@ void ReportCtrl::RestoreViewState() {
 
 // --- columns ---
 
-bool ReportCtrl::IsColumnVisible(int column) const {
+bool ReportCtrl::IsColumnVisible(int column) const
+{
     return column >= 0 && column < column::kCount && !isColumnHidden(column);
 }
 
-void ReportCtrl::SetColumnVisible(int column, bool visible) {
-    if (column < 0 || column >= column::kCount) return;
+void ReportCtrl::SetColumnVisible(int column, bool visible)
+{
+    if (column < 0 || column >= column::kCount)
+        return;
     setColumnHidden(column, !visible);
     if (visible && header()->sectionSize(column) == 0) {
         header()->resizeSection(column, kReportColumns[static_cast<std::size_t>(column)].width);
@@ -288,7 +336,8 @@ void ReportCtrl::SetColumnVisible(int column, bool visible) {
 
 // --- watermark ---
 
-bool ReportCtrl::LoadWatermark() {
+bool ReportCtrl::LoadWatermark()
+{
     watermark_ = artwork::Watermark();
     if (watermark_.isNull()) {
         watermarkWidth_ = watermarkHeight_ = 0;
@@ -300,50 +349,61 @@ bool ReportCtrl::LoadWatermark() {
     return true;
 }
 
-void ReportCtrl::SetWatermarkMargins(int right, int bottom) {
+void ReportCtrl::SetWatermarkMargins(int right, int bottom)
+{
     rightMargin_ = right;
     bottomMargin_ = bottom;
     viewport()->update();
 }
 
-void ReportCtrl::SetWatermarkOpacity(int opacity) {
+void ReportCtrl::SetWatermarkOpacity(int opacity)
+{
     opacity_ = std::clamp(opacity, 0, 255);
     viewport()->update();
 }
 
-std::optional<QPoint> ReportCtrl::WatermarkOrigin(QSize client) const {
-    if (watermark_.isNull()) return std::nullopt;
+std::optional<QPoint> ReportCtrl::WatermarkOrigin(QSize client) const
+{
+    if (watermark_.isNull())
+        return std::nullopt;
     if (client.width() < watermarkWidth_ + rightMargin_ + 1 || client.height() < watermarkHeight_ + bottomMargin_ + 1) {
         return std::nullopt;
     }
     return QPoint(client.width() - watermarkWidth_ - rightMargin_, client.height() - watermarkHeight_ - bottomMargin_);
 }
 
-void ReportCtrl::paintEvent(QPaintEvent* event) {
+void ReportCtrl::paintEvent(QPaintEvent* event)
+{
     QTreeView::paintEvent(event);
     const std::optional<QPoint> origin = WatermarkOrigin(WatermarkClientSize());
-    if (!origin) return;
+    if (!origin)
+        return;
     QPainter painter(viewport());
     painter.setOpacity(opacity_ / 255.0);
     const QPoint at = viewport()->mapFrom(this, contentsRect().topLeft() + *origin);
     painter.drawPixmap(at, watermark_, QRect(0, 0, watermarkWidth_, watermarkHeight_));
 }
 
-void ReportCtrl::scrollContentsBy(int dx, int dy) {
+void ReportCtrl::scrollContentsBy(int dx, int dy)
+{
     QTreeView::scrollContentsBy(dx, dy);
     // Scrolling moves the pixels already drawn, the watermark with them; it stays
     // put only if the whole viewport is drawn again.
-    if (!watermark_.isNull()) viewport()->update();
+    if (!watermark_.isNull())
+        viewport()->update();
 }
 
-QRect ReportCtrl::GroupCaptionRect(const QRect& row) const {
+QRect ReportCtrl::GroupCaptionRect(const QRect& row) const
+{
     int first = 0;
-    while (first < column::kCount && isColumnHidden(header()->logicalIndex(first))) ++first;
+    while (first < column::kCount && isColumnHidden(header()->logicalIndex(first)))
+        ++first;
     const int left = header()->sectionViewportPosition(header()->logicalIndex(first)) + indentation() + 4;
     return QRect(left, row.top(), std::max(0, viewport()->width() - 4 - left), row.height());
 }
 
-void ReportCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void ReportCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
     if (!model_->IsGroupRow(model_->DisplayRowOf(index))) {
         QTreeView::drawRow(painter, option, index);
         return;
@@ -366,12 +426,14 @@ void ReportCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, 
 
 // --- mouse ---
 
-void ReportCtrl::mousePressEvent(QMouseEvent* event) {
+void ReportCtrl::mousePressEvent(QMouseEvent* event)
+{
     pressPos_ = event->position().toPoint();
     QTreeView::mousePressEvent(event);
 }
 
-void ReportCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+void ReportCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
     const int row = DisplayRowAt(event->position().toPoint());
     if (row >= 0 && model_->RecordOfRow(row) != nullptr && event->button() == Qt::LeftButton) {
         emit RowDoubleClicked(row);
@@ -380,12 +442,14 @@ void ReportCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
     QTreeView::mouseDoubleClickEvent(event);
 }
 
-void ReportCtrl::contextMenuEvent(QContextMenuEvent* event) {
+void ReportCtrl::contextMenuEvent(QContextMenuEvent* event)
+{
     QPoint pos = event->pos();
     if (event->reason() != QContextMenuEvent::Mouse) {
         // From the keyboard: the current row, as if clicked.
         const QRect rect = visualRect(currentIndex());
-        if (!rect.isValid()) return;
+        if (!rect.isValid())
+            return;
         pos = rect.center();
     }
     const QModelIndex index = indexAt(pos);
@@ -393,9 +457,13 @@ void ReportCtrl::contextMenuEvent(QContextMenuEvent* event) {
                           viewport()->mapToGlobal(pos));
 }
 
-void ReportCtrl::startDrag(Qt::DropActions) { emit DragBegins(DisplayRowAt(pressPos_)); }
+void ReportCtrl::startDrag(Qt::DropActions)
+{
+    emit DragBegins(DisplayRowAt(pressPos_));
+}
 
-void ReportCtrl::dragEnterEvent(QDragEnterEvent* event) {
+void ReportCtrl::dragEnterEvent(QDragEnterEvent* event)
+{
     if (event->mimeData()->hasFormat(QString::fromLatin1(kMoveReportFormat))) {
         event->acceptProposedAction();
     } else {
@@ -403,7 +471,8 @@ void ReportCtrl::dragEnterEvent(QDragEnterEvent* event) {
     }
 }
 
-void ReportCtrl::dragMoveEvent(QDragMoveEvent* event) {
+void ReportCtrl::dragMoveEvent(QDragMoveEvent* event)
+{
     if (event->mimeData()->hasFormat(QString::fromLatin1(kMoveReportFormat))) {
         event->acceptProposedAction();
     } else {
@@ -411,6 +480,9 @@ void ReportCtrl::dragMoveEvent(QDragMoveEvent* event) {
     }
 }
 
-void ReportCtrl::dropEvent(QDropEvent* event) { event->acceptProposedAction(); }
+void ReportCtrl::dropEvent(QDropEvent* event)
+{
+    event->acceptProposedAction();
+}
 
 }  // namespace orvane

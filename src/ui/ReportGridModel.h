@@ -100,11 +100,11 @@ private:
     int ChildCount(int topPosition) const;
 
     MemoryReportGrid layout_;
-    std::vector<RowRef> rows_;             // the mirror, in display order
+    std::vector<RowRef> rows_;  // the mirror, in display order
     bool grouped_ = false;
-    std::vector<int> top_;                 // display rows of the top-level items
-    std::vector<int> topOf_;               // per display row: position of its top-level item
-    std::unordered_map<std::string, int> groupRows_;  // caption -> display row
+    std::vector<int> top_;                                           // display rows of the top-level items
+    std::vector<int> topOf_;                                         // per display row: position of its top-level item
+    std::unordered_map<std::string, int> groupRows_;                 // caption -> display row
     std::unordered_map<const ReportDeviceRecord*, int> recordRows_;  // record -> display row in the mirror
     std::unordered_set<const ReportDeviceRecord*> changed_;
     std::uint64_t mirrored_ = 0;  // the layout's rows revision the mirror shows

@@ -24,7 +24,8 @@ public:
     // ModelList.xml when none is there or the candidate is newer (written under a
     // temporary name and renamed). False when the folder cannot be made; a missing
     // model list is no failure (devices are still found, unnamed).
-    static bool Prepare(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& shippedModelLists);
+    static bool Prepare(const std::filesystem::path& folder,
+                        const std::vector<std::filesystem::path>& shippedModelLists);
     // Where the shipped model list may be, most likely first: beside the executable,
     // in the installed data folder, in the source tree the program was built from.
     static std::vector<std::filesystem::path> ShippedModelLists();

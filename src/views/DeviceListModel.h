@@ -163,8 +163,10 @@ private:
     void LeaveAddress(ReportDeviceRecord* record);
     void MarkConflicts(const std::string& address);
     void Show(Held& held, bool shown);
-    void Changed() const {
-        if (changed_) changed_();
+    void Changed() const
+    {
+        if (changed_)
+            changed_();
     }
 
     IReportGrid& grid_;

@@ -7,7 +7,8 @@
 
 namespace orvane {
 
-bool DeviceMessageQueue::Push(int code, const DeviceList& devices) {
+bool DeviceMessageQueue::Push(int code, const DeviceList& devices)
+{
     std::lock_guard<std::mutex> guard(lock_);
     const bool wasEmpty = messages_.empty();
     if (!wasEmpty && messages_.back().code == code) {
@@ -18,14 +19,16 @@ bool DeviceMessageQueue::Push(int code, const DeviceList& devices) {
     return wasEmpty;
 }
 
-std::vector<DeviceMessage> DeviceMessageQueue::TakeAll() {
+std::vector<DeviceMessage> DeviceMessageQueue::TakeAll()
+{
     std::lock_guard<std::mutex> guard(lock_);
     std::vector<DeviceMessage> taken;
     taken.swap(messages_);
     return taken;
 }
 
-std::vector<DeviceMessage> DeviceMessageQueue::TakeUpTo(std::size_t maxDevices) {
+std::vector<DeviceMessage> DeviceMessageQueue::TakeUpTo(std::size_t maxDevices)
+{
     std::lock_guard<std::mutex> guard(lock_);
     std::vector<DeviceMessage> taken;
     std::size_t room = std::max<std::size_t>(maxDevices, 1);
@@ -46,20 +49,27 @@ std::vector<DeviceMessage> DeviceMessageQueue::TakeUpTo(std::size_t maxDevices) 
     return taken;
 }
 
-bool DeviceMessageQueue::Empty() const {
+bool DeviceMessageQueue::Empty() const
+{
     std::lock_guard<std::mutex> guard(lock_);
     return messages_.empty();
 }
 
 DeviceViewObserver::DeviceViewObserver(DeviceMessageQueue& queue, std::function<void()> wake)
-    : queue_(queue), wake_(std::move(wake)) {}
+    : queue_(queue), wake_(std::move(wake))
+{
+}
 
 DeviceViewObserver::~DeviceViewObserver() = default;
 
-void DeviceViewObserver::Update(int code, const DeviceList& devices) {
-    if (devices.empty()) return;
-    if (code != WM_DEVICES_ADDED && code != WM_DEVICES_UPDATED && code != WM_DEVICES_REMOVED) return;
-    if (queue_.Push(code, devices) && wake_) wake_();
+void DeviceViewObserver::Update(int code, const DeviceList& devices)
+{
+    if (devices.empty())
+        return;
+    if (code != WM_DEVICES_ADDED && code != WM_DEVICES_UPDATED && code != WM_DEVICES_REMOVED)
+        return;
+    if (queue_.Push(code, devices) && wake_)
+        wake_();
 }
 
 }  // namespace orvane

@@ -24,11 +24,11 @@ inline constexpr int kGroup = 0;          // "Group" root and group nodes
 inline constexpr int kGroupSelected = 1;  // the same, selected
 inline constexpr int kAllDevices = 2;
 inline constexpr int kOnvif = 3;
-inline constexpr int kDevice = 4;         // every device entry
-inline constexpr int kBox = 5;            // model node of camera type "Box" and any unlisted type
+inline constexpr int kDevice = 4;  // every device entry
+inline constexpr int kBox = 5;     // model node of camera type "Box" and any unlisted type
 inline constexpr int kAIO = 6;
 inline constexpr int kDome = 7;
-inline constexpr int kServer = 8;         // "Server" or "NVR"
+inline constexpr int kServer = 8;  // "Server" or "NVR"
 inline constexpr int kCount = 9;
 }  // namespace tree_image
 
@@ -47,7 +47,8 @@ public:
 
     const DeviceTreeNode* Parent() const { return parent_; }
     std::size_t ChildCount() const { return children_.size(); }
-    const DeviceTreeNode* Child(std::size_t index) const {
+    const DeviceTreeNode* Child(std::size_t index) const
+    {
         return index < children_.size() ? children_[index].get() : nullptr;
     }
     // Position among its parent's children.
@@ -61,7 +62,7 @@ private:
 
     TreeNodeKind kind_ = TreeNodeKind::Entry;
     std::string text_;
-    std::string baseName_;        // the text without a count: model name, "ONVIF", group name...
+    std::string baseName_;  // the text without a count: model name, "ONVIF", group name...
     int image_ = 0;
     int selectedImage_ = 0;
     bool expanded_ = false;

@@ -32,27 +32,22 @@ std::int64_t MillisecondsSinceStart()
 }  // namespace
 
 FrameController::FrameController(DeviceInfoDB& database, DeviceListModel& grid, DeviceTreeModel& tree,
-                                 FrameObservers observers, IFrameDiscovery& discovery,
-                                 IFrameToolWindows& toolWindows, FrameControllerOptions options)
-    : m_database(database),
-      m_grid(grid),
-      m_tree(tree),
-      m_observers(observers),
-      m_discovery(discovery),
-      m_toolWindows(toolWindows),
-      m_options(std::move(options)),
-      m_ipFilter(std::make_unique<DeviceIPFilter>(std::string(), std::string()))
+                                 FrameObservers observers, IFrameDiscovery& discovery, IFrameToolWindows& toolWindows,
+                                 FrameControllerOptions options)
+    : database_(database), grid_(grid), tree_(tree), observers_(observers), discovery_(discovery),
+      toolWindows_(toolWindows), options_(std::move(options)),
+      ipFilter_(std::make_unique<DeviceIPFilter>(std::string(), std::string()))
 {
-    if (!m_options.processTimeMs)
-        m_options.processTimeMs = &MillisecondsSinceStart;
-    if (!m_options.pause)
-        m_options.pause = [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); };
-    m_tree.SetFrame(this);
+    if (!options_.processTimeMs)
+        options_.processTimeMs = &MillisecondsSinceStart;
+    if (!options_.pause)
+        options_.pause = [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); };
+    tree_.SetFrame(this);
 }
 
 FrameController::~FrameController()
 {
-    m_tree.SetFrame(nullptr);
+    tree_.SetFrame(nullptr);
 }
 
 // --- commands ---
@@ -65,101 +60,99 @@ bool FrameController::OnCommand(int commandId)
     case cmd::kRefresh: Refresh(); return true;
     case cmd::kModelNameGrouping: ToggleModelNameGrouping(); return true;
     case cmd::kUpdateModelList:
-        if (m_options.showUpdateModelList)
-            m_options.showUpdateModelList();
+        if (options_.showUpdateModelList)
+            options_.showUpdateModelList();
         return true;
     case cmd::kIPFilterTool:
-    case cmd::kSearchFilterTool:
-        return true;  // the tool windows' toolbar controls: handled so they stay enabled
-    default:
-        return false;
+    case cmd::kSearchFilterTool: return true;  // the tool windows' toolbar controls: handled so they stay enabled
+    default: return false;
     }
 }
 
 bool FrameController::IsCommandEnabled(int commandId) const
 {
     switch (commandId) {
-    case cmd::kStartDiscovery: return !m_discoveryRunning;
-    case cmd::kStopDiscovery: return m_discoveryRunning;
+    case cmd::kStartDiscovery: return !discoveryRunning_;
+    case cmd::kStopDiscovery: return discoveryRunning_;
     default: return true;
     }
 }
 
 bool FrameController::IsCommandChecked(int commandId) const
 {
-    return commandId == cmd::kModelNameGrouping && m_modelNameGrouping;
+    return commandId == cmd::kModelNameGrouping && modelNameGrouping_;
 }
 
 void FrameController::StartDiscovery()
 {
-    if (m_discoveryRunning)
+    if (discoveryRunning_)
         return;
-    m_discoveryRunning = true;
-    for (IObserver* observer : {m_observers.grid, m_observers.tree, m_observers.deviceSpec})
+    discoveryRunning_ = true;
+    for (IObserver* observer : {observers_.grid, observers_.tree, observers_.deviceSpec})
         if (observer != nullptr)
-            m_database.Attach(observer);
+            database_.Attach(observer);
 
-    const int kind = m_toolWindows.SearchKindIndex();
+    const int kind = toolWindows_.SearchKindIndex();
     const bool maker = kind == kSearchKindAllDevice || kind == kSearchKindIPDeviceOnly;
     const bool onvif = kind == kSearchKindAllDevice || kind == kSearchKindOnvifOnly;
     if (maker)
-        m_discovery.StartSearch(kMakerProtocol);
+        discovery_.StartSearch(kMakerProtocol);
     // The two searches start apart so that their first answers do not arrive at once.
     if (maker && onvif)
-        m_options.pause(kSearchPause);
+        options_.pause(kSearchPause);
     if (onvif)
-        m_discovery.StartSearch(kOnvifProtocol);
-    m_discovery.StartChecking();
+        discovery_.StartSearch(kOnvifProtocol);
+    discovery_.StartChecking();
 }
 
 void FrameController::StopDiscovery()
 {
-    if (!m_discoveryRunning)
+    if (!discoveryRunning_)
         return;
-    m_discoveryRunning = false;
-    m_discovery.StopSearch();
+    discoveryRunning_ = false;
+    discovery_.StopSearch();
 }
 
 bool FrameController::Refresh()
 {
-    if (m_options.processTimeMs() - m_lastRefreshMs < kRefreshGuardMs)
+    if (options_.processTimeMs() - lastRefreshMs_ < kRefreshGuardMs)
         return false;
-    m_tree.SelectAllDevices();
+    tree_.SelectAllDevices();
     StopDiscovery();
 
     DeviceList snapshot;
-    m_database.CopyAll(snapshot);
+    database_.CopyAll(snapshot);
     DeviceList kept;
     for (const DeviceCommonInfo& device : snapshot)
-        if (m_tree.IsInAnyGroup(device))
+        if (tree_.IsInAnyGroup(device))
             kept.push_back(device);
     // The grid keeps its sort and grouping: the devices found again land in order.
-    m_database.RetainDevices(kept);
+    database_.RetainDevices(kept);
 
     StartDiscovery();
-    m_lastRefreshMs = m_options.processTimeMs();
+    lastRefreshMs_ = options_.processTimeMs();
     return true;
 }
 
 void FrameController::ToggleModelNameGrouping()
 {
-    m_modelNameGrouping = !m_modelNameGrouping;
-    m_grid.SetModelNameGrouping(m_modelNameGrouping);
+    modelNameGrouping_ = !modelNameGrouping_;
+    grid_.SetModelNameGrouping(modelNameGrouping_);
 }
 
 // --- view messages ---
 
 void FrameController::ResetGridFilters()
 {
-    m_grid.ClearFilters();
-    if (m_ipFilter != nullptr)
-        m_grid.AddFilter(m_ipFilter.get());
+    grid_.ClearFilters();
+    if (ipFilter_ != nullptr)
+        grid_.AddFilter(ipFilter_.get());
 }
 
 void FrameController::SettleViews()
 {
-    if (m_options.settleViews)
-        m_options.settleViews();
+    if (options_.settleViews)
+        options_.settleViews();
 }
 
 DeviceList FrameController::SettledSnapshot()
@@ -169,28 +162,28 @@ DeviceList FrameController::SettledSnapshot()
     // views apply a change the same way whether or not they show the device already).
     SettleViews();
     DeviceList snapshot;
-    m_database.CopyAll(snapshot);
+    database_.CopyAll(snapshot);
     return snapshot;
 }
 
 void FrameController::RefillGrid()
 {
-    m_grid.ReloadDevices(SettledSnapshot());
+    grid_.ReloadDevices(SettledSnapshot());
 }
 
 int FrameController::OnShowModelDevices(const std::string& customerModelName)
 {
-    m_groupViewActive = false;
+    groupViewActive_ = false;
     ResetGridFilters();
     const CustomerModelNameFilter filter(customerModelName);
-    m_grid.AddFilter(&filter);
+    grid_.AddFilter(&filter);
     RefillGrid();
     return 0;
 }
 
 int FrameController::OnShowAllDevices()
 {
-    m_groupViewActive = false;
+    groupViewActive_ = false;
     ResetGridFilters();
     RefillGrid();
     return 0;
@@ -198,83 +191,77 @@ int FrameController::OnShowAllDevices()
 
 int FrameController::OnShowOnvifDevices()
 {
-    m_groupViewActive = false;
+    groupViewActive_ = false;
     ResetGridFilters();
     const OnvifDeviceFilter filter;
-    m_grid.AddFilter(&filter);
+    grid_.AddFilter(&filter);
     RefillGrid();
     return 0;
 }
 
 int FrameController::OnShowGroupDevices(const std::string& /*groupName*/, const DeviceList& devices)
 {
-    m_groupViewActive = true;
+    groupViewActive_ = true;
     const DeviceMatchFilter filter(devices);
     // The IP range does not apply while a group is shown.
-    m_grid.ClearFilters();
-    m_grid.AddFilter(&filter);
+    grid_.ClearFilters();
+    grid_.AddFilter(&filter);
     RefillGrid();
     return 0;
 }
 
 int FrameController::OnIPFilterChanged()
 {
-    if (!m_toolWindows.HasIPFilterWindow())
+    if (!toolWindows_.HasIPFilterWindow())
         return 0;
     std::unique_ptr<DeviceIPFilter> filter;
-    if (m_toolWindows.IsIPFilterEnabled()) {
-        const std::string from = m_toolWindows.FromText();
-        const std::string to = m_toolWindows.ToText();
-        if (m_ipFilter != nullptr && m_ipFilter->FromText() == from && m_ipFilter->ToText() == to)
+    if (toolWindows_.IsIPFilterEnabled()) {
+        const std::string from = toolWindows_.FromText();
+        const std::string to = toolWindows_.ToText();
+        if (ipFilter_ != nullptr && ipFilter_->FromText() == from && ipFilter_->ToText() == to)
             return 0;
         filter = std::make_unique<DeviceIPFilter>(from, to);
     }
 
     // The new range is in force before the tree is rebuilt: a rebuild that takes the
     // selected node away tells the frame to show "All Devices", with the new range.
-    if (m_ipFilter != nullptr) {
-        m_tree.RemoveFilter(m_ipFilter.get());
-        if (!m_groupViewActive || filter == nullptr)
-            m_grid.RemoveFilter(m_ipFilter.get());
+    if (ipFilter_ != nullptr) {
+        tree_.RemoveFilter(ipFilter_.get());
+        if (!groupViewActive_ || filter == nullptr)
+            grid_.RemoveFilter(ipFilter_.get());
     }
     if (filter != nullptr) {
-        m_tree.AddFilter(filter.get());
-        if (!m_groupViewActive)
-            m_grid.AddFilter(filter.get());
+        tree_.AddFilter(filter.get());
+        if (!groupViewActive_)
+            grid_.AddFilter(filter.get());
     }
-    m_ipFilter = std::move(filter);
+    ipFilter_ = std::move(filter);
 
     const DeviceList snapshot = SettledSnapshot();
-    m_tree.ReloadDevices(snapshot);
+    tree_.ReloadDevices(snapshot);
     // A shown group stays shown (its filter stays), also when the range goes.
-    if (!m_groupViewActive || m_ipFilter == nullptr)
-        m_grid.ReloadDevices(snapshot);
+    if (!groupViewActive_ || ipFilter_ == nullptr)
+        grid_.ReloadDevices(snapshot);
     return 0;
 }
 
 int FrameController::OnFrameMessage(int message, const std::string* name, const DeviceList* devices)
 {
     switch (message) {
-    case WM_SHOW_MODEL_DEVICES:
-        return name == nullptr ? -1 : OnShowModelDevices(*name);
-    case WM_SHOW_ALL_DEVICES:
-        return OnShowAllDevices();
-    case WM_SHOW_ONVIF_DEVICES:
-        return OnShowOnvifDevices();
-    case WM_SHOW_GROUP_DEVICES:
-        return name == nullptr || devices == nullptr ? -1 : OnShowGroupDevices(*name, *devices);
-    case WM_IP_FILTER_CHANGED:
-        return OnIPFilterChanged();
-    default:
-        return -1;
+    case WM_SHOW_MODEL_DEVICES: return name == nullptr ? -1 : OnShowModelDevices(*name);
+    case WM_SHOW_ALL_DEVICES: return OnShowAllDevices();
+    case WM_SHOW_ONVIF_DEVICES: return OnShowOnvifDevices();
+    case WM_SHOW_GROUP_DEVICES: return name == nullptr || devices == nullptr ? -1 : OnShowGroupDevices(*name, *devices);
+    case WM_IP_FILTER_CHANGED: return OnIPFilterChanged();
+    default: return -1;
     }
 }
 
 void FrameController::DetachObservers()
 {
-    for (IObserver* observer : {m_observers.grid, m_observers.tree, m_observers.deviceSpec})
+    for (IObserver* observer : {observers_.grid, observers_.tree, observers_.deviceSpec})
         if (observer != nullptr)
-            m_database.Detach(observer);
+            database_.Detach(observer);
 }
 
 }  // namespace orvane

@@ -97,8 +97,7 @@ public:
     // clears it again, so a controller replacing another over the same tree is made
     // after the old one is gone.
     FrameController(DeviceInfoDB& database, DeviceListModel& grid, DeviceTreeModel& tree, FrameObservers observers,
-                    IFrameDiscovery& discovery, IFrameToolWindows& toolWindows,
-                    FrameControllerOptions options = {});
+                    IFrameDiscovery& discovery, IFrameToolWindows& toolWindows, FrameControllerOptions options = {});
     ~FrameController() override;
     FrameController(const FrameController&) = delete;
     FrameController& operator=(const FrameController&) = delete;
@@ -137,11 +136,11 @@ public:
     void DetachObservers();
 
     // --- state ---
-    bool DiscoveryRunning() const { return m_discoveryRunning; }
-    bool ModelNameGrouping() const { return m_modelNameGrouping; }
-    bool GroupViewActive() const { return m_groupViewActive; }
-    const DeviceIPFilter* IPFilter() const { return m_ipFilter.get(); }
-    std::int64_t LastRefreshMs() const { return m_lastRefreshMs; }
+    bool DiscoveryRunning() const { return discoveryRunning_; }
+    bool ModelNameGrouping() const { return modelNameGrouping_; }
+    bool GroupViewActive() const { return groupViewActive_; }
+    const DeviceIPFilter* IPFilter() const { return ipFilter_.get(); }
+    std::int64_t LastRefreshMs() const { return lastRefreshMs_; }
 
 private:
     // Clears the grid's filters and puts the IP range back (the show messages).
@@ -151,19 +150,19 @@ private:
     DeviceList SettledSnapshot();
     void RefillGrid();
 
-    DeviceInfoDB& m_database;
-    DeviceListModel& m_grid;
-    DeviceTreeModel& m_tree;
-    FrameObservers m_observers;
-    IFrameDiscovery& m_discovery;
-    IFrameToolWindows& m_toolWindows;
-    FrameControllerOptions m_options;
+    DeviceInfoDB& database_;
+    DeviceListModel& grid_;
+    DeviceTreeModel& tree_;
+    FrameObservers observers_;
+    IFrameDiscovery& discovery_;
+    IFrameToolWindows& toolWindows_;
+    FrameControllerOptions options_;
 
-    bool m_discoveryRunning = false;
-    bool m_modelNameGrouping = false;
-    bool m_groupViewActive = false;
-    std::unique_ptr<DeviceIPFilter> m_ipFilter;
-    std::int64_t m_lastRefreshMs = 0;
+    bool discoveryRunning_ = false;
+    bool modelNameGrouping_ = false;
+    bool groupViewActive_ = false;
+    std::unique_ptr<DeviceIPFilter> ipFilter_;
+    std::int64_t lastRefreshMs_ = 0;
 };
 
 }  // namespace orvane

@@ -6,13 +6,19 @@ namespace orvane {
 
 namespace {
 
-bool IsVekN(const DeviceCommonInfo& d) { return d.ModelType == family::VekNModel; }
-
-void RemoveAll(Menu& menu, std::initializer_list<int> ids) {
-    for (int id : ids) menu.RemoveCommand(id);
+bool IsVekN(const DeviceCommonInfo& d)
+{
+    return d.ModelType == family::VekNModel;
 }
 
-void ApplySingleDeviceRules(const DeviceCommonInfo& d, Menu& menu) {
+void RemoveAll(Menu& menu, std::initializer_list<int> ids)
+{
+    for (int id : ids)
+        menu.RemoveCommand(id);
+}
+
+void ApplySingleDeviceRules(const DeviceCommonInfo& d, Menu& menu)
+{
     if (d.CheckStatus == DeviceStatus::NeedLogin) {
         RemoveAll(menu, {cmd::kRemoteSetup, cmd::kQuickView, cmd::kUpgradeFirmware});
     }
@@ -22,14 +28,17 @@ void ApplySingleDeviceRules(const DeviceCommonInfo& d, Menu& menu) {
     if (d.ModelName == kUnknownDeviceModelName) {
         RemoveAll(menu, {cmd::kRemoteSetup, cmd::kQuickView, cmd::kUpgradeFirmware, cmd::kOpenWebPage});
     }
-    if (!d.IsKnownFamily()) menu.RemoveCommand(cmd::kUpgradeFirmware);
-    if (d.ModelType != family::VekModel) menu.RemoveCommand(cmd::kEmergencyUpgrade);
+    if (!d.IsKnownFamily())
+        menu.RemoveCommand(cmd::kUpgradeFirmware);
+    if (d.ModelType != family::VekModel)
+        menu.RemoveCommand(cmd::kEmergencyUpgrade);
     if (IsVekN(d) && d.Customer == kVantoriqCustomer) {
         RemoveAll(menu, {cmd::kRemoteSetup, cmd::kQuickView, cmd::kUpgradeFirmware});
     }
 }
 
-void ApplySeveralDevicesRules(const DeviceList& selected, Menu& menu) {
+void ApplySeveralDevicesRules(const DeviceList& selected, Menu& menu)
+{
     RemoveAll(menu, {cmd::kQuickView, cmd::kOpenWebPage, cmd::kEmergencyUpgrade});
 
     const DeviceCommonInfo& first = selected.front();
@@ -40,27 +49,31 @@ void ApplySeveralDevicesRules(const DeviceList& selected, Menu& menu) {
         if (d.CheckStatus == DeviceStatus::NotChecked || d.CheckStatus == DeviceStatus::Connected) {
             allFailed = false;
         }
-        if (d.ModelType != first.ModelType) sameType = false;
-        if (d.ModelName != first.ModelName) sameModel = false;
+        if (d.ModelType != first.ModelType)
+            sameType = false;
+        if (d.ModelName != first.ModelName)
+            sameModel = false;
     }
     const std::string commonType = sameType ? first.ModelType : std::string();
     // VekNModel devices of different models are still upgraded together.
-    const std::string commonModel =
-        (sameModel || commonType == family::VekNModel) ? first.ModelName : std::string();
+    const std::string commonModel = (sameModel || commonType == family::VekNModel) ? first.ModelName : std::string();
 
     if (allFailed || commonModel.empty() || commonType.empty()) {
         RemoveAll(menu, {cmd::kUpgradeFirmware, cmd::kRemoteSetup});
     }
     if (commonType == family::VekNModel) {
         menu.RemoveCommand(cmd::kRemoteSetup);
-        if (first.Customer == kVantoriqCustomer) RemoveAll(menu, {cmd::kQuickView, cmd::kUpgradeFirmware});
+        if (first.Customer == kVantoriqCustomer)
+            RemoveAll(menu, {cmd::kQuickView, cmd::kUpgradeFirmware});
     }
-    if (commonType != family::VekModel) menu.RemoveCommand(cmd::kEmergencyUpgrade);
+    if (commonType != family::VekModel)
+        menu.RemoveCommand(cmd::kEmergencyUpgrade);
 }
 
 }  // namespace
 
-Menu FullGridOperationsMenu() {
+Menu FullGridOperationsMenu()
+{
     Menu menu;
     menu.title = "Operations";
     menu.firstImageCommand = cmd::kGridImageFirstCommand;
@@ -82,8 +95,10 @@ Menu FullGridOperationsMenu() {
     return menu;
 }
 
-std::optional<Menu> BuildGridOperationsMenu(const DeviceList& selected) {
-    if (selected.empty()) return std::nullopt;
+std::optional<Menu> BuildGridOperationsMenu(const DeviceList& selected)
+{
+    if (selected.empty())
+        return std::nullopt;
     Menu menu = FullGridOperationsMenu();
     if (selected.size() == 1) {
         ApplySingleDeviceRules(selected.front(), menu);

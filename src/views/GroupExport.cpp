@@ -16,9 +16,13 @@ namespace {
 
 // One element per line, indented two blanks a level, so the file reads well in an
 // editor; readers of XML see the same elements as ever.
-void Indent(std::string& out, int depth) { out.append(static_cast<std::size_t>(depth) * 2, ' '); }
+void Indent(std::string& out, int depth)
+{
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+}
 
-void AppendElement(std::string& out, int depth, std::string_view name, std::string_view text) {
+void AppendElement(std::string& out, int depth, std::string_view name, std::string_view text)
+{
     Indent(out, depth);
     out += '<';
     out += name;
@@ -29,11 +33,13 @@ void AppendElement(std::string& out, int depth, std::string_view name, std::stri
     out += ">\n";
 }
 
-void AppendNumber(std::string& out, int depth, std::string_view name, long long value) {
+void AppendNumber(std::string& out, int depth, std::string_view name, long long value)
+{
     AppendElement(out, depth, name, std::to_string(value));
 }
 
-void AppendDevice(std::string& out, int depth, const DeviceCommonInfo& d) {
+void AppendDevice(std::string& out, int depth, const DeviceCommonInfo& d)
+{
     Indent(out, depth);
     out += "<Device MAC=\"" + XmlEscape(d.MAC) + "\">\n";
     AppendElement(out, depth + 1, "ModelName", d.ModelName);
@@ -51,28 +57,35 @@ void AppendDevice(std::string& out, int depth, const DeviceCommonInfo& d) {
     out += "</Device>\n";
 }
 
-void AppendGroup(std::string& out, int depth, const std::string& name, const std::vector<const DeviceCommonInfo*>& devices) {
+void AppendGroup(std::string& out, int depth, const std::string& name,
+                 const std::vector<const DeviceCommonInfo*>& devices)
+{
     Indent(out, depth);
     out += "<Group Name=\"" + XmlEscape(name) + "\">\n";
-    for (const DeviceCommonInfo* record : devices) AppendDevice(out, depth + 1, *record);
+    for (const DeviceCommonInfo* record : devices)
+        AppendDevice(out, depth + 1, *record);
     Indent(out, depth);
     out += "</Group>\n";
 }
 
-void AppendGroup(std::string& out, int depth, const DeviceTreeNode& group) {
+void AppendGroup(std::string& out, int depth, const DeviceTreeNode& group)
+{
     std::vector<const DeviceCommonInfo*> devices;
     for (std::size_t i = 0; i < group.ChildCount(); ++i) {
-        if (const DeviceCommonInfo* record = group.Child(i)->Record()) devices.push_back(record);
+        if (const DeviceCommonInfo* record = group.Child(i)->Record())
+            devices.push_back(record);
     }
     AppendGroup(out, depth, group.Text(), devices);
 }
 
-std::uint32_t Number(const CXML& xml, XmlNode node, std::string_view name) {
+std::uint32_t Number(const CXML& xml, XmlNode node, std::string_view name)
+{
     const std::int32_t value = ParseDecimalInt(xml.GetChildText(node, name));
     return value < 0 ? 0u : static_cast<std::uint32_t>(value);
 }
 
-DeviceCommonInfo ReadDevice(const CXML& xml, XmlNode node) {
+DeviceCommonInfo ReadDevice(const CXML& xml, XmlNode node)
+{
     DeviceCommonInfo d;
     d.SetMAC(xml.GetAttribute(node, "MAC"));
     d.ModelName = xml.GetChildText(node, "ModelName");
@@ -95,18 +108,21 @@ DeviceCommonInfo ReadDevice(const CXML& xml, XmlNode node) {
     return d;
 }
 
-std::string ErrorText(const char* what, const std::filesystem::path& path, int error) {
+std::string ErrorText(const char* what, const std::filesystem::path& path, int error)
+{
     return std::string(what) + " " + path.string() + ": " + std::generic_category().message(error);
 }
 
 }  // namespace
 
-std::string BuildGroupExport(const DeviceTreeModel& tree, const DeviceTreeNode* selected) {
+std::string BuildGroupExport(const DeviceTreeModel& tree, const DeviceTreeNode* selected)
+{
     std::string out = "\xEF\xBB\xBF";
     out += "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n";
     out += "<Groups>\n";
     if (selected != nullptr && selected->Kind() == TreeNodeKind::GroupRoot) {
-        for (const DeviceTreeNode* group : tree.Groups()) AppendGroup(out, 1, *group);
+        for (const DeviceTreeNode* group : tree.Groups())
+            AppendGroup(out, 1, *group);
     } else if (selected != nullptr && selected->Kind() == TreeNodeKind::Group) {
         AppendGroup(out, 1, *selected);
     }
@@ -114,39 +130,48 @@ std::string BuildGroupExport(const DeviceTreeModel& tree, const DeviceTreeNode* 
     return out;
 }
 
-std::string GroupElements(const std::vector<SavedGroup>& groups, int depth) {
+std::string GroupElements(const std::vector<SavedGroup>& groups, int depth)
+{
     std::string out;
     for (const SavedGroup& group : groups) {
         std::vector<const DeviceCommonInfo*> devices;
-        for (const DeviceCommonInfo& device : group.devices) devices.push_back(&device);
+        for (const DeviceCommonInfo& device : group.devices)
+            devices.push_back(&device);
         AppendGroup(out, depth, group.name, devices);
     }
     return out;
 }
 
-std::vector<SavedGroup> ReadGroups(const CXML& xml, XmlNode groups) {
+std::vector<SavedGroup> ReadGroups(const CXML& xml, XmlNode groups)
+{
     std::vector<SavedGroup> result;
     for (const XmlNode& group : groups.Children()) {
-        if (group.BaseName() != "Group") continue;
+        if (group.BaseName() != "Group")
+            continue;
         SavedGroup saved;
         saved.name = xml.GetAttribute(group, "Name");
         for (const XmlNode& device : group.Children()) {
-            if (device.BaseName() == "Device") saved.devices.push_back(ReadDevice(xml, device));
+            if (device.BaseName() == "Device")
+                saved.devices.push_back(ReadDevice(xml, device));
         }
         result.push_back(std::move(saved));
     }
     return result;
 }
 
-std::optional<std::vector<SavedGroup>> ReadGroupExport(std::string_view text) {
+std::optional<std::vector<SavedGroup>> ReadGroupExport(std::string_view text)
+{
     CXML xml;
-    if (!xml.LoadXML(text)) return std::nullopt;
+    if (!xml.LoadXML(text))
+        return std::nullopt;
     const XmlNode root = xml.GetRoot();
-    if (root.BaseName() != "Groups") return std::nullopt;
+    if (root.BaseName() != "Groups")
+        return std::nullopt;
     return ReadGroups(xml, root);
 }
 
-ExportResult WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes) {
+ExportResult WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes)
+{
     ExportResult result;
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 
@@ -160,7 +185,8 @@ ExportResult WriteFileReplacing(const std::filesystem::path& path, std::string_v
         errno = 0;
         file = std::fopen(temporary.string().c_str(), "wbx");
         error = errno;
-        if (file == nullptr && error != EEXIST) break;
+        if (file == nullptr && error != EEXIST)
+            break;
     }
     if (file == nullptr) {
         result.error = ErrorText("Cannot create", path, error != 0 ? error : EIO);
@@ -170,7 +196,8 @@ ExportResult WriteFileReplacing(const std::filesystem::path& path, std::string_v
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     error = errno;
     written = std::fflush(file) == 0 && written;
-    if (!written && error == 0) error = errno;
+    if (!written && error == 0)
+        error = errno;
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         std::error_code ignored;
@@ -192,8 +219,10 @@ ExportResult WriteFileReplacing(const std::filesystem::path& path, std::string_v
 }
 
 ExportResult ExportGroups(const DeviceTreeModel& tree, const DeviceTreeNode* selected,
-                          const std::filesystem::path& path) {
-    if (selected == nullptr) return ExportResult{true, {}};
+                          const std::filesystem::path& path)
+{
+    if (selected == nullptr)
+        return ExportResult{true, {}};
     return WriteFileReplacing(path, BuildGroupExport(tree, selected));
 }
 

@@ -9,11 +9,15 @@ namespace orvane {
 namespace {
 
 // Past this share of pending records one sort of every row beats placing each.
-bool WorthARebuild(std::size_t pending, std::size_t rows) { return pending > 64 && pending * 4 > rows; }
+bool WorthARebuild(std::size_t pending, std::size_t rows)
+{
+    return pending > 64 && pending * 4 > rows;
+}
 
 }  // namespace
 
-MemoryReportGrid::MemoryReportGrid() {
+MemoryReportGrid::MemoryReportGrid()
+{
     for (const ReportColumn& column : kReportColumns) {
         visible_[static_cast<std::size_t>(column.itemIndex)] = column.shownAtStart;
     }
@@ -21,49 +25,62 @@ MemoryReportGrid::MemoryReportGrid() {
 
 MemoryReportGrid::~MemoryReportGrid() = default;
 
-bool MemoryReportGrid::Less(const RowKey& a, const RowKey& b) const {
+bool MemoryReportGrid::Less(const RowKey& a, const RowKey& b) const
+{
     if (!active_.groupOrder.empty()) {
-        if (int c = a.group.compare(b.group); c != 0) return c < 0;
+        if (int c = a.group.compare(b.group); c != 0)
+            return c < 0;
         const bool aGroup = a.record == nullptr;
         const bool bGroup = b.record == nullptr;
-        if (aGroup != bGroup) return aGroup;  // the group row heads its group
-        if (aGroup) return false;
+        if (aGroup != bGroup)
+            return aGroup;  // the group row heads its group
+        if (aGroup)
+            return false;
     }
     if (active_.sortColumn >= 0) {
-        if (int c = a.sortText.compare(b.sortText); c != 0) return active_.ascending ? c < 0 : c > 0;
+        if (int c = a.sortText.compare(b.sortText); c != 0)
+            return active_.ascending ? c < 0 : c > 0;
     }
     return a.order < b.order;
 }
 
-MemoryReportGrid::RowKey MemoryReportGrid::KeyFor(const RowKey& from) const {
+MemoryReportGrid::RowKey MemoryReportGrid::KeyFor(const RowKey& from) const
+{
     RowKey key = from;
     key.group.clear();
     for (std::size_t i = 0; i < active_.groupOrder.size(); ++i) {
-        if (i > 0) key.group += " / ";
+        if (i > 0)
+            key.group += " / ";
         key.group += key.record->Text(active_.groupOrder[i]);
     }
     key.sortText = active_.sortColumn >= 0 ? key.record->SortKey(active_.sortColumn) : std::string();
     return key;
 }
 
-MemoryReportGrid::Keys::iterator MemoryReportGrid::Find(Keys& keys, const RowKey& key) const {
+MemoryReportGrid::Keys::iterator MemoryReportGrid::Find(Keys& keys, const RowKey& key) const
+{
     return std::lower_bound(keys.begin(), keys.end(), &key,
                             [this](const RowKey* a, const RowKey* b) { return Less(*a, *b); });
 }
 
-void MemoryReportGrid::EraseRow(const RowKey& key) {
+void MemoryReportGrid::EraseRow(const RowKey& key)
+{
     auto it = Find(rows_, key);
-    if (it == rows_.end() || *it != &key) return;
+    if (it == rows_.end() || *it != &key)
+        return;
     const int row = static_cast<int>(it - rows_.begin());
     rows_.erase(it);
     std::erase(selection_, row);
     for (int& selected : selection_) {
-        if (selected > row) --selected;
+        if (selected > row)
+            --selected;
     }
 }
 
-void MemoryReportGrid::AddRowOf(RowKey& key) {
-    if (key.hasRow) return;
+void MemoryReportGrid::AddRowOf(RowKey& key)
+{
+    if (key.hasRow)
+        return;
     if (!active_.groupOrder.empty()) {
         auto [group, created] = groups_.try_emplace(key.group);
         if (created) {
@@ -76,11 +93,14 @@ void MemoryReportGrid::AddRowOf(RowKey& key) {
     key.hasRow = true;
 }
 
-void MemoryReportGrid::RemoveRowOf(RowKey& key) {
-    if (!key.hasRow) return;
+void MemoryReportGrid::RemoveRowOf(RowKey& key)
+{
+    if (!key.hasRow)
+        return;
     EraseRow(key);
     key.hasRow = false;
-    if (active_.groupOrder.empty()) return;
+    if (active_.groupOrder.empty())
+        return;
     auto group = groups_.find(key.group);
     if (group != groups_.end() && --group->second.members == 0) {
         EraseRow(group->second.key);
@@ -88,15 +108,20 @@ void MemoryReportGrid::RemoveRowOf(RowKey& key) {
     }
 }
 
-bool MemoryReportGrid::StaysInPlace(const RowKey& placed, const RowKey& fresh) {
-    if (fresh.group != placed.group) return false;
+bool MemoryReportGrid::StaysInPlace(const RowKey& placed, const RowKey& fresh)
+{
+    if (fresh.group != placed.group)
+        return false;
     auto it = Find(order_, placed);
-    if (it == order_.end() || *it != &placed) return false;
-    if (it != order_.begin() && Less(fresh, **(it - 1))) return false;
+    if (it == order_.end() || *it != &placed)
+        return false;
+    if (it != order_.begin() && Less(fresh, **(it - 1)))
+        return false;
     return it + 1 == order_.end() || !Less(**(it + 1), fresh);
 }
 
-void MemoryReportGrid::Place(Held& held) {
+void MemoryReportGrid::Place(Held& held)
+{
     if (held.rekey || !held.placed) {
         RowKey fresh = KeyFor(held.key);
         // A changed record whose group and place stay (a new status in a grid sorted
@@ -105,7 +130,8 @@ void MemoryReportGrid::Place(Held& held) {
             held.key.sortText = std::move(fresh.sortText);
         } else {
             RemoveRowOf(held.key);
-            if (held.placed) order_.erase(Find(order_, held.key));
+            if (held.placed)
+                order_.erase(Find(order_, held.key));
             held.key = std::move(fresh);
             held.key.hasRow = false;
             order_.insert(Find(order_, held.key), &held.key);
@@ -120,10 +146,13 @@ void MemoryReportGrid::Place(Held& held) {
     }
 }
 
-void MemoryReportGrid::AddRecord(ReportDeviceRecord* record) {
-    if (record == nullptr) return;
+void MemoryReportGrid::AddRecord(ReportDeviceRecord* record)
+{
+    if (record == nullptr)
+        return;
     auto [it, inserted] = held_.try_emplace(record);
-    if (!inserted) return;
+    if (!inserted)
+        return;
     Held& held = it->second;
     held.key.order = nextOrder_++;
     held.key.record = record;
@@ -132,19 +161,26 @@ void MemoryReportGrid::AddRecord(ReportDeviceRecord* record) {
     pending_.push_back(record);
 }
 
-void MemoryReportGrid::RemoveRecord(ReportDeviceRecord* record) {
+void MemoryReportGrid::RemoveRecord(ReportDeviceRecord* record)
+{
     auto it = held_.find(record);
-    if (it == held_.end()) return;
+    if (it == held_.end())
+        return;
     Held& held = it->second;
-    if (held.key.hasRow) ++revision_;
+    if (held.key.hasRow)
+        ++revision_;
     RemoveRowOf(held.key);
-    if (held.placed) order_.erase(Find(order_, held.key));
-    if (held.pending) std::erase(pending_, record);
+    if (held.placed)
+        order_.erase(Find(order_, held.key));
+    if (held.pending)
+        std::erase(pending_, record);
     held_.erase(it);
 }
 
-void MemoryReportGrid::RemoveAllRecords() {
-    if (!rows_.empty()) ++revision_;
+void MemoryReportGrid::RemoveAllRecords()
+{
+    if (!rows_.empty())
+        ++revision_;
     held_.clear();
     pending_.clear();
     groups_.clear();
@@ -153,36 +189,46 @@ void MemoryReportGrid::RemoveAllRecords() {
     selection_.clear();
 }
 
-void MemoryReportGrid::RecordChanged(ReportDeviceRecord* record) {
+void MemoryReportGrid::RecordChanged(ReportDeviceRecord* record)
+{
     auto it = held_.find(record);
-    if (it == held_.end()) return;
+    if (it == held_.end())
+        return;
     it->second.rekey = true;
-    if (it->second.pending) return;
+    if (it->second.pending)
+        return;
     it->second.pending = true;
     pending_.push_back(record);
 }
 
-void MemoryReportGrid::SetRecordHidden(ReportDeviceRecord* record, bool hidden) {
+void MemoryReportGrid::SetRecordHidden(ReportDeviceRecord* record, bool hidden)
+{
     auto it = held_.find(record);
-    if (it == held_.end() || it->second.key.hidden == hidden) return;
+    if (it == held_.end() || it->second.key.hidden == hidden)
+        return;
     it->second.key.hidden = hidden;
-    if (it->second.pending) return;
+    if (it->second.pending)
+        return;
     it->second.pending = true;
     pending_.push_back(record);
 }
 
-void MemoryReportGrid::Populate() {
+void MemoryReportGrid::Populate()
+{
     if (rebuild_ || WorthARebuild(pending_.size(), order_.size())) {
         Rebuild(rebuild_);
     } else {
-        for (ReportDeviceRecord* record : pending_) Place(held_.at(record));
+        for (ReportDeviceRecord* record : pending_)
+            Place(held_.at(record));
     }
-    for (ReportDeviceRecord* record : pending_) held_.at(record).pending = false;
+    for (ReportDeviceRecord* record : pending_)
+        held_.at(record).pending = false;
     pending_.clear();
     selection_.clear();
 }
 
-void MemoryReportGrid::Rebuild(bool layoutChanged) {
+void MemoryReportGrid::Rebuild(bool layoutChanged)
+{
     active_ = wanted_;
     const auto less = [this](const RowKey* a, const RowKey* b) { return Less(*a, *b); };
     if (layoutChanged) {
@@ -200,7 +246,8 @@ void MemoryReportGrid::Rebuild(bool layoutChanged) {
         Keys moved;
         for (ReportDeviceRecord* record : pending_) {
             Held& held = held_.at(record);
-            if (!held.rekey && held.placed) continue;
+            if (!held.rekey && held.placed)
+                continue;
             held.key.moving = held.placed;
             held.key = KeyFor(held.key);
             held.placed = true;
@@ -208,7 +255,8 @@ void MemoryReportGrid::Rebuild(bool layoutChanged) {
             moved.push_back(&held.key);
         }
         std::erase_if(order_, [](const RowKey* key) { return key->moving; });
-        for (RowKey* key : moved) key->moving = false;
+        for (RowKey* key : moved)
+            key->moving = false;
         std::sort(moved.begin(), moved.end(), less);
         const std::ptrdiff_t kept = static_cast<std::ptrdiff_t>(order_.size());
         order_.insert(order_.end(), moved.begin(), moved.end());
@@ -222,7 +270,8 @@ void MemoryReportGrid::Rebuild(bool layoutChanged) {
     Group* group = nullptr;
     for (RowKey* key : order_) {
         key->hasRow = !key->hidden;
-        if (key->hidden) continue;
+        if (key->hidden)
+            continue;
         if (grouped) {
             if (group == nullptr || group->key.group != key->group) {
                 group = &groups_[key->group];
@@ -237,37 +286,46 @@ void MemoryReportGrid::Rebuild(bool layoutChanged) {
     ++revision_;
 }
 
-void MemoryReportGrid::ClearGroupOrder() {
+void MemoryReportGrid::ClearGroupOrder()
+{
     wanted_.groupOrder.clear();
     rebuild_ = true;
 }
 
-void MemoryReportGrid::AddGroupColumn(int column) {
-    if (column < 0 || column >= column::kCount) return;
+void MemoryReportGrid::AddGroupColumn(int column)
+{
+    if (column < 0 || column >= column::kCount)
+        return;
     wanted_.groupOrder.push_back(column);
     rebuild_ = true;
 }
 
-void MemoryReportGrid::SetSortColumn(int column, bool ascending) {
-    if (column < 0 || column >= column::kCount) return;
+void MemoryReportGrid::SetSortColumn(int column, bool ascending)
+{
+    if (column < 0 || column >= column::kCount)
+        return;
     wanted_.sortColumn = column;
     wanted_.ascending = ascending;
     rebuild_ = true;
 }
 
-void MemoryReportGrid::ClearSort() {
+void MemoryReportGrid::ClearSort()
+{
     wanted_.sortColumn = -1;
     rebuild_ = true;
 }
 
-void MemoryReportGrid::UnsortAndUngroup() {
+void MemoryReportGrid::UnsortAndUngroup()
+{
     // The records take the order their rows show (hidden ones where they stand in
     // it); records not placed yet follow.
     std::uint64_t order = 0;
-    for (RowKey* key : order_) key->order = order++;
+    for (RowKey* key : order_)
+        key->order = order++;
     for (ReportDeviceRecord* record : pending_) {
         Held& held = held_.at(record);
-        if (!held.placed) held.key.order = order++;
+        if (!held.placed)
+            held.key.order = order++;
     }
     nextOrder_ = order;
     wanted_ = Layout{};
@@ -284,64 +342,88 @@ void MemoryReportGrid::UnsortAndUngroup() {
     ++revision_;
 }
 
-ReportDeviceRecord* MemoryReportGrid::RecordOfRow(int row) const {
-    if (row < 0 || row >= RowCount()) return nullptr;
+ReportDeviceRecord* MemoryReportGrid::RecordOfRow(int row) const
+{
+    if (row < 0 || row >= RowCount())
+        return nullptr;
     return rows_[static_cast<std::size_t>(row)]->record;
 }
 
-bool MemoryReportGrid::IsGroupRow(int row) const {
+bool MemoryReportGrid::IsGroupRow(int row) const
+{
     return row >= 0 && row < RowCount() && rows_[static_cast<std::size_t>(row)]->record == nullptr;
 }
 
-int MemoryReportGrid::FirstChildRow(int row) const {
-    if (!IsGroupRow(row) || row + 1 >= RowCount()) return -1;
+int MemoryReportGrid::FirstChildRow(int row) const
+{
+    if (!IsGroupRow(row) || row + 1 >= RowCount())
+        return -1;
     return IsGroupRow(row + 1) ? -1 : row + 1;
 }
 
-int MemoryReportGrid::RowOfRecord(const ReportDeviceRecord* record) const {
+int MemoryReportGrid::RowOfRecord(const ReportDeviceRecord* record) const
+{
     auto it = held_.find(record);
-    if (it == held_.end() || !it->second.key.hasRow) return -1;
+    if (it == held_.end() || !it->second.key.hasRow)
+        return -1;
     Keys& rows = const_cast<Keys&>(rows_);
     auto pos = Find(rows, it->second.key);
-    if (pos == rows.end() || *pos != &it->second.key) return -1;
+    if (pos == rows.end() || *pos != &it->second.key)
+        return -1;
     return static_cast<int>(pos - rows.begin());
 }
 
-int MemoryReportGrid::TopRowIndex() const {
-    if (rows_.empty()) return -1;
+int MemoryReportGrid::TopRowIndex() const
+{
+    if (rows_.empty())
+        return -1;
     return std::clamp(topRow_, 0, RowCount() - 1);
 }
 
-void MemoryReportGrid::SelectRow(int row) {
-    if (row < 0 || row >= RowCount()) return;
-    if (std::find(selection_.begin(), selection_.end(), row) == selection_.end()) selection_.push_back(row);
+void MemoryReportGrid::SelectRow(int row)
+{
+    if (row < 0 || row >= RowCount())
+        return;
+    if (std::find(selection_.begin(), selection_.end(), row) == selection_.end())
+        selection_.push_back(row);
 }
 
-void MemoryReportGrid::DeselectRow(int row) { std::erase(selection_, row); }
+void MemoryReportGrid::DeselectRow(int row)
+{
+    std::erase(selection_, row);
+}
 
-bool MemoryReportGrid::IsColumnVisible(int column) const {
+bool MemoryReportGrid::IsColumnVisible(int column) const
+{
     return column >= 0 && column < column::kCount && visible_[static_cast<std::size_t>(column)];
 }
 
-void MemoryReportGrid::SetColumnVisible(int column, bool visible) {
-    if (column >= 0 && column < column::kCount) visible_[static_cast<std::size_t>(column)] = visible;
+void MemoryReportGrid::SetColumnVisible(int column, bool visible)
+{
+    if (column >= 0 && column < column::kCount)
+        visible_[static_cast<std::size_t>(column)] = visible;
 }
 
-std::vector<ReportDeviceRecord*> MemoryReportGrid::Records() const {
+std::vector<ReportDeviceRecord*> MemoryReportGrid::Records() const
+{
     std::vector<std::pair<std::uint64_t, ReportDeviceRecord*>> ordered;
     ordered.reserve(held_.size());
     for (const auto& [record, held] : held_) {
-        if (!held.key.hidden) ordered.emplace_back(held.key.order, held.key.record);
+        if (!held.key.hidden)
+            ordered.emplace_back(held.key.order, held.key.record);
     }
     std::sort(ordered.begin(), ordered.end());
     std::vector<ReportDeviceRecord*> records;
     records.reserve(ordered.size());
-    for (const auto& entry : ordered) records.push_back(entry.second);
+    for (const auto& entry : ordered)
+        records.push_back(entry.second);
     return records;
 }
 
-std::string MemoryReportGrid::GroupCaption(int row) const {
-    if (!IsGroupRow(row)) return {};
+std::string MemoryReportGrid::GroupCaption(int row) const
+{
+    if (!IsGroupRow(row))
+        return {};
     return rows_[static_cast<std::size_t>(row)]->group;
 }
 

@@ -80,8 +80,8 @@ private:
         std::uint64_t order = 0;               // record order
         ReportDeviceRecord* record = nullptr;  // null for a group row
         bool hidden = false;
-        bool hasRow = false;                   // in rows_
-        bool moving = false;                   // leaving order_ to be merged back (Rebuild)
+        bool hasRow = false;  // in rows_
+        bool moving = false;  // leaving order_ to be merged back (Rebuild)
     };
     struct Held {
         RowKey key;            // the key the record was placed with

@@ -11,8 +11,8 @@ struct MenuItem {
     enum class Kind { Command, Submenu, Separator };
 
     Kind kind = Kind::Command;
-    int commandId = 0;             // Command items only
-    std::string text;              // with the '&' of the mnemonic, as shown
+    int commandId = 0;  // Command items only
+    std::string text;   // with the '&' of the mnemonic, as shown
     bool checked = false;
     std::vector<MenuItem> children;  // Submenu items only
 

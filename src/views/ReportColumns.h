@@ -10,10 +10,10 @@ namespace orvane {
 struct ReportColumn {
     int itemIndex;
     std::string_view caption;
-    int width;           // pixels
+    int width;  // pixels
     bool resizable;
-    int headerIcon;      // status image shown in the header, -1 for none
-    bool shownAtStart;   // the optional columns start hidden; the column menu shows them
+    int headerIcon;     // status image shown in the header, -1 for none
+    bool shownAtStart;  // the optional columns start hidden; the column menu shows them
 };
 
 namespace column {

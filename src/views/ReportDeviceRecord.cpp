@@ -9,57 +9,73 @@ namespace {
 
 const std::string kEmpty;
 
-const std::string& StatusTextOfIcon(std::int32_t iconType) {
-    static const std::array<std::string, status_image::kCount> texts = {
-        " Not Checked", " Connected", " Connection Failed", " Need Login"};
-    if (iconType < 0 || iconType >= status_image::kCount) return kEmpty;
+const std::string& StatusTextOfIcon(std::int32_t iconType)
+{
+    static const std::array<std::string, status_image::kCount> texts = {" Not Checked", " Connected",
+                                                                        " Connection Failed", " Need Login"};
+    if (iconType < 0 || iconType >= status_image::kCount)
+        return kEmpty;
     return texts[static_cast<std::size_t>(iconType)];
 }
 
 }  // namespace
 
-void ReportDeviceRecordItemIcon::SetStatus() {
+void ReportDeviceRecordItemIcon::SetStatus()
+{
     caption_ = StatusTextOfIcon(iconType_);
     tooltip_ = caption_;
-    if (!reason_.empty() && !caption_.empty()) tooltip_ += "\n" + reason_;
+    if (!reason_.empty() && !caption_.empty())
+        tooltip_ += "\n" + reason_;
     imageIndex_ = iconType_;
 }
 
-void ReportDeviceRecordItemIcon::SetReason(std::string reason) {
+void ReportDeviceRecordItemIcon::SetReason(std::string reason)
+{
     reason_ = std::move(reason);
     SetStatus();
 }
 
-const std::string& ReportDeviceRecordItemIcon::ReportedCaption() { return kEmpty; }
+const std::string& ReportDeviceRecordItemIcon::ReportedCaption()
+{
+    return kEmpty;
+}
 
-std::int32_t IconTypeForStatus(DeviceStatus status) {
+std::int32_t IconTypeForStatus(DeviceStatus status)
+{
     switch (status) {
-        case DeviceStatus::NotChecked: return status_image::kNotChecked;
-        case DeviceStatus::Connected: return status_image::kConnected;
-        case DeviceStatus::NeedLogin: return status_image::kNeedLogin;
-        case DeviceStatus::ConnectionFailed: return status_image::kConnectionFailed;
+    case DeviceStatus::NotChecked: return status_image::kNotChecked;
+    case DeviceStatus::Connected: return status_image::kConnected;
+    case DeviceStatus::NeedLogin: return status_image::kNeedLogin;
+    case DeviceStatus::ConnectionFailed: return status_image::kConnectionFailed;
     }
     return -1;
 }
 
-ReportDeviceRecord::ReportDeviceRecord(const DeviceCommonInfo& device, const std::string& detailTip) {
+ReportDeviceRecord::ReportDeviceRecord(const DeviceCommonInfo& device, const std::string& detailTip)
+{
     FillFromDevice(device, detailTip);
 }
 
 namespace {
 
-std::string Lower(std::string text) {
+std::string Lower(std::string text)
+{
     for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return text;
 }
 
-std::string PortText(std::int32_t port) { return port > 0 ? std::to_string(port) : std::string(); }
+std::string PortText(std::int32_t port)
+{
+    return port > 0 ? std::to_string(port) : std::string();
+}
 
 }  // namespace
 
-void ReportDeviceRecord::FillFromDevice(const DeviceCommonInfo& device, const std::string& detailTip) {
+void ReportDeviceRecord::FillFromDevice(const DeviceCommonInfo& device, const std::string& detailTip)
+{
     device_ = device;
     detailTip_ = detailTip;
     const std::int32_t iconType = IconTypeForStatus(device.CheckStatus);
@@ -83,56 +99,62 @@ void ReportDeviceRecord::FillFromDevice(const DeviceCommonInfo& device, const st
 
     std::string mac;
     for (char c : device.MAC) {
-        if (c != ':' && c != '-') mac += c;
+        if (c != ':' && c != '-')
+            mac += c;
     }
-    searchText_ = Lower(device.Addresses[DeviceCommonInfo::IP] + '\n' + device.Addresses[DeviceCommonInfo::WirelessIP] +
-                        '\n' + device.Addresses[DeviceCommonInfo::ZeroConfIP] + '\n' + device.MAC + '\n' + mac +
-                        '\n' + device.HostName + '\n' + device.ModelName + '\n' + device.CustomerModelName + '\n' +
-                        details.SerialNumber);
+    searchText_ =
+        Lower(device.Addresses[DeviceCommonInfo::IP] + '\n' + device.Addresses[DeviceCommonInfo::WirelessIP] + '\n' +
+              device.Addresses[DeviceCommonInfo::ZeroConfIP] + '\n' + device.MAC + '\n' + mac + '\n' + device.HostName +
+              '\n' + device.ModelName + '\n' + device.CustomerModelName + '\n' + details.SerialNumber);
 }
 
-const std::string& ReportDeviceRecord::Text(int item) const {
+const std::string& ReportDeviceRecord::Text(int item) const
+{
     switch (item) {
-        case column::kModelName:
-            return device_.CustomerModelName.empty() ? device_.ModelName : device_.CustomerModelName;
-        case column::kName: return device_.HostName;
-        case column::kMAC: return device_.MAC;
-        case column::kIP: return device_.Addresses[DeviceCommonInfo::IP];
-        case column::kWirelessIP: return device_.Addresses[DeviceCommonInfo::WirelessIP];
-        case column::kZeroConfIP: return device_.Addresses[DeviceCommonInfo::ZeroConfIP];
-        case column::kVersion: return device_.FirmwareVersion;
-        default:
-            if (item >= column::kBaseCount && item < column::kCount) {
-                return optional_[static_cast<std::size_t>(item - column::kBaseCount)];
-            }
-            return kEmpty;
+    case column::kModelName: return device_.CustomerModelName.empty() ? device_.ModelName : device_.CustomerModelName;
+    case column::kName: return device_.HostName;
+    case column::kMAC: return device_.MAC;
+    case column::kIP: return device_.Addresses[DeviceCommonInfo::IP];
+    case column::kWirelessIP: return device_.Addresses[DeviceCommonInfo::WirelessIP];
+    case column::kZeroConfIP: return device_.Addresses[DeviceCommonInfo::ZeroConfIP];
+    case column::kVersion: return device_.FirmwareVersion;
+    default:
+        if (item >= column::kBaseCount && item < column::kCount) {
+            return optional_[static_cast<std::size_t>(item - column::kBaseCount)];
+        }
+        return kEmpty;
     }
 }
 
-std::string ReportDeviceRecord::SortKey(int item) const {
+std::string ReportDeviceRecord::SortKey(int item) const
+{
     switch (item) {
-        case column::kStatus: return status_.StatusText();
-        case column::kMAC: return HardwareAddressSortKey(device_.MAC);
-        case column::kIP:
-        case column::kWirelessIP:
-        case column::kZeroConfIP:
-        case column::kSubnetMask:
-        case column::kGateway: return AddressSortKey(Text(item));
-        case column::kVersion:
-        case column::kModelName:
-        case column::kName:
-        case column::kSerial: return NaturalSortKey(Text(item));
-        case column::kHTTPPort:
-        case column::kHTTPSPort: return NumberSortKey(Text(item).empty() ? -1 : std::stoll(Text(item)));
-        case column::kLastSeen: return NumberSortKey(device_.Details.LastSeen > 0 ? device_.Details.LastSeen : -1);
-        default: return Text(item);
+    case column::kStatus: return status_.StatusText();
+    case column::kMAC: return HardwareAddressSortKey(device_.MAC);
+    case column::kIP:
+    case column::kWirelessIP:
+    case column::kZeroConfIP:
+    case column::kSubnetMask:
+    case column::kGateway: return AddressSortKey(Text(item));
+    case column::kVersion:
+    case column::kModelName:
+    case column::kName:
+    case column::kSerial: return NaturalSortKey(Text(item));
+    case column::kHTTPPort:
+    case column::kHTTPSPort: return NumberSortKey(Text(item).empty() ? -1 : std::stoll(Text(item)));
+    case column::kLastSeen: return NumberSortKey(device_.Details.LastSeen > 0 ? device_.Details.LastSeen : -1);
+    default: return Text(item);
     }
 }
 
-const std::string& ReportDeviceRecord::Tooltip(int item) const {
-    if (item == column::kBlank) return conflict_;
-    if (item == column::kStatus) return status_.Tooltip();
-    if (item > column::kStatus && item < column::kCount) return detailTip_;
+const std::string& ReportDeviceRecord::Tooltip(int item) const
+{
+    if (item == column::kBlank)
+        return conflict_;
+    if (item == column::kStatus)
+        return status_.Tooltip();
+    if (item > column::kStatus && item < column::kCount)
+        return detailTip_;
     return kEmpty;
 }
 

@@ -17,7 +17,8 @@ public:
     ReportDeviceRecordItemIcon() { SetStatus(); }
 
     std::int32_t IconType() const { return iconType_; }
-    void SetIconType(std::int32_t iconType) {
+    void SetIconType(std::int32_t iconType)
+    {
         iconType_ = iconType;
         SetStatus();
     }

@@ -10,7 +10,8 @@ namespace {
 
 // Only the plain dotted-quad form: a grid sorts what it shows, not what a resolver
 // would make of it.
-std::optional<std::uint32_t> DottedQuad(std::string_view text) {
+std::optional<std::uint32_t> DottedQuad(std::string_view text)
+{
     std::uint32_t number = 0;
     int parts = 0;
     std::size_t i = 0;
@@ -22,23 +23,30 @@ std::optional<std::uint32_t> DottedQuad(std::string_view text) {
             ++i;
             ++digits;
         }
-        if (digits == 0 || digits > 3 || part > 255) return std::nullopt;
+        if (digits == 0 || digits > 3 || part > 255)
+            return std::nullopt;
         number = (number << 8) | part;
         ++parts;
         if (parts < 4) {
-            if (i >= text.size() || text[i] != '.') return std::nullopt;
+            if (i >= text.size() || text[i] != '.')
+                return std::nullopt;
             ++i;
         }
     }
-    if (i != text.size()) return std::nullopt;
+    if (i != text.size())
+        return std::nullopt;
     return number;
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 }  // namespace
 
-std::string AddressSortKey(std::string_view address) {
+std::string AddressSortKey(std::string_view address)
+{
     if (const std::optional<std::uint32_t> number = DottedQuad(address)) {
         char key[16];
         std::snprintf(key, sizeof key, "0%08X", static_cast<unsigned>(*number));
@@ -47,17 +55,20 @@ std::string AddressSortKey(std::string_view address) {
     return "1" + std::string(address);
 }
 
-std::string HardwareAddressSortKey(std::string_view mac) {
+std::string HardwareAddressSortKey(std::string_view mac)
+{
     std::string key;
     key.reserve(mac.size());
     for (char c : mac) {
-        if (c == ':' || c == '-' || c == '.' || c == ' ') continue;
+        if (c == ':' || c == '-' || c == '.' || c == ' ')
+            continue;
         key += Upper(c);
     }
     return key;
 }
 
-std::string NaturalSortKey(std::string_view text) {
+std::string NaturalSortKey(std::string_view text)
+{
     std::string key;
     key.reserve(text.size() + 8);
     std::size_t i = 0;
@@ -66,9 +77,11 @@ std::string NaturalSortKey(std::string_view text) {
             key += text[i++];
             continue;
         }
-        while (i + 1 < text.size() && text[i] == '0' && text[i + 1] >= '0' && text[i + 1] <= '9') ++i;
+        while (i + 1 < text.size() && text[i] == '0' && text[i + 1] >= '0' && text[i + 1] <= '9')
+            ++i;
         const std::size_t start = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
         // The length first: a longer run of digits is the larger number.
         const std::size_t length = i - start;
         char prefix[8];
@@ -79,8 +92,10 @@ std::string NaturalSortKey(std::string_view text) {
     return key;
 }
 
-std::string NumberSortKey(long long value) {
-    if (value < 0) return std::string();
+std::string NumberSortKey(long long value)
+{
+    if (value < 0)
+        return std::string();
     char key[24];
     std::snprintf(key, sizeof key, "%020lld", value);
     return key;

@@ -4,17 +4,22 @@
 
 namespace orvane {
 
-std::string FormatLocalTime(std::int64_t seconds) {
-    if (seconds <= 0) return {};
+std::string FormatLocalTime(std::int64_t seconds)
+{
+    if (seconds <= 0)
+        return {};
     const std::time_t time = static_cast<std::time_t>(seconds);
     std::tm local{};
-    if (localtime_r(&time, &local) == nullptr) return {};
+    if (localtime_r(&time, &local) == nullptr)
+        return {};
     char text[32];
-    if (std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) return {};
+    if (std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0)
+        return {};
     return text;
 }
 
-std::string StatusReasonText(const DeviceCommonInfo& device) {
+std::string StatusReasonText(const DeviceCommonInfo& device)
+{
     // The checker probes the maker's families over the web and everything else it
     // found through WS-Discovery over ONVIF; anything else it never touches.
     if (device.CheckStatus == DeviceStatus::NotChecked && !device.IsKnownFamily() && device.ONVIFSupport == 0) {
@@ -24,8 +29,10 @@ std::string StatusReasonText(const DeviceCommonInfo& device) {
     const CheckReason& reason = device.Reason;
     std::string text;
     const auto line = [&text](const char* label, const std::string& value) {
-        if (value.empty()) return;
-        if (!text.empty()) text += '\n';
+        if (value.empty())
+            return;
+        if (!text.empty())
+            text += '\n';
         text += label;
         text += value;
     };

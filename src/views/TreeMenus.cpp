@@ -5,7 +5,8 @@
 
 namespace orvane {
 
-Menu FullMultipleDeviceMenu() {
+Menu FullMultipleDeviceMenu()
+{
     Menu menu;
     menu.title = "Multiple Device Command";
     menu.firstImageCommand = cmd::kTreeImageFirstCommand;
@@ -23,32 +24,41 @@ Menu FullMultipleDeviceMenu() {
     return menu;
 }
 
-std::optional<Menu> BuildModelNodeMenu(const DeviceList& entries) {
-    if (entries.empty()) return std::nullopt;
+std::optional<Menu> BuildModelNodeMenu(const DeviceList& entries)
+{
+    if (entries.empty())
+        return std::nullopt;
     const std::string& commonType = entries.front().ModelType;
     for (const DeviceCommonInfo& d : entries) {
-        if (d.ModelType != commonType) return std::nullopt;
+        if (d.ModelType != commonType)
+            return std::nullopt;
     }
-    if (commonType.empty()) return std::nullopt;
+    if (commonType.empty())
+        return std::nullopt;
 
     Menu menu = FullMultipleDeviceMenu();
     menu.RemoveCommand(cmd::kTreeEmergencyUpgrade);
     if (commonType == family::VekNModel) {
         menu.RemoveCommand(cmd::kTreeQuickSetup);
-        if (entries.front().Customer == kVantoriqCustomer) menu.RemoveCommand(cmd::kTreeUpgradeFirmware);
+        if (entries.front().Customer == kVantoriqCustomer)
+            menu.RemoveCommand(cmd::kTreeUpgradeFirmware);
     }
-    if (menu.Empty()) return std::nullopt;
+    if (menu.Empty())
+        return std::nullopt;
     return menu;
 }
 
-Menu BuildGroupRootMenu(bool hasGroups) {
+Menu BuildGroupRootMenu(bool hasGroups)
+{
     Menu menu;
     menu.items.push_back(MenuItem::Command(cmd::kAddGroup, "Add Group"));
-    if (hasGroups) menu.items.push_back(MenuItem::Command(cmd::kExport, "Export"));
+    if (hasGroups)
+        menu.items.push_back(MenuItem::Command(cmd::kExport, "Export"));
     return menu;
 }
 
-Menu BuildGroupMenu() {
+Menu BuildGroupMenu()
+{
     Menu menu;
     menu.title = "Group Operations";
     menu.items = {
@@ -61,8 +71,10 @@ Menu BuildGroupMenu() {
     return menu;
 }
 
-std::optional<Menu> BuildOnvifMenu(bool hasEntries) {
-    if (!hasEntries) return std::nullopt;
+std::optional<Menu> BuildOnvifMenu(bool hasEntries)
+{
+    if (!hasEntries)
+        return std::nullopt;
     Menu menu = FullMultipleDeviceMenu();
     menu.RemoveCommand(cmd::kTreeQuickSetup);
     menu.RemoveCommand(cmd::kTreeUpgradeFirmware);

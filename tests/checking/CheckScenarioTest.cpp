@@ -171,9 +171,12 @@ std::vector<Case> Cases()
     {
         // The page says "res=e"; the configuration request is refused (401), so the
         // list stored earlier stays.
-        Case c{"TorModel refuses the login with res=e", Maker(++n, "TorModel"),
+        Case c{"TorModel refuses the login with res=e",
+               Maker(++n, "TorModel"),
                [](DeviceCommonInfo& r) { r.SetPassword("wrong"); },
-               [](DeviceCommonInfo& r) { Status(r, DeviceStatus::NeedLogin, 0); }, "old", "model=old\n"};
+               [](DeviceCommonInfo& r) { Status(r, DeviceStatus::NeedLogin, 0); },
+               "old",
+               "model=old\n"};
         c.webRequests = 2;
         add(c);
     }
@@ -313,8 +316,7 @@ std::vector<Case> Cases()
     }
     {
         Case c{"ONVIF camera of a catalogued model", Camera(++n, "TRN-B2120"), none, nullptr};
-        c.expect = [base = connected(test::Mac(1, n), test::kHttpPort, test::kHttpPort, 443, 1)](
-                       DeviceCommonInfo& r) {
+        c.expect = [base = connected(test::Mac(1, n), test::kHttpPort, test::kHttpPort, 443, 1)](DeviceCommonInfo& r) {
             base(r);
             r.ModelName = r.CustomerModelName = "TRN-B2120";
             r.ModelType = "TorModel";
@@ -398,13 +400,13 @@ std::vector<Case> Cases()
 
 std::string Describe(const DeviceCommonInfo& r)
 {
-    return "MAC=" + r.MAC + " status=" + std::string(StatusText(r.CheckStatus)) + " active=" +
-           std::to_string(r.ActiveIPIndex) + " model=" + r.ModelName + "/" + r.CustomerModelName + " type=" +
-           r.ModelType + "/" + r.CameraType + " fw=" + r.FirmwareVersion + " host=" + r.HostName + " ports=" +
-           std::to_string(r.VideoPort) + "/" + std::to_string(r.HTTPPort) + "/" + std::to_string(r.HTTPSPort) +
-           " support=" + std::to_string(r.HTTPSupport) + " onvif=" + std::to_string(r.ONVIFSupport) + " uri=" +
-           r.ONVIFServiceURI + " login=" + r.UserName + ":" + r.Password + " addresses=" + r.Addresses[0] + "," +
-           r.Addresses[1] + "," + r.Addresses[2];
+    return "MAC=" + r.MAC + " status=" + std::string(StatusText(r.CheckStatus)) +
+           " active=" + std::to_string(r.ActiveIPIndex) + " model=" + r.ModelName + "/" + r.CustomerModelName +
+           " type=" + r.ModelType + "/" + r.CameraType + " fw=" + r.FirmwareVersion + " host=" + r.HostName +
+           " ports=" + std::to_string(r.VideoPort) + "/" + std::to_string(r.HTTPPort) + "/" +
+           std::to_string(r.HTTPSPort) + " support=" + std::to_string(r.HTTPSupport) +
+           " onvif=" + std::to_string(r.ONVIFSupport) + " uri=" + r.ONVIFServiceURI + " login=" + r.UserName + ":" +
+           r.Password + " addresses=" + r.Addresses[0] + "," + r.Addresses[1] + "," + r.Addresses[2];
 }
 
 // What the reason kept in the record must say for some cases: the outcome text
@@ -424,7 +426,8 @@ const std::map<std::string, ReasonCase>& Reasons()
         {"LunModel that failed before refuses connections", {"connection refused", "at 127.77.4."}},
         {"VekModel TLS handshake fails", {"TLS failure", "HTTPS POST"}},
         {"VekModel without any web scheme", {"neither HTTP nor HTTPS", "web interface"}},
-        {"TorModel refuses the login with res=e", {"login refused (the page answered res=e)", "GET /admin/network.html"}},
+        {"TorModel refuses the login with res=e",
+         {"login refused (the page answered res=e)", "GET /admin/network.html"}},
         {"ONVIF camera refuses the login", {"login refused", "ONVIF GetNetworkInterfaces"}},
         {"ONVIF interfaces fail otherwise", {"failed", "ONVIF GetNetworkInterfaces"}},
         {"ONVIF camera over HTTP", {"answered", "ONVIF GetNetworkInterfaces"}},

@@ -262,9 +262,8 @@ TEST(DeviceChecker, AbortRunningProbesReleasesBlockedProbesAtOnce)
     DeviceChecker checker(&database, nullptr, Options(10min));
 
     // Both would wait 10 s for an answer.
-    auto web = std::async(std::launch::async, [&] {
-        checker.ProbeWeb(test::RecordOf(devices[0]), DeviceChecker::kLongTimeoutMs);
-    });
+    auto web = std::async(std::launch::async,
+                          [&] { checker.ProbeWeb(test::RecordOf(devices[0]), DeviceChecker::kLongTimeoutMs); });
     auto onvif = std::async(std::launch::async, [&] { checker.ProbeOnvif(test::RecordOf(devices[1])); });
     ASSERT_TRUE(test::WaitUntil([&] { return checker.RunningProbeCount() == 2; }, 10s));
     std::this_thread::sleep_for(300ms);  // let both block in their requests
@@ -308,8 +307,8 @@ TEST(DeviceChecker, StopReturnsPromptlyWithManyDevicesThatNeverAnswer)
     DeviceChecker checker(&database, &store, Options(5s));
     checker.StartChecking();
     // Wait until silent devices hold workers: the first round reaches them early.
-    ASSERT_TRUE(test::WaitUntil([&] { return checker.ChecksFinished() >= 20 && checker.RunningProbeCount() > 0; },
-                                60s));
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return checker.ChecksFinished() >= 20 && checker.RunningProbeCount() > 0; }, 60s));
     int pumped = 0;
     const auto stopping = std::chrono::steady_clock::now();
     EXPECT_TRUE(checker.StopChecking([&] { ++pumped; }));
@@ -323,7 +322,7 @@ TEST(DeviceChecker, StopReturnsPromptlyWithManyDevicesThatNeverAnswer)
     const int notifications = counter.notifications.load();
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(counter.notifications.load(), notifications);  // nothing is written after the stop
-    EXPECT_GT(counter.updates.load(), 0);                     // but the first checks were
+    EXPECT_GT(counter.updates.load(), 0);                    // but the first checks were
     database.Detach(&counter);
     database.Detach(&store);
 }

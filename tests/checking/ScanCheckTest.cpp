@@ -36,7 +36,8 @@ std::string RunScan(const std::string& arguments, int& exitStatus)
 {
     // Arguments ending in "2>&1" keep the messages; otherwise they are dropped.
     const bool withMessages = arguments.size() >= 4 && arguments.compare(arguments.size() - 4, 4, "2>&1") == 0;
-    const std::string command = std::string(ORVANE_SCAN_BINARY) + " " + arguments + (withMessages ? "" : " 2>/dev/null");
+    const std::string command =
+        std::string(ORVANE_SCAN_BINARY) + " " + arguments + (withMessages ? "" : " 2>/dev/null");
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -153,8 +154,12 @@ TEST(ScanCheck, SiteLoginsComeFromAPrivateFileAndNoPasswordIsPrinted)
     const std::string folder = ::mkdtemp(pattern);
     const std::string settings = folder + "/settings.conf";
     const std::string logins = folder + "/logins";
-    { std::ofstream(settings) << "# no settings\n"; }
-    { std::ofstream(logins) << "# site logins\nadmin:wrong:pw\n\nadmin:S1te-pw\r\n"; }
+    {
+        std::ofstream(settings) << "# no settings\n";
+    }
+    {
+        std::ofstream(logins) << "# site logins\nadmin:wrong:pw\n\nadmin:S1te-pw\r\n";
+    }
     const std::string targets = "--targets " + Address(kLoginBlock, 0) + "/29";
     const std::string base = "--settings " + settings + " " + targets +
                              " --seconds 2 --check --format json --model-list " + test::ModelListPath();
@@ -177,9 +182,9 @@ TEST(ScanCheck, SiteLoginsComeFromAPrivateFileAndNoPasswordIsPrinted)
     std::map<std::string, std::string> status;
     for (const auto& device : parsed)
         status[device["MAC"].get<std::string>()] = device["Status"].get<std::string>();
-    EXPECT_EQ(status, (std::map<std::string, std::string>{{devices[0].mac, " Connected"},
-                                                           {devices[1].mac, " Connected"},
-                                                           {devices[2].mac, " Need Login"}}));
+    EXPECT_EQ(status,
+              (std::map<std::string, std::string>{
+                  {devices[0].mac, " Connected"}, {devices[1].mac, " Connected"}, {devices[2].mac, " Need Login"}}));
     std::filesystem::remove_all(folder);
 }
 

@@ -36,10 +36,10 @@ TEST(AssignIPDialog, DhcpCanBeChosenOnlyForAConnectedDeviceOfTheMakersFamilies)
         bool knownFamily;
         bool enabled;
     };
-    for (const Case& c : {Case{DeviceStatus::Connected, true, true}, Case{DeviceStatus::NeedLogin, true, false},
-                          Case{DeviceStatus::NotChecked, true, false},
-                          Case{DeviceStatus::ConnectionFailed, true, false},
-                          Case{DeviceStatus::Connected, false, false}}) {
+    for (const Case& c :
+         {Case{DeviceStatus::Connected, true, true}, Case{DeviceStatus::NeedLogin, true, false},
+          Case{DeviceStatus::NotChecked, true, false}, Case{DeviceStatus::ConnectionFailed, true, false},
+          Case{DeviceStatus::Connected, false, false}}) {
         AssignIPDialogInput input;
         input.ipText = "10.0.0.1";
         input.checkStatus = c.status;
@@ -78,7 +78,7 @@ TEST(AssignIPDialog, OkComputesCountAndDirectionOrRefusesARangeAcrossNetworks)
         int step;
     };
     const Case cases[] = {
-        {{192, 168, 0, 20}, {192, 168, 0, 20}, true, 1, -1},   // one address
+        {{192, 168, 0, 20}, {192, 168, 0, 20}, true, 1, -1},  // one address
         {{192, 168, 0, 10}, {192, 168, 0, 15}, true, 6, 1},
         {{192, 168, 0, 20}, {192, 168, 0, 10}, true, 11, -1},  // downwards
         {{192, 168, 0, 0}, {192, 168, 0, 255}, true, 256, 1},
@@ -174,9 +174,9 @@ TEST_F(AssignIPCommandTest, OneUnchangedDeviceIsToldNoDhcpAndReassignedItsOwnAdd
 
 TEST_F(AssignIPCommandTest, ARangeShorterThanTheSelectionWarnsAndLeavesTheRestAlone)
 {
-    const DeviceList selected = Select({test::MakerCamera("02:A7:F1:00:00:01", "10.1.1.1"),
-                                        test::MakerCamera("02:A7:F1:00:00:02", "10.1.1.2"),
-                                        test::MakerCamera("02:A7:F1:00:00:03", "10.1.1.3")});
+    const DeviceList selected =
+        Select({test::MakerCamera("02:A7:F1:00:00:01", "10.1.1.1"), test::MakerCamera("02:A7:F1:00:00:02", "10.1.1.2"),
+                test::MakerCamera("02:A7:F1:00:00:03", "10.1.1.3")});
     Range("192.168.0.10", "192.168.0.11");
     EXPECT_EQ(Run(selected), 2);
     EXPECT_EQ(prompts.messages,
@@ -201,9 +201,9 @@ TEST_F(AssignIPCommandTest, ALongerRangeIsUsedOnlyAsFarAsThereAreDevices)
 
 TEST_F(AssignIPCommandTest, ADownwardRangeHandsOutDescendingAddresses)
 {
-    const DeviceList selected = Select({test::MakerCamera("02:A7:F1:00:00:01", "10.1.1.1"),
-                                        test::MakerCamera("02:A7:F1:00:00:02", "10.1.1.2"),
-                                        test::MakerCamera("02:A7:F1:00:00:03", "10.1.1.3")});
+    const DeviceList selected =
+        Select({test::MakerCamera("02:A7:F1:00:00:01", "10.1.1.1"), test::MakerCamera("02:A7:F1:00:00:02", "10.1.1.2"),
+                test::MakerCamera("02:A7:F1:00:00:03", "10.1.1.3")});
     Range("192.168.0.20", "192.168.0.19");
     EXPECT_EQ(Run(selected), 2);
     EXPECT_EQ(search.calls, (std::vector<std::string>{"SetAssignIP 1 02:A7:F1:00:00:01 10.1.1.1 192.168.0.20",
@@ -268,9 +268,9 @@ TEST_F(AssignIPCommandTest, DhcpTellsEveryDeviceThatCanTakeItAndAssignsNothing)
 
 TEST_F(AssignIPCommandTest, DevicesBeyondTheRangeAreListedAsSkippedAndFailuresCarryTheLibrarysReason)
 {
-    const DeviceList selected = Select({test::MakerCamera("02:A7:F1:00:00:01", "10.1.1.1"),
-                                        test::MakerCamera("02:A7:F1:00:00:02", "10.1.1.2"),
-                                        test::MakerCamera("02:A7:F1:00:00:03", "10.1.1.3")});
+    const DeviceList selected =
+        Select({test::MakerCamera("02:A7:F1:00:00:01", "10.1.1.1"), test::MakerCamera("02:A7:F1:00:00:02", "10.1.1.2"),
+                test::MakerCamera("02:A7:F1:00:00:03", "10.1.1.3")});
     Range("10.1.1.10", "10.1.1.11");
     search.result = kNexaraNoReply;
     test::RecordingRunner runner;
@@ -290,9 +290,8 @@ TEST_F(AssignIPCommandTest, ADeviceWithoutAHardwareAddressIsSkippedTheMakersWay)
 {
     DeviceCommonInfo unread = test::MakerCamera("02:A7:F1:00:00:02", "10.1.1.2");
     unread.SetMAC("");
-    const DeviceList selected =
-        Select({test::MakerCamera("02:A7:F1:00:00:01", "10.1.1.1"), unread,
-                test::MakerCamera("02:A7:F1:00:00:03", "10.1.1.3")});
+    const DeviceList selected = Select({test::MakerCamera("02:A7:F1:00:00:01", "10.1.1.1"), unread,
+                                        test::MakerCamera("02:A7:F1:00:00:03", "10.1.1.3")});
     Range("10.1.1.10", "10.1.1.12");
     test::RecordingRunner runner;
     AssignIPAddress(selected, search, web, ctrler, prompts, {std::chrono::milliseconds(0), 10000}, &runner);

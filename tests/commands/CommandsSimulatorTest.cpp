@@ -280,8 +280,7 @@ TEST_F(CommandsSimulatorTest, RestartTakesADeviceOfflineAndBack)
         EXPECT_EQ(Control(record.MAC).value("state", ""), "restarting") << record.MAC;
     }
     for (const DeviceCommonInfo& record : records) {
-        EXPECT_TRUE(Eventually([&] { return Control(record.MAC).value("state", "") == "online"; }, 20s))
-            << record.MAC;
+        EXPECT_TRUE(Eventually([&] { return Control(record.MAC).value("state", "") == "online"; }, 20s)) << record.MAC;
         EXPECT_EQ(StoredStatus(record), DeviceStatus::NotChecked);
         EXPECT_EQ(GridStatus(record), " Not Checked");
     }
@@ -394,13 +393,14 @@ TEST_F(CommandsSimulatorTest, CancelLeavesTheDevicesNotYetReachedUntouched)
     test::RecordingRunner runner;
     runner.cancelAfter = 2;
     EXPECT_EQ(AssignIPAddress(records, *search, &web, ctrler, prompts, {}, &runner), 2);
-    EXPECT_EQ(runner.Outcomes(), (std::vector<DeviceOutcome>{DeviceOutcome::Done, DeviceOutcome::Done,
-                                                             DeviceOutcome::Cancelled, DeviceOutcome::Cancelled,
-                                                             DeviceOutcome::Cancelled}));
+    EXPECT_EQ(runner.Outcomes(),
+              (std::vector<DeviceOutcome>{DeviceOutcome::Done, DeviceOutcome::Done, DeviceOutcome::Cancelled,
+                                          DeviceOutcome::Cancelled, DeviceOutcome::Cancelled}));
     for (std::size_t i = 0; i < records.size(); ++i) {
         const json device = Control(records[i].MAC);
         if (i < 2) {
-            EXPECT_TRUE(Eventually([&] { return Control(records[i].MAC).value("ip", "") == Address(7, 101 + static_cast<int>(i)); }));
+            EXPECT_TRUE(Eventually(
+                [&] { return Control(records[i].MAC).value("ip", "") == Address(7, 101 + static_cast<int>(i)); }));
         } else {
             EXPECT_EQ(device.value("ip", ""), Address(7, static_cast<int>(i) + 1)) << device.dump();
             EXPECT_EQ(device.value("moves", -1), 0);

@@ -25,17 +25,17 @@ using Events = std::vector<std::string>;
 
 class FakeDiscovery final : public IFrameDiscovery {
 public:
-    explicit FakeDiscovery(Events& events) : m_events(events) {}
+    explicit FakeDiscovery(Events& events) : events_(events) {}
     bool StartSearch(std::uint32_t kind) override
     {
-        m_events.push_back("StartSearch " + std::to_string(kind));
+        events_.push_back("StartSearch " + std::to_string(kind));
         return true;
     }
-    void StopSearch() override { m_events.push_back("StopSearch"); }
-    void StartChecking() override { m_events.push_back("StartChecking"); }
+    void StopSearch() override { events_.push_back("StopSearch"); }
+    void StartChecking() override { events_.push_back("StartChecking"); }
 
 private:
-    Events& m_events;
+    Events& events_;
 };
 
 struct FakeToolWindows final : IFrameToolWindows {
@@ -56,20 +56,20 @@ struct FakeToolWindows final : IFrameToolWindows {
 class TaggedObserver final : public IObserver {
 public:
     TaggedObserver(std::string tag, Events& events, DeviceMessageQueue* queue)
-        : m_tag(std::move(tag)), m_events(events), m_queue(queue)
+        : tag_(std::move(tag)), events_(events), queue_(queue)
     {
     }
     void Update(int code, const DeviceList& devices) override
     {
-        m_events.push_back("notify " + m_tag);
-        if (m_queue != nullptr)
-            m_queue->Push(code, devices);
+        events_.push_back("notify " + tag_);
+        if (queue_ != nullptr)
+            queue_->Push(code, devices);
     }
 
 private:
-    std::string m_tag;
-    Events& m_events;
-    DeviceMessageQueue* m_queue;
+    std::string tag_;
+    Events& events_;
+    DeviceMessageQueue* queue_;
 };
 
 DeviceCommonInfo Device(const std::string& host, const std::string& model, const std::string& ip, bool onvif = false)
@@ -285,8 +285,8 @@ TEST_F(FrameControllerTest, RefreshKeepsOnlyGroupMembersAndSearchesAgain)
     EXPECT_TRUE(frame->OnCommand(cmd::kRefresh));
     EXPECT_EQ(tree.Selected(), tree.AllDevicesNode());
     EXPECT_EQ(GridFilterKinds(), "0");  // "All Devices": only the IP range
-    EXPECT_EQ(events, (Events{"StopSearch", "notify grid", "notify tree", "notify spec", "StartSearch 1",
-                              "StartChecking"}));
+    EXPECT_EQ(events,
+              (Events{"StopSearch", "notify grid", "notify tree", "notify spec", "StartSearch 1", "StartChecking"}));
     EXPECT_EQ(database.DeviceCount(), 2u);
 
     Pump();
@@ -336,7 +336,7 @@ struct MessageCase {
     std::string gridFilters;  // filter kinds in order (0 IP range, 3 model, 4 ONVIF, 5 group)
     std::string tree;         // empty: as after the first search
     bool groupView;
-    bool ipFilter;            // an IP filter is in force
+    bool ipFilter;  // an IP filter is in force
 };
 
 TEST_F(FrameControllerTest, ViewMessagesRefilterTheViews)
@@ -354,18 +354,32 @@ TEST_F(FrameControllerTest, ViewMessagesRefilterTheViews)
         {"a model, then a range", {"model M-200", "range 10.0.0.0 10.0.0.255"}, "", "3,0", lowRange, false, true},
         {"a range, then a model", {"range 10.0.0.0 10.0.0.255", "model M-100"}, "AB", "0,3", lowRange, false, true},
         {"a group, then a range", {"group", "range 10.0.0.0 10.0.0.255"}, "AC", "5", lowRange, true, true},
-        {"a group, a range, then all", {"group", "range 10.0.0.0 10.0.0.255", "all"}, "AB", "0", lowRange, false,
-         true},
+        {"a group, a range, then all", {"group", "range 10.0.0.0 10.0.0.255", "all"}, "AB", "0", lowRange, false, true},
         {"a range switched off", {"range 10.0.0.0 10.0.0.255", "off"}, "ABCD", "", full, false, false},
         {"switched off, then all", {"range 10.0.0.0 10.0.0.255", "off", "all"}, "ABCD", "", full, false, false},
         {"switched off, then a model", {"off", "model M-100"}, "AB", "3", full, false, false},
         {"a group, switched off", {"group", "off"}, "AC", "5", full, true, false},
-        {"switched off, then on", {"off", "range 10.0.1.0 10.0.1.255"}, "CD", "0", "KO[D] M-200[C] onvif[D]", false,
+        {"switched off, then on",
+         {"off", "range 10.0.1.0 10.0.1.255"},
+         "CD",
+         "0",
+         "KO[D] M-200[C] onvif[D]",
+         false,
          true},
-        {"the same range twice", {"range 10.0.0.0 10.0.0.255", "add E", "range 10.0.0.0 10.0.0.255"}, "AB", "0",
-         lowRange, false, true},
-        {"another range", {"range 10.0.0.0 10.0.0.255", "add E", "range 10.0.0.0 10.0.0.254"}, "ABE", "0",
-         "M-100[ABE] onvif[]", false, true},
+        {"the same range twice",
+         {"range 10.0.0.0 10.0.0.255", "add E", "range 10.0.0.0 10.0.0.255"},
+         "AB",
+         "0",
+         lowRange,
+         false,
+         true},
+        {"another range",
+         {"range 10.0.0.0 10.0.0.255", "add E", "range 10.0.0.0 10.0.0.254"},
+         "ABE",
+         "0",
+         "M-100[ABE] onvif[]",
+         false,
+         true},
         {"no tool window yet", {"nowindow", "range 10.0.0.0 10.0.0.255"}, "ABCD", "", full, false, true},
     };
     for (const MessageCase& c : cases) {

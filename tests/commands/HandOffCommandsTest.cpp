@@ -29,8 +29,10 @@ TEST(HandOff, SetupDeviceInfoFollowsTheWebProtocols)
     const std::vector<SetupDeviceInfo> infos =
         BuildSetupDeviceInfos({wireless, Camera(2, 8080, 8443), Camera(0, 8080, 8443)});
     ASSERT_EQ(infos.size(), 3u);
-    EXPECT_EQ(infos[0], (SetupDeviceInfo{"VKC-1300", "VekModel", "10.9.0.1", 8080, "admin", "qilto", false, "02:A7:F1:00:00:01"}));
-    EXPECT_EQ(infos[1], (SetupDeviceInfo{"VKC-1300", "VekModel", "192.168.0.20", 8443, "admin", "qilto", true, "02:A7:F1:00:00:01"}));
+    EXPECT_EQ(infos[0], (SetupDeviceInfo{"VKC-1300", "VekModel", "10.9.0.1", 8080, "admin", "qilto", false,
+                                         "02:A7:F1:00:00:01"}));
+    EXPECT_EQ(infos[1], (SetupDeviceInfo{"VKC-1300", "VekModel", "192.168.0.20", 8443, "admin", "qilto", true,
+                                         "02:A7:F1:00:00:01"}));
     EXPECT_EQ(infos[2].port, 8080);
     EXPECT_FALSE(infos[2].secure);
 }

@@ -105,8 +105,8 @@ TEST_F(MaintenanceTest, GridSendsEachDeviceItsOwnWayAndMarksItUnchecked)
 
 TEST_F(MaintenanceTest, EachKindUsesItsOnvifOperationAndCode)
 {
-    const DeviceList selected =
-        Stored({test::OnvifCamera("0A:4B:10:00:00:02", "10.0.0.2"), test::MakerCamera("02:A7:F1:00:00:01", "10.0.0.1")});
+    const DeviceList selected = Stored(
+        {test::OnvifCamera("0A:4B:10:00:00:02", "10.0.0.2"), test::MakerCamera("02:A7:F1:00:00:01", "10.0.0.1")});
     RunGridMaintenance(MaintenanceKind::Reset, selected, search, ctrler, prompts);
     RunGridMaintenance(MaintenanceKind::FactoryDefault, selected, search, ctrler, prompts);
     EXPECT_EQ(search.calls, (std::vector<std::string>{

@@ -29,29 +29,29 @@ class ModuleLog {
 public:
     explicit ModuleLog(const std::string& path)
     {
-        EXPECT_TRUE(m_module.Open(path)) << m_module.Error();
-        m_count = m_module.Entry<int (*)()>("TestSetupModule_CallCount");
-        m_call = m_module.Entry<const char* (*)(int)>("TestSetupModule_Call");
-        m_clear = m_module.Entry<void (*)()>("TestSetupModule_Clear");
+        EXPECT_TRUE(module_.Open(path)) << module_.Error();
+        count_ = module_.Entry<int (*)()>("TestSetupModule_CallCount");
+        call_ = module_.Entry<const char* (*)(int)>("TestSetupModule_Call");
+        clear_ = module_.Entry<void (*)()>("TestSetupModule_Clear");
     }
     std::vector<std::string> Calls() const
     {
         std::vector<std::string> calls;
-        for (int i = 0; m_count != nullptr && i < m_count(); ++i)
-            calls.emplace_back(m_call(i));
+        for (int i = 0; count_ != nullptr && i < count_(); ++i)
+            calls.emplace_back(call_(i));
         return calls;
     }
     void Clear() const
     {
-        if (m_clear != nullptr)
-            m_clear();
+        if (clear_ != nullptr)
+            clear_();
     }
 
 private:
-    SharedModule m_module;
-    int (*m_count)() = nullptr;
-    const char* (*m_call)(int) = nullptr;
-    void (*m_clear)() = nullptr;
+    SharedModule module_;
+    int (*count_)() = nullptr;
+    const char* (*call_)(int) = nullptr;
+    void (*clear_)() = nullptr;
 };
 
 class RemoteSetupTest : public ::testing::Test {
@@ -97,13 +97,13 @@ TEST_F(RemoteSetupTest, LoadersKeepOneSessionEachUntilTheyAreDestroyed)
     CreateSetupLoaders(kComplete);
     std::map<std::string, std::vector<std::string>> calls = TakeCalls();
     EXPECT_EQ(calls.size(), 4u);  // the NVR module is loaded only for a request
-    for (const auto& [type, name] : std::map<int, std::string>{{1, "TorModel"}, {2, "VekModel"}, {3, "LunModel"},
-                                                               {100, "QuenModel"}}) {
+    for (const auto& [type, name] :
+         std::map<int, std::string>{{1, "TorModel"}, {2, "VekModel"}, {3, "LunModel"}, {100, "QuenModel"}}) {
         CMorvexSetupLoader* loader = SetupLoaderSlot(type);
         ASSERT_NE(loader, nullptr) << type;
         EXPECT_TRUE(loader->IsLoaded());
-        EXPECT_EQ(calls[name], std::vector<std::string>{name + " CreateDeviceSetup -> " +
-                                                        std::to_string(loader->Session())});
+        EXPECT_EQ(calls[name],
+                  std::vector<std::string>{name + " CreateDeviceSetup -> " + std::to_string(loader->Session())});
     }
     std::map<int, int> sessions;
     for (int type : {1, 2, 3, 100})
@@ -111,7 +111,8 @@ TEST_F(RemoteSetupTest, LoadersKeepOneSessionEachUntilTheyAreDestroyed)
 
     DestroySetupLoaders();
     calls = TakeCalls();
-    EXPECT_EQ(calls["TorModel"], std::vector<std::string>{"TorModel DestroyDeviceSetup " + std::to_string(sessions[1])});
+    EXPECT_EQ(calls["TorModel"],
+              std::vector<std::string>{"TorModel DestroyDeviceSetup " + std::to_string(sessions[1])});
     EXPECT_EQ(calls["QuenModel"],
               std::vector<std::string>{"QuenModel DestroyDeviceSetup " + std::to_string(sessions[100])});
     for (int type : {1, 2, 3, 100})

@@ -26,8 +26,10 @@ TEST(UserDataFolder, FollowsXdgDataHomeThenHome)
     ::unsetenv("HOME");
     EXPECT_EQ(UserDataFolder(), fs::path());
 
-    if (savedXdg) ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-    if (savedHome) ::setenv("HOME", home.c_str(), 1);
+    if (savedXdg)
+        ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    if (savedHome)
+        ::setenv("HOME", home.c_str(), 1);
 }
 
 TEST(ExecutableFolder, IsWhereTheRunningProgramLies)

@@ -70,9 +70,9 @@ TEST(CXML, XPathUsesTheDocumentsOwnPrefixes)
     ASSERT_TRUE(xml.LoadXML(kReply));
     XmlNode seq = xml.SelectSingleNode("/s:Envelope/s:Header/d:AppSequence");
     EXPECT_EQ(xml.GetAttribute(seq, "InstanceId"), "7");
-    EXPECT_TRUE(xml.SelectSingleNode("/Envelope/Header").IsNull());     // no prefix: no match
-    EXPECT_TRUE(xml.SelectSingleNode("/x:Envelope").IsNull());          // other prefix: no match
-    EXPECT_TRUE(xml.SelectSingleNode("//[[[").IsNull());                // bad query: empty, no throw
+    EXPECT_TRUE(xml.SelectSingleNode("/Envelope/Header").IsNull());  // no prefix: no match
+    EXPECT_TRUE(xml.SelectSingleNode("/x:Envelope").IsNull());       // other prefix: no match
+    EXPECT_TRUE(xml.SelectSingleNode("//[[[").IsNull());             // bad query: empty, no throw
     EXPECT_EQ(xml.SelectSingleNode("//d:Types/text()").Text(), "dn:NetworkVideoTransmitter");
 }
 
@@ -152,10 +152,24 @@ TEST(CXML, DeepNestingDoesNotOverflowTheStack)
 
 TEST(ParseDecimalInt, Table)
 {
-    struct { const char* text; std::int32_t value; } cases[] = {
-        {"42", 42}, {"  7", 7}, {"\t-3", -3}, {"+5", 5}, {"12abc", 12}, {"abc", 0}, {"", 0},
-        {"- 4", 0}, {"1 2", 1}, {"0x10", 0}, {"2147483647", 2147483647}, {"99999999999999", 2147483647},
-        {"-2147483648", -2147483647 - 1}, {"-99999999999999", -2147483647 - 1},
+    struct {
+        const char* text;
+        std::int32_t value;
+    } cases[] = {
+        {"42", 42},
+        {"  7", 7},
+        {"\t-3", -3},
+        {"+5", 5},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"- 4", 0},
+        {"1 2", 1},
+        {"0x10", 0},
+        {"2147483647", 2147483647},
+        {"99999999999999", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-99999999999999", -2147483647 - 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseDecimalInt(c.text), c.value) << c.text;

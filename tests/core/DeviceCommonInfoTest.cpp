@@ -7,8 +7,7 @@
 namespace orvane {
 namespace {
 
-DeviceCommonInfo Record(std::string mac, std::string uri, std::string ip, std::string wireless,
-                        std::string zeroConf)
+DeviceCommonInfo Record(std::string mac, std::string uri, std::string ip, std::string wireless, std::string zeroConf)
 {
     DeviceCommonInfo r;
     r.SetMAC(mac);
@@ -81,9 +80,11 @@ TEST(DeviceCommonInfo, IdentityRulesInOrder)
         {"different mac, same ip", Record("AA", "", "1.1.1.1", "", ""), Record("BB", "", "1.1.1.1", "", ""), false},
         {"same mac, different ip", Record("AA", "u1", "1", "", ""), Record("aa", "u2", "2", "", ""), true},
         {"one mac empty: service address decides", Record("AA", "u", "1", "", ""), Record("", "u", "2", "", ""), true},
-        {"service address is case-sensitive", Record("", "http://A/", "1", "", ""), Record("", "http://a/", "1", "", ""), false},
+        {"service address is case-sensitive", Record("", "http://A/", "1", "", ""),
+         Record("", "http://a/", "1", "", ""), false},
         {"zero-conf before ip", Record("", "", "1", "", "169.254.1.1"), Record("", "", "2", "", "169.254.1.1"), true},
-        {"zero-conf differs, ip same", Record("", "", "1", "", "169.254.1.1"), Record("", "", "1", "", "169.254.1.2"), false},
+        {"zero-conf differs, ip same", Record("", "", "1", "", "169.254.1.1"), Record("", "", "1", "", "169.254.1.2"),
+         false},
         {"ip decides before wireless", Record("", "", "1", "w1", ""), Record("", "", "1", "w2", ""), true},
         {"wireless last", Record("", "", "", "w", ""), Record("", "", "x", "w", ""), true},
         {"nothing known on both sides", Record("", "", "1", "", ""), Record("", "", "", "1", ""), false},
@@ -181,10 +182,12 @@ TEST(DeviceCommonInfo, TimesCountOnlyWhenTheyMoveByAMinute)
 
 TEST(DeviceCommonInfo, IsKnownFamilyOnlyForExactTags)
 {
-    struct { const char* type; bool known; } cases[] = {
-        {"TorModel", true}, {"VekModel", true}, {"VekModel2", true}, {"LunModel", true},
-        {"VekNModel", true}, {"", false}, {"TorModelX", false}, {"VekModel3", false},
-        {"tormodel", false}, {"Tor", false},
+    struct {
+        const char* type;
+        bool known;
+    } cases[] = {
+        {"TorModel", true}, {"VekModel", true},   {"VekModel2", true},  {"LunModel", true},  {"VekNModel", true},
+        {"", false},        {"TorModelX", false}, {"VekModel3", false}, {"tormodel", false}, {"Tor", false},
     };
     for (const auto& c : cases) {
         DeviceCommonInfo r;

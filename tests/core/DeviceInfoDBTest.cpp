@@ -32,26 +32,26 @@ public:
     };
     void Update(int code, const DeviceList& devices) override
     {
-        std::lock_guard lock(m_mutex);
-        m_calls.push_back({code, devices});
+        std::lock_guard lock(mutex_);
+        calls_.push_back({code, devices});
     }
     std::vector<Call> Calls() const
     {
-        std::lock_guard lock(m_mutex);
-        return m_calls;
+        std::lock_guard lock(mutex_);
+        return calls_;
     }
     std::size_t Count(int code) const
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(mutex_);
         std::size_t n = 0;
-        for (const auto& c : m_calls)
+        for (const auto& c : calls_)
             n += c.code == code;
         return n;
     }
 
 private:
-    mutable std::mutex m_mutex;
-    std::vector<Call> m_calls;
+    mutable std::mutex mutex_;
+    std::vector<Call> calls_;
 };
 
 class DeviceInfoDBTest : public ::testing::Test {
@@ -158,8 +158,7 @@ TEST_F(DeviceInfoDBTest, RetainRemovesOthersAndNotifiesOnce)
     db.AddDevice(Device("", "10.0.0.7", "no-mac"));
 
     // Keep everything: nothing sent. The stored record, not the keep entry, stays.
-    db.RetainDevices({Device("M0", "", "keep"), Device("M1"), Device("M2"), Device("m3"),
-                      Device("", "10.0.0.7")});
+    db.RetainDevices({Device("M0", "", "keep"), Device("M1"), Device("M2"), Device("m3"), Device("", "10.0.0.7")});
     EXPECT_EQ(recorder.Count(WM_DEVICES_REMOVED), 0u);
     DeviceCommonInfo found;
     ASSERT_TRUE(db.FindDevice(Device("M0"), found));
@@ -332,15 +331,15 @@ TEST(DeviceInfoDBObservers, DestroyedObserverLeavesTheList)
 // The other thread would block forever if the database still held its lock.
 class CallingBack : public IObserver {
 public:
-    explicit CallingBack(DeviceInfoDB& db) : m_db(db) {}
+    explicit CallingBack(DeviceInfoDB& db) : db_(db) {}
     void Update(int, const DeviceList& devices) override
     {
         DeviceList all;
-        m_db.CopyAll(all);
+        db_.CopyAll(all);
         seenOnThisThread = all.size();
         std::thread other([&] {
             DeviceCommonInfo found;
-            foundOnOtherThread = m_db.FindDevice(devices.front(), found);
+            foundOnOtherThread = db_.FindDevice(devices.front(), found);
         });
         other.join();
     }
@@ -348,7 +347,7 @@ public:
     bool foundOnOtherThread = false;
 
 private:
-    DeviceInfoDB& m_db;
+    DeviceInfoDB& db_;
 };
 
 TEST(DeviceInfoDBObservers, ObserversRunWithoutTheLock)
@@ -429,13 +428,15 @@ TEST(DeviceInfoDBIndex, AgreesWithPlainWalk)
     for (int step = 0; step < 20000; ++step) {
         DeviceCommonInfo r = randomRecord();
         switch (pick(10)) {
-        case 0: case 1: case 2:
-            ASSERT_EQ(db.AddDevice(r), reference.Add(r)) << step;
-            break;
-        case 3: case 4: case 5:
-            ASSERT_EQ(db.UpdateDevice(r), reference.Update(r)) << step;
-            break;
-        case 6: case 7: case 8: {
+        case 0:
+        case 1:
+        case 2: ASSERT_EQ(db.AddDevice(r), reference.Add(r)) << step; break;
+        case 3:
+        case 4:
+        case 5: ASSERT_EQ(db.UpdateDevice(r), reference.Update(r)) << step; break;
+        case 6:
+        case 7:
+        case 8: {
             DeviceCommonInfo a, b;
             bool found = db.FindDevice(r, a);
             ASSERT_EQ(found, reference.Find(r, b)) << step;

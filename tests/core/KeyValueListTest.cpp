@@ -16,7 +16,11 @@ TEST(KeyValueList, FreshListSeparators)
 TEST(KeyValueList, ParseTable)
 {
     using Map = KeyValueList::Map;
-    struct { const char* name; std::string text; Map expected; } cases[] = {
+    struct {
+        const char* name;
+        std::string text;
+        Map expected;
+    } cases[] = {
         {"empty lines skipped, value keeps '='", "a=1\nb=2=3\n\nc=4", {{"a", "1"}, {"b", "2=3"}, {"c", "4"}}},
         {"item without '=' stops the parse", "a=1\njunk\nb=2", {{"a", "1"}}},
         {"first key wins", "a=1\na=2", {{"a", "1"}}},

@@ -36,8 +36,8 @@ std::string Document(const std::string& body)
 
 std::string Camera(int id, const char* type, const char* cameraType, const char* model, const char* extra = "")
 {
-    return "<Camera id=\"" + std::to_string(id) + "\"><ModelType>" + type + "</ModelType><CameraType>"
-        + cameraType + "</CameraType><Model name=\"" + model + "\"/>" + extra + "</Camera>";
+    return "<Camera id=\"" + std::to_string(id) + "\"><ModelType>" + type + "</ModelType><CameraType>" + cameraType +
+           "</CameraType><Model name=\"" + model + "\"/>" + extra + "</Camera>";
 }
 
 TEST(ModelCatalog, ShippedListLoads)
@@ -73,19 +73,21 @@ TEST(ModelCatalog, ShippedListLoads)
 TEST(ModelCatalog, ReadsEntriesAndOverrides)
 {
     ModelCatalog catalog;
-    std::string cameras = "<Cameras>"
-        + Camera(10, "1", "Box", "ABC-100",
-                 "<FrendlyName>Friendly</FrendlyName><PTZ ver=\"3\" enable=\"1\"/>"
-                 "<Stream><Channel ch=\"2\"><Stream st=\"4\" type=\"sub\" codec=\"MJPEG\" name=\"S4\">640x360</Stream></Channel></Stream>")
-        + "<Camera id=\"11\"><ModelType>2</ModelType><CameraType>Dome</CameraType>"
-          "<Model name=\"LUN-1\"><Alias name=\"LUN-1-W\" id=\"1\"/><Alias name=\"LUN-1-W\" id=\"2\"/><Alias name=\"LUN-1-X\" id=\"3\"/></Model></Camera>"
-        + Camera(12, "1", "Dome", "ABC-100")  // second camera of the same model: ignored
-        + Camera(10, "2", "AIO", "DUP-ID")     // repeated id: stored by name, the id keeps the first
-        + Camera(13, "9", "NVR", "NO-TYPE")    // unknown model type id
-        + "<NotACamera id=\"14\"><Model name=\"X\"/></NotACamera>"
-        + "</Cameras>";
-    ASSERT_TRUE(catalog.LoadXML(Document("<Customer><Name>Acme</Name></Customer><Device><Onvif enable=\"1\"/></Device>"
-                                         + std::string(kClass) + cameras)));
+    std::string cameras =
+        "<Cameras>" +
+        Camera(
+            10, "1", "Box", "ABC-100",
+            "<FrendlyName>Friendly</FrendlyName><PTZ ver=\"3\" enable=\"1\"/>"
+            "<Stream><Channel ch=\"2\"><Stream st=\"4\" type=\"sub\" codec=\"MJPEG\" name=\"S4\">640x360</Stream></Channel></Stream>") +
+        "<Camera id=\"11\"><ModelType>2</ModelType><CameraType>Dome</CameraType>"
+        "<Model name=\"LUN-1\"><Alias name=\"LUN-1-W\" id=\"1\"/><Alias name=\"LUN-1-W\" id=\"2\"/><Alias name=\"LUN-1-X\" id=\"3\"/></Model></Camera>" +
+        Camera(12, "1", "Dome", "ABC-100")   // second camera of the same model: ignored
+        + Camera(10, "2", "AIO", "DUP-ID")   // repeated id: stored by name, the id keeps the first
+        + Camera(13, "9", "NVR", "NO-TYPE")  // unknown model type id
+        + "<NotACamera id=\"14\"><Model name=\"X\"/></NotACamera>" + "</Cameras>";
+    ASSERT_TRUE(
+        catalog.LoadXML(Document("<Customer><Name>Acme</Name></Customer><Device><Onvif enable=\"1\"/></Device>" +
+                                 std::string(kClass) + cameras)));
 
     EXPECT_EQ(catalog.CustomerName(), "Acme");
     EXPECT_EQ(catalog.OnvifEnable(), 1);
@@ -99,7 +101,7 @@ TEST(ModelCatalog, ReadsEntriesAndOverrides)
     EXPECT_EQ(abc->friendlyName, "Friendly");
     EXPECT_EQ(abc->ptzVersion, 3);
     EXPECT_EQ(abc->ptzEnable, 1);
-    EXPECT_EQ(abc->cameraType, "Box");  // the first camera of the model wins
+    EXPECT_EQ(abc->cameraType, "Box");             // the first camera of the model wins
     ASSERT_EQ(abc->modelType.streams.size(), 1u);  // the camera's streams replace the type's
     EXPECT_EQ(abc->modelType.streams[0].channel, 2);
     EXPECT_EQ(abc->modelType.streams[0].streams[0].codec, "MJPEG");
@@ -130,15 +132,14 @@ TEST(ModelCatalog, CamerasBeforeClassHaveNoModelType)
 TEST(ModelCatalog, MissingAttributesNeverStopLoading)
 {
     ModelCatalog catalog;
-    std::string body = std::string(kClass)
-        + "<Device><Onvif/></Device>"
-        + "<Cameras>"
-          "<Camera><ModelType>1</ModelType><Model name=\"NOID\"/><PTZ/>"
-          "<Stream><Channel><Stream>t</Stream></Channel></Stream></Camera>"
-          "<Camera id=\"5\"><ModelType>1</ModelType><Model/></Camera>"        // no name: skipped
-          "<Camera id=\"6\"><ModelType>1</ModelType></Camera>"                // no Model: skipped
-          "<Camera id=\"abc\"><ModelType>2</ModelType><Model name=\"BADID\"><A/></Model></Camera>"
-        + "</Cameras>";
+    std::string body = std::string(kClass) + "<Device><Onvif/></Device>" +
+                       "<Cameras>"
+                       "<Camera><ModelType>1</ModelType><Model name=\"NOID\"/><PTZ/>"
+                       "<Stream><Channel><Stream>t</Stream></Channel></Stream></Camera>"
+                       "<Camera id=\"5\"><ModelType>1</ModelType><Model/></Camera>"  // no name: skipped
+                       "<Camera id=\"6\"><ModelType>1</ModelType></Camera>"          // no Model: skipped
+                       "<Camera id=\"abc\"><ModelType>2</ModelType><Model name=\"BADID\"><A/></Model></Camera>" +
+                       "</Cameras>";
     ASSERT_TRUE(catalog.LoadXML(Document(body)));
     EXPECT_EQ(catalog.OnvifEnable(), 0);
     const CameraEntry* noId = catalog.FindCamera("NOID");
@@ -187,7 +188,8 @@ TEST(ModelCatalog, LoadsOnceFromTheWorkingDirectory)
     fs::path previous = fs::current_path();
     fs::current_path(dir);
     {
-        std::ofstream(ModelCatalog::kFileName.data()) << Document(std::string(kClass) + "<Cameras>" + Camera(1, "1", "Box", "A") + "</Cameras>");
+        std::ofstream(ModelCatalog::kFileName.data())
+            << Document(std::string(kClass) + "<Cameras>" + Camera(1, "1", "Box", "A") + "</Cameras>");
     }
     ModelCatalog catalog;
     EXPECT_TRUE(catalog.Load());
@@ -210,10 +212,10 @@ TEST(ModelListVersion, ComparesDottedNumbersAndRefusesWhatIsNoVersion)
         const char* b;
         std::optional<int> order;
     };
-    for (const Case& c : {Case{"2.3.1.7", "2.3.1.6", 1}, Case{"2.3.1.6", "2.3.1.10", -1}, Case{"2.3", "2.3.0.0", 0},
-                          Case{"10", "9.9.9", 1}, Case{"", "1", std::nullopt}, Case{"2.x", "2", std::nullopt},
-                          Case{"2..3", "2", std::nullopt}, Case{"2.3.", "2", std::nullopt},
-                          Case{"1234567890", "1", std::nullopt}}) {
+    for (const Case& c :
+         {Case{"2.3.1.7", "2.3.1.6", 1}, Case{"2.3.1.6", "2.3.1.10", -1}, Case{"2.3", "2.3.0.0", 0},
+          Case{"10", "9.9.9", 1}, Case{"", "1", std::nullopt}, Case{"2.x", "2", std::nullopt},
+          Case{"2..3", "2", std::nullopt}, Case{"2.3.", "2", std::nullopt}, Case{"1234567890", "1", std::nullopt}}) {
         EXPECT_EQ(CompareModelListVersions(c.a, c.b), c.order) << c.a << " vs " << c.b;
     }
 }

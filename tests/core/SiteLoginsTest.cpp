@@ -77,8 +77,18 @@ TEST(SiteLogins, CandidatesFollowTheOrderAndTheBound)
         const char* why;
     };
     for (const Case& c : {
-             Case{kFactory, std::nullopt, site, 3, {kFactory, site[1], site[2]}, "a new device: the site list, cut at 3"},
-             Case{kFactory, kept, site, 3, {kept, kFactory, site[1]}, "after a restart the remembered login comes first"},
+             Case{kFactory,
+                  std::nullopt,
+                  site,
+                  3,
+                  {kFactory, site[1], site[2]},
+                  "a new device: the site list, cut at 3"},
+             Case{kFactory,
+                  kept,
+                  site,
+                  3,
+                  {kept, kFactory, site[1]},
+                  "after a restart the remembered login comes first"},
              Case{mine, kept, site, 3, {mine, kept, kFactory}, "a login given by hand comes before the rest"},
              Case{mine, mine, site, 2, {mine, kFactory}, "repeats are offered once"},
              Case{kFactory, std::nullopt, {site[1]}, 3, {site[1]}, "a removed factory login is not sent"},

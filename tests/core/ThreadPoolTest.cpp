@@ -33,21 +33,21 @@ public:
     void Open()
     {
         {
-            std::lock_guard lock(m_mutex);
-            m_open = true;
+            std::lock_guard lock(mutex_);
+            open_ = true;
         }
-        m_cv.notify_all();
+        cv_.notify_all();
     }
     void Wait()
     {
-        std::unique_lock lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_open; });
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [this] { return open_; });
     }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_open = false;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool open_ = false;
 };
 
 TEST(ThreadPool, WorkerCountIsTwiceTheProcessors)
@@ -86,10 +86,13 @@ TEST(ThreadPool, TakesTasksInSubmissionOrder)
         std::mutex mutex;
         std::vector<int> order;
         for (int i = 1; i <= 200; ++i) {
-            ASSERT_EQ(pool.Submit([&, i] {
-                std::lock_guard lock(mutex);
-                order.push_back(i);
-            }, keep ? i : 0), 1);
+            ASSERT_EQ(pool.Submit(
+                          [&, i] {
+                              std::lock_guard lock(mutex);
+                              order.push_back(i);
+                          },
+                          keep ? i : 0),
+                      1);
         }
         ASSERT_TRUE(Eventually([&] { return pool.PendingCount() == 0 && pool.AwakeCount() == 0; }));
         std::lock_guard lock(mutex);
@@ -127,14 +130,14 @@ TEST(ThreadPool, KeepUntilDoneRefusesDuplicatesWhileQueuedOrRunning)
 
     ASSERT_EQ(pool.Submit(GatedTask, &context, 7), 1);
     ASSERT_TRUE(Eventually([&] { return pool.AwakeCount() >= 1; }));
-    EXPECT_EQ(pool.Submit(GatedTask, &context, 7), 0);   // same function and key
-    EXPECT_EQ(pool.Submit(OtherTask, &context, 7), 1);   // another function, same key
-    EXPECT_EQ(pool.Submit(GatedTask, &context, 8), 1);   // same function, another key
-    EXPECT_EQ(pool.Submit(GatedTask, &context, 0), 1);   // key 0 is never a duplicate
+    EXPECT_EQ(pool.Submit(GatedTask, &context, 7), 0);  // same function and key
+    EXPECT_EQ(pool.Submit(OtherTask, &context, 7), 1);  // another function, same key
+    EXPECT_EQ(pool.Submit(GatedTask, &context, 8), 1);  // same function, another key
+    EXPECT_EQ(pool.Submit(GatedTask, &context, 0), 1);  // key 0 is never a duplicate
     EXPECT_EQ(pool.Submit(GatedTask, &context, 0), 1);
     static int kind;
     EXPECT_EQ(pool.Submit([] {}, 7, &kind), 1);
-    EXPECT_EQ(pool.Submit([] {}, 7, &kind), 0);          // callables: same kind and key
+    EXPECT_EQ(pool.Submit([] {}, 7, &kind), 0);  // callables: same kind and key
 
     // The gated task is running and still counts as pending.
     ASSERT_TRUE(Eventually([&] { return runs.load() >= 1 || pool.PendingCount() >= 1; }));
@@ -142,7 +145,7 @@ TEST(ThreadPool, KeepUntilDoneRefusesDuplicatesWhileQueuedOrRunning)
     gate.Open();
     ASSERT_TRUE(Eventually([&] { return pool.PendingCount() == 0; }));
     EXPECT_EQ(runs.load(), 5);
-    EXPECT_EQ(pool.Submit(GatedTask, &context, 7), 1);   // finished: accepted again
+    EXPECT_EQ(pool.Submit(GatedTask, &context, 7), 1);  // finished: accepted again
     ASSERT_TRUE(Eventually([&] { return runs.load() == 6; }));
 }
 
@@ -237,11 +240,13 @@ TEST(ThreadPool, StuckWorkerIsDetachedAndOutlivesThePool)
         pool.Start(2);
         pool.SetKeepUntilDone(true);  // after its task the worker touches the queue again
         pool.SetStopGrace(200ms);
-        pool.Submit([gate, &started, &finished] {
-            started = true;
-            gate->Wait();
-            finished = true;
-        }, 1);
+        pool.Submit(
+            [gate, &started, &finished] {
+                started = true;
+                gate->Wait();
+                finished = true;
+            },
+            1);
         ASSERT_TRUE(Eventually([&] { return started.load(); }));
         EXPECT_EQ(pool.PendingCount(), 1);  // running, kept until done
         auto start = std::chrono::steady_clock::now();

@@ -21,7 +21,8 @@ struct UrlCase {
 TEST(ParseUrl, Table)
 {
     const UrlCase cases[] = {
-        {"http://192.168.0.20:8080/onvif/device_service?a=1&b=2", true, "192.168.0.20", 8080, "/onvif/device_service", "a=1&b=2", false, false},
+        {"http://192.168.0.20:8080/onvif/device_service?a=1&b=2", true, "192.168.0.20", 8080, "/onvif/device_service",
+         "a=1&b=2", false, false},
         {"https://[fe80::1]/", true, "fe80::1", 443, "/", "", true, true},
         {"https://[fe80::1]:8443/x", true, "fe80::1", 8443, "/x", "", true, true},
         {"HTTP://Host/p", true, "Host", 80, "/p", "", false, false},
@@ -34,7 +35,8 @@ TEST(ParseUrl, Table)
         {"", false, "", 80, "", "", false, false},
         {"http:///path", false, "", 80, "/path", "", false, false},
         // A ":" in the path is not a port separator.
-        {"http://10.0.0.1/onvif/device_service?t=12:00", true, "10.0.0.1", 80, "/onvif/device_service", "t=12:00", false, false},
+        {"http://10.0.0.1/onvif/device_service?t=12:00", true, "10.0.0.1", 80, "/onvif/device_service", "t=12:00",
+         false, false},
         {"http://h:/p", true, "h", 80, "/p", "", false, false},
         {"http://h:65535/p", true, "h", 65535, "/p", "", false, false},
         {"http://h:65536/p", false, "h", 80, "/p", "", false, false},

@@ -49,8 +49,7 @@ int RunVictim(const fs::path& folder, const std::string& kind)
     std::string program = ORVANE_CRASH_VICTIM;
     std::string folderText = folder.string();
     std::string secret = kSecret;
-    std::vector<char*> argv{program.data(), folderText.data(), const_cast<char*>(kind.c_str()), secret.data(),
-                            nullptr};
+    std::vector<char*> argv{program.data(), folderText.data(), const_cast<char*>(kind.c_str()), secret.data(), nullptr};
     // The secret is in the environment too: neither may reach the dump.
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry)

@@ -13,8 +13,9 @@ namespace {
 
 TEST(CivilTime, AgreesWithTheCLibraryAcrossCenturiesAndLeapDays)
 {
-    std::vector<std::int64_t> samples{0, -1, 86399, 86400, 951782400 /* 2000-02-29 */, 1709337909,
-                                      4107542399 /* 2100-02-28 23:59:59 */, -2208988800 /* 1900-01-01 */};
+    std::vector<std::int64_t> samples{
+        0,          -1, 86399, 86400, 951782400 /* 2000-02-29 */, 1709337909, 4107542399 /* 2100-02-28 23:59:59 */,
+        -2208988800 /* 1900-01-01 */};
     std::mt19937_64 random(7);
     std::uniform_int_distribution<std::int64_t> any(-4'000'000'000LL, 8'000'000'000LL);
     for (int i = 0; i < 20000; ++i)

@@ -24,42 +24,42 @@ DeviceSpec Spec(const nlohmann::json& device);
 std::unique_ptr<Simulator> StartSimulator(const std::vector<DeviceSpec>& devices, SimulatorOptions options = {});
 
 struct Datagram {
-  std::string data;
-  std::string from;
-  std::uint16_t fromPort = 0;
+    std::string data;
+    std::string from;
+    std::uint16_t fromPort = 0;
 };
 
 class UdpClient {
- public:
-  UdpClient();
-  ~UdpClient();
-  UdpClient(const UdpClient&) = delete;
-  UdpClient& operator=(const UdpClient&) = delete;
-  void EnableBroadcast();
-  void Send(const std::string& address, std::uint16_t port, const std::string& data);
-  std::optional<Datagram> Receive(int timeoutMs);
-  // Sends and waits for one reply.
-  std::optional<Datagram> Ask(const std::string& address, std::uint16_t port, const std::string& data,
-                              int timeoutMs = 2000);
+public:
+    UdpClient();
+    ~UdpClient();
+    UdpClient(const UdpClient&) = delete;
+    UdpClient& operator=(const UdpClient&) = delete;
+    void EnableBroadcast();
+    void Send(const std::string& address, std::uint16_t port, const std::string& data);
+    std::optional<Datagram> Receive(int timeoutMs);
+    // Sends and waits for one reply.
+    std::optional<Datagram> Ask(const std::string& address, std::uint16_t port, const std::string& data,
+                                int timeoutMs = 2000);
 
- private:
-  int fd_ = -1;
+private:
+    int fd_ = -1;
 };
 
 struct RawExchange {
-  bool connected = false;
-  bool reset = false;     // the peer reset the connection
-  bool timedOut = false;  // nothing (more) arrived within the time-out
-  std::string data;       // everything received
+    bool connected = false;
+    bool reset = false;     // the peer reset the connection
+    bool timedOut = false;  // nothing (more) arrived within the time-out
+    std::string data;       // everything received
 };
 
 // Sends `request` as it stands and reads until the peer closes, resets or goes quiet.
 RawExchange ExchangeRaw(const std::string& address, std::uint16_t port, const std::string& request, int timeoutMs);
 
 struct HttpResult {
-  int status = 0;  // 0: no HTTP answer
-  std::string body;
-  std::string headers;
+    int status = 0;  // 0: no HTTP answer
+    std::string body;
+    std::string headers;
 };
 
 // Runs curl (the independent client of the web side) with `arguments`.
@@ -67,8 +67,8 @@ HttpResult Curl(const std::string& arguments);
 bool HaveCurl();
 
 struct CommandResult {
-  int exitCode = -1;
-  std::string output;
+    int exitCode = -1;
+    std::string output;
 };
 CommandResult RunCommand(const std::string& command);
 

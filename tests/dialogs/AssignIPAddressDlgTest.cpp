@@ -254,9 +254,9 @@ TEST(AssignIPAddressDlg, TypingPastingAndEditingGiveExactlyTheAddress)
         {"1.22.333", "1.22.255.20"},  // above 255 becomes 255
         {"<PASTE:127.10.0.51>", "127.10.0.51"},
         {"<PASTE: 10.0.0.7 >", "10.0.0.7"},
-        {"<PASTE:300.1.1.1>", "192.168.0.20"},     // refused whole
-        {"<PASTE:10.0.0.1.5>", "192.168.0.20"},    // five numbers: refused
-        {"<PASTE:51>", "51.168.0.20"},             // digits go into the number
+        {"<PASTE:300.1.1.1>", "192.168.0.20"},   // refused whole
+        {"<PASTE:10.0.0.1.5>", "192.168.0.20"},  // five numbers: refused
+        {"<PASTE:51>", "51.168.0.20"},           // digits go into the number
         {"<END3><BS><BS>51", "192.168.0.51"},
         {"<END3><BS><BS><BS><BS>1.2", "192.168.1.2"},  // Backspace crosses into the number before
         {"127<LEFT><LEFT><LEFT><LEFT>", "127.168.0.20"},

@@ -62,8 +62,7 @@ TEST(SettingsDlg, SiteLoginsAreAddedOrderedRemovedAndTheFactoryLoginRestored)
     dialog.RemoveLogin();
     dialog.accept();
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.Form().logins,
-              (std::vector<SiteLogin>{{{"site", "edited"}, false}, {{"night", "two"}, false}}));
+    EXPECT_EQ(dialog.Form().logins, (std::vector<SiteLogin>{{{"site", "edited"}, false}, {{"night", "two"}, false}}));
 
     CSettingsDlg again(dialog.Form(), Context({}));
     again.RestoreFactoryLogin();

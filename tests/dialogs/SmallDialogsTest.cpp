@@ -140,7 +140,6 @@ TEST(ConfirmMaintenance, OnlyYesAnswersSix)
         EXPECT_EQ(ConfirmMaintenance(&parent, QStringLiteral("Reset 2 Devices"), QStringLiteral("Sure?")), c.expected)
             << c.name;
     }
-
 }
 
 TEST(ConfirmMaintenance, ADestructiveCommandWarnsListsTheDevicesAndEnterAnswersNo)
@@ -216,7 +215,8 @@ TEST(FileDialogs, NameFiltersFromTheCommandConstants)
 {
     EXPECT_EQ(NameFiltersOf("XML Files (*.xml)|*.xml||"), QStringList{QStringLiteral("XML Files (*.xml)")});
     EXPECT_EQ(NameFiltersOf("Update File|*.xml||"), QStringList{QStringLiteral("Update File (*.xml)")});
-    EXPECT_EQ(NameFiltersOf("A|*.a;*.b|B|*.c||"), (QStringList{QStringLiteral("A (*.a *.b)"), QStringLiteral("B (*.c)")}));
+    EXPECT_EQ(NameFiltersOf("A|*.a;*.b|B|*.c||"),
+              (QStringList{QStringLiteral("A (*.a *.b)"), QStringLiteral("B (*.c)")}));
     EXPECT_TRUE(NameFiltersOf("").isEmpty());
 }
 

@@ -51,8 +51,8 @@ std::string ShippedList()
 
 std::string Reply(const std::string& status, const std::string& contentType, const std::string& body)
 {
-    return "HTTP/1.1 " + status + "\r\nContent-Type: " + contentType + "\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\n\r\n" + body;
+    return "HTTP/1.1 " + status + "\r\nContent-Type: " + contentType +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 ScriptedServer::Script Answer(std::string reply)
@@ -163,9 +163,9 @@ TEST_F(UpdateModelList, NetworkUpdateInstallsAGoodListInFourSteps)
     EXPECT_EQ(dialog.Progress()->WindowText(), QStringLiteral("Updating completed."));
     EXPECT_EQ(dialog.Progress()->GetPos(), 100);
     const std::vector<std::pair<QString, int>> expected{{QStringLiteral("Try connect to update server."), 10},
-                                                       {QStringLiteral("Try load update file."), 40},
-                                                       {QStringLiteral("Try update model list."), 80},
-                                                       {QStringLiteral("Updating completed."), 100}};
+                                                        {QStringLiteral("Try load update file."), 40},
+                                                        {QStringLiteral("Try update model list."), 80},
+                                                        {QStringLiteral("Updating completed."), 100}};
     EXPECT_EQ(steps, expected);
 
     const std::vector<std::string> requests = server.Requests();
@@ -263,7 +263,8 @@ TEST_F(UpdateModelList, WithoutTheDataFolderNothingIsTried)
     CUpdateModelList dialog(nullptr, options);
     dialog.OnUpdate();
     dialog.FileButton()->setChecked(true);
-    dialog.PathEdit()->setText(QString::fromStdString((fs::path(ORVANE_SOURCE_DIR) / "data" / "ModelList.xml").string()));
+    dialog.PathEdit()->setText(
+        QString::fromStdString((fs::path(ORVANE_SOURCE_DIR) / "data" / "ModelList.xml").string()));
     dialog.OnUpdate();
     EXPECT_EQ(messages_, (std::vector<std::string>{"The Orvane Software is not installed.",
                                                    "The Orvane Software is not installed."}));
@@ -304,7 +305,8 @@ TEST_F(UpdateModelList, FileUpdateChecksTheFileBeforeReplacingTheList)
         {QString::fromStdString(broken.string()), {"Failed load update file."}, kInstalledList},
         {QString::fromStdString((root_ / "missing.xml").string()), {"Failed load update file."}, kInstalledList},
         {QString::fromStdString(other.string()), {"It is not update file."}, kInstalledList},
-        {QStringLiteral("  ") + QString::fromStdString(good.string()) + QStringLiteral("\t"), {"Updating completed."},
+        {QStringLiteral("  ") + QString::fromStdString(good.string()) + QStringLiteral("\t"),
+         {"Updating completed."},
          ShippedList()},
         {QString::fromStdString(prefixed.string()), {"Updating completed."}, ReadBytes(prefixed)},
     };
@@ -363,8 +365,8 @@ TEST_F(UpdateModelList, WithNoServerSetTheNetworkUpdateSaysWhatToDoAndChangesNot
         messages_.clear();
         CUpdateModelList dialog(nullptr, Options(server));
         dialog.OnUpdate();
-        EXPECT_EQ(messages_, std::vector<std::string>{
-                                 "No update server is set; choose one in Settings or update from a file."});
+        EXPECT_EQ(messages_,
+                  std::vector<std::string>{"No update server is set; choose one in Settings or update from a file."});
         EXPECT_EQ(dialog.Progress()->WindowText(), QString()) << "nothing was tried";
         EXPECT_EQ(Installed(), kInstalledList);
         EXPECT_TRUE(OnlyTheListIsLeft());

@@ -44,29 +44,29 @@ public:
     void Open()
     {
         {
-            std::lock_guard guard(m_lock);
-            m_open = true;
+            std::lock_guard guard(lock_);
+            open_ = true;
         }
-        m_changed.notify_all();
+        changed_.notify_all();
     }
     void Wait()
     {
-        std::unique_lock guard(m_lock);
-        ++m_waiting;
-        m_changed.notify_all();
-        m_changed.wait(guard, [this] { return m_open; });
+        std::unique_lock guard(lock_);
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait(guard, [this] { return open_; });
     }
     bool WaitUntilWaiting(int count, std::chrono::milliseconds timeout)
     {
-        std::unique_lock guard(m_lock);
-        return m_changed.wait_for(guard, timeout, [&] { return m_waiting >= count; });
+        std::unique_lock guard(lock_);
+        return changed_.wait_for(guard, timeout, [&] { return waiting_ >= count; });
     }
 
 private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_open = false;
-    int m_waiting = 0;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool open_ = false;
+    int waiting_ = 0;
 };
 
 class CountingObserver : public IObserver {
@@ -89,11 +89,11 @@ public:
 // as a window that is slow to take what it is told would.
 class GateObserver : public IObserver {
 public:
-    explicit GateObserver(Gate& gate) : m_gate(gate) {}
-    void Update(int, const DeviceList&) override { m_gate.Wait(); }
+    explicit GateObserver(Gate& gate) : gate_(gate) {}
+    void Update(int, const DeviceList&) override { gate_.Wait(); }
 
 private:
-    Gate& m_gate;
+    Gate& gate_;
 };
 
 class DeviceFinderTest : public test::FinderFixture {
@@ -176,7 +176,7 @@ TEST_F(DeviceFinderTest, ReplyHeardAgainWhileQueuedIsParsedOnce)
 
     gate.Open();
     ASSERT_TRUE(finder->WaitUntilIdle(10s));
-    EXPECT_EQ(observer.added.load(), 2);  // the camera, and the info record
+    EXPECT_EQ(observer.added.load(), 2);    // the camera, and the info record
     EXPECT_EQ(observer.updated.load(), 1);  // the camera's hardware address, once read
     EXPECT_EQ(Devices().size(), 2u);
     database.Detach(&observer);

@@ -62,8 +62,7 @@ TEST(DiscoveryEndToEnd, FiftyMixedDevicesEndAsOneRecordEach)
     int bothProtocols = 0;
     int linkLocalOnvif = 0;
     for (const devsim::DeviceSpec& spec : devices) {
-        if (spec.kind == devsim::DeviceKind::Onvif && spec.factory.password != defaultPassword &&
-            !spec.wsdMacScope) {
+        if (spec.kind == devsim::DeviceKind::Onvif && spec.factory.password != defaultPassword && !spec.wsdMacScope) {
             withoutMac[spec.factory.ip] = &spec;
             continue;
         }
@@ -141,8 +140,8 @@ TEST(DiscoveryEndToEnd, StopReturnsPromptlyWhileRepliesStillArrive)
     // hardware address hangs until the stop aborts it. Answers trickle in for seconds.
     std::vector<devsim::DeviceSpec> devices;
     for (int host = 1; host <= 12; ++host) {
-        devices.push_back(test::OtherMakerDevice("0A:4B:10:67:00:" + std::to_string(10 + host),
-                                                 test::Loopback(67, 0, host)));
+        devices.push_back(
+            test::OtherMakerDevice("0A:4B:10:67:00:" + std::to_string(10 + host), test::Loopback(67, 0, host)));
         devsim::Fault hang;
         hang.kind = devsim::FaultKind::Hang;
         hang.services = devsim::kServiceOnvif;

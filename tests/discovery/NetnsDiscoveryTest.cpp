@@ -109,7 +109,7 @@ protected:
     {
         std::ofstream(work / "run.sh") << script;
         const int status = RunShell("unshare -rn bash '" + (work / "run.sh").string() + "' '" + kBinaries + "' '" +
-                               work.string() + "' '" + kModelList + "'");
+                                    work.string() + "' '" + kModelList + "'");
         if (status == kSkip) {
             skipped = true;
             return {};
@@ -123,7 +123,7 @@ protected:
     {
         const fs::path path = work / "scenario.json";
         EXPECT_EQ(RunShell("'" + kBinaries + "/orvane-devsim' --count 6 --seed 3 --no-faults --address-base " + base +
-                      " --quiet --model-list '" + kModelList + "' --dump-scenario '" + path.string() + "'"),
+                           " --quiet --model-list '" + kModelList + "' --dump-scenario '" + path.string() + "'"),
                   0);
         return nlohmann::json::parse(ReadFile(path), nullptr, false);
     }

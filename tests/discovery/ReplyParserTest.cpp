@@ -38,10 +38,20 @@ std::string InfoReply(const Attributes& attributes)
 
 Attributes Camera(const std::string& ip, const std::string& mac)
 {
-    return {{"ip", ip},       {"linklocal_ip", ""},   {"wireless_ip", ""},   {"name", "cam-1"},
-            {"cam_name", ""}, {"mac", mac},           {"model", "TRN-B2120"}, {"fw", "3.4.19"},
-            {"customer_model", ""}, {"customer", ""}, {"video_port", "554"}, {"http_port", "80"},
-            {"https_port", "443"},  {"ssl", "0"}};
+    return {{"ip", ip},
+            {"linklocal_ip", ""},
+            {"wireless_ip", ""},
+            {"name", "cam-1"},
+            {"cam_name", ""},
+            {"mac", mac},
+            {"model", "TRN-B2120"},
+            {"fw", "3.4.19"},
+            {"customer_model", ""},
+            {"customer", ""},
+            {"video_port", "554"},
+            {"http_port", "80"},
+            {"https_port", "443"},
+            {"ssl", "0"}};
 }
 
 std::string ProbeMatches(const std::string& endpoint, std::vector<std::string> xaddrs)
@@ -122,8 +132,13 @@ TEST_F(InfoReplyParser, FieldsWithoutValuesGetTheirStandIns)
     const Case cases[] = {
         {"no camera name: host name", {}, "cam-1", "TRN-B2120", "TRN-B2120", "TorModel", 1},
         {"no model", {{"model", ""}}, "cam-1", "Unknown Device", "Unknown Device", "", 1},
-        {"model the catalog does not know", {{"model", "XP-500 Prototype"}}, "cam-1", "XP-500 Prototype",
-         "XP-500 Prototype", "", 1},
+        {"model the catalog does not know",
+         {{"model", "XP-500 Prototype"}},
+         "cam-1",
+         "XP-500 Prototype",
+         "XP-500 Prototype",
+         "",
+         1},
         {"ssl 1: HTTPS only", {{"ssl", "1"}}, "cam-1", "TRN-B2120", "TRN-B2120", "TorModel", 2},
         {"ssl 3: neither, left as it was", {{"ssl", "3"}}, "cam-1", "TRN-B2120", "TRN-B2120", "TorModel", 0},
         {"ssl 5: left as it was", {{"ssl", "5"}}, "cam-1", "TRN-B2120", "TRN-B2120", "TorModel", 0},
@@ -236,10 +251,10 @@ TEST(HardwareAddress, FromTheMakersEndpointAddressOnly)
     const Case cases[] = {
         {"urn:uuid:2419d68a-2dd2-21b2-a205-" + oui + "000105", "02:A7:F1:00:01:05"},
         {"urn:uuid:2419d68a-2dd2-21b2-a205-02a7f1abcdef", "02:a7:f1:ab:cd:ef"},
-        {"urn:uuid:6eff0000-9fd2-11b4-8331-bcbac2a4dee3", std::nullopt},  // another maker
+        {"urn:uuid:6eff0000-9fd2-11b4-8331-bcbac2a4dee3", std::nullopt},          // another maker
         {"uuid:2419d68a-2dd2-21b2-a205-" + oui + "000105", "02:A7:F1:00:01:05"},  // 41 characters
         {oui + "000105", std::nullopt},                                           // too short
-        {"urn:uuid:2419d68a-2dd2-21b2-a205-" + oui + "0001zz", std::nullopt},      // not hex
+        {"urn:uuid:2419d68a-2dd2-21b2-a205-" + oui + "0001zz", std::nullopt},     // not hex
         {"", std::nullopt},
     };
     for (const Case& c : cases)
@@ -273,8 +288,8 @@ TEST_F(WsDiscoveryParser, RealProbeMatchesGiveServiceAddressAndHost)
          "urn:uuid:88d87a05-d7f7-7e45-b1e9-C4D6553FDFAB"},
         // Its header carries a ReplyTo address before the endpoint's: the first Address
         // read is that one (no hardware address in it either way).
-        {"probematch-generic-ipcam-631ga-nonhex-uuid.xml", "http://192.168.1.1:80/onvif/device_service",
-         "192.168.1.1", "http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous"},
+        {"probematch-generic-ipcam-631ga-nonhex-uuid.xml", "http://192.168.1.1:80/onvif/device_service", "192.168.1.1",
+         "http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous"},
         {"probematch-hikvision-ds-2cd2145fwd-i.xml", "http://192.168.1.17/onvif/device_service", "192.168.1.17",
          "urn:uuid:6eff0000-9fd2-11b4-8331-bcbac2a4dee3", "BC:BA:C2:A4:DE:E3"},
         // Pretty-printed: the addresses stand on lines of their own.
@@ -369,12 +384,12 @@ TEST(WsDiscoveryScopes, HardwareAddressAndEndpointIdentity)
         {"ONVIF://www.onvif.org/MacAddress/00-40-8c-18-36-b2", "00:40:8C:18:36:B2"},
         {"onvif://www.onvif.org/mac_address/0a4b10000001", "0A:4B:10:00:00:01"},
         {"onvif://www.onvif.org/MAC/", nullptr},
-        {"onvif://www.onvif.org/MAC/00408c1836b", nullptr},      // 11 digits
-        {"onvif://www.onvif.org/MAC/00408c1836b2ff", nullptr},   // 14 digits
+        {"onvif://www.onvif.org/MAC/00408c1836b", nullptr},     // 11 digits
+        {"onvif://www.onvif.org/MAC/00408c1836b2ff", nullptr},  // 14 digits
         {"onvif://www.onvif.org/MAC/00408c18zzb2", nullptr},
         {"onvif://www.onvif.org/MAC/000000000000", nullptr},
         {"onvif://www.onvif.org/MAC/ffffffffffff", nullptr},
-        {"onvif://www.onvif.org/MAC/01005e000001", nullptr},     // a group address
+        {"onvif://www.onvif.org/MAC/01005e000001", nullptr},  // a group address
         {"onvif://www.onvif.org/hardware/00408c1836b2", nullptr},
         {"http://example.com/MAC/00408c1836b2", nullptr},
         {"onvif://www.onvif.org/MAC", nullptr},
@@ -521,11 +536,10 @@ TEST_F(WsDiscoveryParser, UnusableAnswersAreDropped)
     ASSERT_EQ(Devices().size(), 1u);
     EXPECT_EQ(Devices()[0].MAC, "");
 
-    for (const std::string& junk :
-         {ProbeMatches(devsim::EndpointWithHardwareAddress("02A7F1000701"), {}),
-          ProbeMatches(devsim::EndpointWithHardwareAddress("02A7F1000702"), {"   "}),
-          ProbeMatches(devsim::EndpointWithHardwareAddress("02A7F1000703"), {"127.62.7.3"}),
-          std::string("<Envelope/>"), std::string("not xml at all")})
+    for (const std::string& junk : {ProbeMatches(devsim::EndpointWithHardwareAddress("02A7F1000701"), {}),
+                                    ProbeMatches(devsim::EndpointWithHardwareAddress("02A7F1000702"), {"   "}),
+                                    ProbeMatches(devsim::EndpointWithHardwareAddress("02A7F1000703"), {"127.62.7.3"}),
+                                    std::string("<Envelope/>"), std::string("not xml at all")})
         EXPECT_FALSE(ParseWsDiscoveryReply(finder->Context(), junk, 1)) << junk;
     EXPECT_EQ(Devices().size(), 1u);
 }
@@ -552,17 +566,17 @@ TEST_F(InfoReplyParser, OnlyNumericAddressesAreTaken)
 
 TEST_F(WsDiscoveryParser, OnlyNumericServiceHostsAreTaken)
 {
-    EXPECT_FALSE(ParseWsDiscoveryReply(
-        finder->Context(),
-        ProbeMatches(devsim::EndpointWithHardwareAddress("02A7F1000903"), {"http://camera.example.com/onvif/device_service"}),
-        1));
+    EXPECT_FALSE(ParseWsDiscoveryReply(finder->Context(),
+                                       ProbeMatches(devsim::EndpointWithHardwareAddress("02A7F1000903"),
+                                                    {"http://camera.example.com/onvif/device_service"}),
+                                       1));
     EXPECT_TRUE(Devices().empty());
     EXPECT_TRUE(asked.empty());
 
-    ASSERT_TRUE(ParseWsDiscoveryReply(
-        finder->Context(),
-        ProbeMatches(devsim::EndpointWithHardwareAddress("02A7F1000904"), {"http://[fd8f::4]:8080/onvif/device_service"}),
-        1));
+    ASSERT_TRUE(ParseWsDiscoveryReply(finder->Context(),
+                                      ProbeMatches(devsim::EndpointWithHardwareAddress("02A7F1000904"),
+                                                   {"http://[fd8f::4]:8080/onvif/device_service"}),
+                                      1));
     const auto record = DeviceWithMac("02:A7:F1:00:09:04");
     ASSERT_TRUE(record);
     EXPECT_EQ(record->Address(DeviceCommonInfo::IP), "fd8f::4");
@@ -577,20 +591,20 @@ TEST_F(WsDiscoveryParser, DeviceHeardThroughBothProtocolsIsOneRecord)
 
     // The device announces itself on its link-local address.
     const std::string endpoint = devsim::EndpointWithHardwareAddress("02A7F1000801");
-    ASSERT_TRUE(ParseWsDiscoveryReply(
-        finder->Context(), ProbeMatches(endpoint, {"http://127.62.108.1/onvif/device_service"}), 1));
+    ASSERT_TRUE(ParseWsDiscoveryReply(finder->Context(),
+                                      ProbeMatches(endpoint, {"http://127.62.108.1/onvif/device_service"}), 1));
     ASSERT_EQ(Devices().size(), 1u);
     DeviceCommonInfo record = Devices()[0];
     EXPECT_EQ(record.ModelName, "TRN-B2120");
     EXPECT_EQ(record.ModelType, "TorModel");
     EXPECT_EQ(record.ONVIFSupport, 1u);
-    EXPECT_EQ(record.HTTPSupport, 1u);  // what its information record said (HTTP only)
+    EXPECT_EQ(record.HTTPSupport, 1u);                              // what its information record said (HTTP only)
     EXPECT_EQ(record.Address(DeviceCommonInfo::IP), "127.62.8.1");  // keeps its wired address
     EXPECT_EQ(record.ONVIFServiceURI, "http://127.62.108.1/onvif/device_service");
 
     // Announced on an address the record does not hold, the announced one becomes IP.
-    ASSERT_TRUE(ParseWsDiscoveryReply(
-        finder->Context(), ProbeMatches(endpoint, {"http://127.62.9.1/onvif/device_service"}), 1));
+    ASSERT_TRUE(ParseWsDiscoveryReply(finder->Context(),
+                                      ProbeMatches(endpoint, {"http://127.62.9.1/onvif/device_service"}), 1));
     EXPECT_EQ(Devices()[0].Address(DeviceCommonInfo::IP), "127.62.9.1");
     EXPECT_EQ(Devices().size(), 1u);
 

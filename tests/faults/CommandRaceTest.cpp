@@ -39,48 +39,48 @@ public:
     // The next mark of `mac` expects `status` from the first check after it.
     void Expect(const std::string& mac, DeviceStatus status)
     {
-        std::lock_guard lock(m_lock);
-        m_expected[mac] = status;
-        m_awaiting[mac] = false;
+        std::lock_guard lock(lock_);
+        expected_[mac] = status;
+        awaiting_[mac] = false;
     }
 
     void Update(int code, const DeviceList& devices) override
     {
         if (code != WM_DEVICES_UPDATED && code != WM_DEVICES_ADDED)
             return;
-        std::lock_guard lock(m_lock);
+        std::lock_guard lock(lock_);
         for (const DeviceCommonInfo& record : devices) {
-            auto expected = m_expected.find(record.MAC);
-            if (expected == m_expected.end())
+            auto expected = expected_.find(record.MAC);
+            if (expected == expected_.end())
                 continue;
             if (record.CheckStatus == DeviceStatus::NotChecked) {
-                m_awaiting[record.MAC] = true;
-            } else if (m_awaiting[record.MAC]) {
-                m_awaiting[record.MAC] = false;
-                ++m_results;
+                awaiting_[record.MAC] = true;
+            } else if (awaiting_[record.MAC]) {
+                awaiting_[record.MAC] = false;
+                ++results_;
                 if (record.CheckStatus != expected->second)
-                    m_wrong.push_back(record.MAC + " got " + std::string(StatusText(record.CheckStatus)));
+                    wrong_.push_back(record.MAC + " got " + std::string(StatusText(record.CheckStatus)));
             }
         }
     }
 
     int Results() const
     {
-        std::lock_guard lock(m_lock);
-        return m_results;
+        std::lock_guard lock(lock_);
+        return results_;
     }
     std::vector<std::string> Wrong() const
     {
-        std::lock_guard lock(m_lock);
-        return m_wrong;
+        std::lock_guard lock(lock_);
+        return wrong_;
     }
 
 private:
-    mutable std::mutex m_lock;
-    std::map<std::string, DeviceStatus> m_expected;
-    std::map<std::string, bool> m_awaiting;
-    int m_results = 0;
-    std::vector<std::string> m_wrong;
+    mutable std::mutex lock_;
+    std::map<std::string, DeviceStatus> expected_;
+    std::map<std::string, bool> awaiting_;
+    int results_ = 0;
+    std::vector<std::string> wrong_;
 };
 
 TEST(CommandRace, LoginsAndNotCheckedMarksSurviveChecksAndSearches)

@@ -34,8 +34,7 @@ bool WaitForRecord(const faults::Application& app, const std::string& mac,
 
 TEST(DeviceStatus, HttpsOnlyMakerCameraAlsoHeardThroughWsDiscoveryIsConnected)
 {
-    std::vector<devsim::DeviceSpec> specs{
-        faults::MakerCamera(faults::MakerMac(kBlock, 5, 1), Loopback(kBlock, 5, 1))};
+    std::vector<devsim::DeviceSpec> specs{faults::MakerCamera(faults::MakerMac(kBlock, 5, 1), Loopback(kBlock, 5, 1))};
     specs[0].factory.http = false;
     specs[0].factory.https = true;
     specs[0].wsd = specs[0].onvif = true;
@@ -61,8 +60,7 @@ TEST(DeviceStatus, HttpsOnlyMakerCameraAlsoHeardThroughWsDiscoveryIsConnected)
 
 TEST(DeviceStatus, OnvifCameraSwitchedOffFailsAndIsConnectedWhenBack)
 {
-    std::vector<devsim::DeviceSpec> specs{
-        faults::OnvifCamera(faults::OtherMac(kBlock, 5, 2), Loopback(kBlock, 5, 2))};
+    std::vector<devsim::DeviceSpec> specs{faults::OnvifCamera(faults::OtherMac(kBlock, 5, 2), Loopback(kBlock, 5, 2))};
     std::string error;
     auto simulator = faults::StartSimulator(specs, error);
     ASSERT_TRUE(simulator) << error;

@@ -46,7 +46,8 @@ SearchReach ReachFor(const std::vector<devsim::DeviceSpec>& devices);
 // The object graph of a running application without windows: database,
 // configuration store, finder and checker.
 struct Application {
-    explicit Application(const SearchReach& reach, std::chrono::milliseconds roundPause = std::chrono::milliseconds(1000));
+    explicit Application(const SearchReach& reach,
+                         std::chrono::milliseconds roundPause = std::chrono::milliseconds(1000));
     ~Application();
     // A search start: new generation, observers, maker protocol, then WS-Discovery.
     void StartDiscovery(std::chrono::milliseconds pause = std::chrono::milliseconds(500));

@@ -33,38 +33,38 @@ class Flooder {
 public:
     explicit Flooder(const std::string& address)
     {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_port = htons(kMakerSearchPort);
         inet_pton(AF_INET, address.c_str(), &local.sin_addr);
-        m_bound = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
-        if (m_bound)
-            m_thread = std::thread([this] { Run(); });
+        bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+        if (bound_)
+            thread_ = std::thread([this] { Run(); });
     }
     ~Flooder()
     {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_fd >= 0)
-            ::close(m_fd);
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (fd_ >= 0)
+            ::close(fd_);
     }
-    bool Bound() const { return m_bound; }
-    int Sent() const { return m_sent.load(); }
+    bool Bound() const { return bound_; }
+    int Sent() const { return sent_.load(); }
 
 private:
     void Run()
     {
         const std::string padding(kReplyPadding, 'x');
         char buffer[4096];
-        while (!m_stop && m_sent < kFloodReplies) {
-            pollfd entry{m_fd, POLLIN, 0};
+        while (!stop_ && sent_ < kFloodReplies) {
+            pollfd entry{fd_, POLLIN, 0};
             if (::poll(&entry, 1, 50) <= 0)
                 continue;
             sockaddr_in from{};
             socklen_t length = sizeof from;
-            const ssize_t size = ::recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+            const ssize_t size = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
             if (size <= 0)
                 continue;
             const std::string request(buffer, static_cast<std::size_t>(size));
@@ -73,24 +73,25 @@ private:
                 continue;
             const std::string seq = request.substr(at + 5, request.find('"', at + 5) - at - 5);
             // A third of the flood for each of the three copies of a request.
-            for (int i = 0; i < kFloodReplies / 3 + 1 && m_sent < kFloodReplies && !m_stop; ++i) {
-                const std::string reply = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><reply version=\"1\" seq=\"" + seq +
-                                          "\" cmd=\"search\" status=\"ok\"><info ip=\"127.153.9.1\" mac=\"02:A7:F1:99:09:01\""
-                                          " model=\"VKC-1300\" pad=\"" + std::to_string(m_sent.load()) + padding +
-                                          "\"/></reply>";
-                ::sendto(m_fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), sizeof from);
-                ++m_sent;
+            for (int i = 0; i < kFloodReplies / 3 + 1 && sent_ < kFloodReplies && !stop_; ++i) {
+                const std::string reply =
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><reply version=\"1\" seq=\"" + seq +
+                    "\" cmd=\"search\" status=\"ok\"><info ip=\"127.153.9.1\" mac=\"02:A7:F1:99:09:01\""
+                    " model=\"VKC-1300\" pad=\"" +
+                    std::to_string(sent_.load()) + padding + "\"/></reply>";
+                ::sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), sizeof from);
+                ++sent_;
                 if (i % 512 == 511)
                     std::this_thread::sleep_for(1ms);  // leave the receiver a little room on a small machine
             }
         }
     }
 
-    int m_fd = -1;
-    bool m_bound = false;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_sent{0};
-    std::thread m_thread;
+    int fd_ = -1;
+    bool bound_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> sent_{0};
+    std::thread thread_;
 };
 
 TEST(Flood, DistinctLargeRepliesKeepMemoryBoundedAndHealthyDevicesAreFound)

@@ -201,8 +201,7 @@ TEST(HostileDevices, HealthyDevicesAreFoundAndCheckedFaultyOnesGetTheirStatus)
 #endif
     const std::int64_t grownMiB = (faults::PeakResidentKiB() - residentBefore) / 1024;
     std::printf("settled after %d s, exit took %d ms, peak resident memory grew by %d MiB\n",
-                static_cast<int>(settledAfter.count()), static_cast<int>(exitTook.count()),
-                static_cast<int>(grownMiB));
+                static_cast<int>(settledAfter.count()), static_cast<int>(exitTook.count()), static_cast<int>(grownMiB));
     EXPECT_LT(grownMiB, kMemoryBoundMiB);
 }
 

@@ -75,8 +75,7 @@ TEST(SiteMix, CamerasWithTheirOwnLoginAreListedAndLogInConnectsThem)
             return false;
         for (const devsim::DeviceSpec& spec : devices) {
             const auto record = RecordOf(records, spec);
-            if (!record ||
-                (spec.kind == devsim::DeviceKind::Onvif && record->CheckStatus != expected(spec)))
+            if (!record || (spec.kind == devsim::DeviceKind::Onvif && record->CheckStatus != expected(spec)))
                 return false;
         }
         return true;

@@ -13,18 +13,19 @@ struct AddressCase {
     std::uint32_t expected;
 };
 
-TEST(AddressToNumber, ReadsTheClassicForms) {
+TEST(AddressToNumber, ReadsTheClassicForms)
+{
     const AddressCase cases[] = {
         {"192.168.0.37", 0xC0A80025u},
         {"0.0.0.0", 0u},
         {"255.255.255.254", 0xFFFFFFFEu},
         {"255.255.255.255", 0xFFFFFFFFu},
-        {"10.1", 0x0A000001u},           // last part fills three bytes
-        {"10.1.2", 0x0A010002u},         // last part fills two bytes
-        {"3232235521", 0xC0A80001u},     // one part: the whole number
-        {"0x7f.1", 0x7F000001u},         // hex part
-        {"010.0.0.1", 0x08000001u},      // octal part
-        {"1.2.3.4 ", 0x01020304u},       // trailing white space is allowed
+        {"10.1", 0x0A000001u},        // last part fills three bytes
+        {"10.1.2", 0x0A010002u},      // last part fills two bytes
+        {"3232235521", 0xC0A80001u},  // one part: the whole number
+        {"0x7f.1", 0x7F000001u},      // hex part
+        {"010.0.0.1", 0x08000001u},   // octal part
+        {"1.2.3.4 ", 0x01020304u},    // trailing white space is allowed
         {"", kInvalidAddressNumber},
         {" 1.2.3.4", kInvalidAddressNumber},
         {"1.2.3.4.", kInvalidAddressNumber},
@@ -43,10 +44,11 @@ TEST(AddressToNumber, ReadsTheClassicForms) {
     }
 }
 
-TEST(AddressToNumber, AgreesWithThePlatformParser) {
-    const char* texts[] = {"192.168.0.1", "10.0.0.0", "200.0.0.0", "127.1", "0x0A.0.0.1",
-                           "017.1.1.1", "1.2.3.4\t", "1.2.3", "999.1.1.1", "abc",
-                           "1.2.3.4x", "0x", "00", "0xffffffff", "1.0xffffff"};
+TEST(AddressToNumber, AgreesWithThePlatformParser)
+{
+    const char* texts[] = {"192.168.0.1", "10.0.0.0",  "200.0.0.0", "127.1",      "0x0A.0.0.1",
+                           "017.1.1.1",   "1.2.3.4\t", "1.2.3",     "999.1.1.1",  "abc",
+                           "1.2.3.4x",    "0x",        "00",        "0xffffffff", "1.0xffffff"};
     for (const char* text : texts) {
         const in_addr_t platform = ::inet_addr(text);
         EXPECT_EQ(AddressToNumber(text), ntohl(platform)) << '"' << text << '"';

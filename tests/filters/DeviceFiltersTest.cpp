@@ -12,19 +12,22 @@
 namespace orvane {
 namespace {
 
-DeviceCommonInfo WithIP(const std::string& ip) {
+DeviceCommonInfo WithIP(const std::string& ip)
+{
     DeviceCommonInfo d;
     d.Addresses[DeviceCommonInfo::IP] = ip;
     return d;
 }
 
-DeviceCommonInfo WithMac(const std::string& mac) {
+DeviceCommonInfo WithMac(const std::string& mac)
+{
     DeviceCommonInfo d;
     d.MAC = mac;  // raw, so that letter case can differ from the stored form
     return d;
 }
 
-TEST(DeviceIPFilter, AcceptsAddressesInsideTheRangeOnly) {
+TEST(DeviceIPFilter, AcceptsAddressesInsideTheRangeOnly)
+{
     struct Case {
         const char* from;
         const char* to;
@@ -33,18 +36,18 @@ TEST(DeviceIPFilter, AcceptsAddressesInsideTheRangeOnly) {
     };
     const Case cases[] = {
         {"192.168.0.1", "192.168.0.255", "192.168.0.37", true},
-        {"192.168.0.1", "192.168.0.255", "192.168.0.1", true},    // both ends included
+        {"192.168.0.1", "192.168.0.255", "192.168.0.1", true},  // both ends included
         {"192.168.0.1", "192.168.0.255", "192.168.0.255", true},
         {"192.168.0.1", "192.168.0.255", "192.168.1.2", false},
         {"192.168.0.1", "192.168.0.255", "192.168.0.0", false},
-        {"192.168.0.1", "192.168.0.255", "", false},              // empty address is 255.255.255.255
-        {"10.0.0.0", "200.0.0.0", "150.1.1.1", true},             // compared unsigned
-        {"10.0.0.0", "255.255.255.255", "", true},                // ...which the top of the range holds
+        {"192.168.0.1", "192.168.0.255", "", false},   // empty address is 255.255.255.255
+        {"10.0.0.0", "200.0.0.0", "150.1.1.1", true},  // compared unsigned
+        {"10.0.0.0", "255.255.255.255", "", true},     // ...which the top of the range holds
         {"10.0.0.0", "255.255.255.255", "not an address", true},
-        {"", "", "", true},                                       // open range
+        {"", "", "", true},  // open range
         {"", "", "1.2.3.4", true},
-        {"192.168.0.9", "192.168.0.1", "192.168.0.5", false},     // reversed range passes nothing
-        {"", "192.168.0.1", "192.168.0.1", false},                // one empty text is no open range
+        {"192.168.0.9", "192.168.0.1", "192.168.0.5", false},  // reversed range passes nothing
+        {"", "192.168.0.1", "192.168.0.1", false},             // one empty text is no open range
     };
     for (const auto& c : cases) {
         DeviceIPFilter filter(c.from, c.to);
@@ -52,7 +55,8 @@ TEST(DeviceIPFilter, AcceptsAddressesInsideTheRangeOnly) {
     }
 }
 
-TEST(DeviceIPFilter, ReadsOnlyTheWiredAddress) {
+TEST(DeviceIPFilter, ReadsOnlyTheWiredAddress)
+{
     DeviceIPFilter filter("10.0.0.1", "10.0.0.9");
     DeviceCommonInfo d;
     d.Addresses[DeviceCommonInfo::WirelessIP] = "10.0.0.5";
@@ -61,7 +65,8 @@ TEST(DeviceIPFilter, ReadsOnlyTheWiredAddress) {
     EXPECT_FALSE(filter.Accept(d));
 }
 
-TEST(CustomerModelNameFilter, ComparesExactly) {
+TEST(CustomerModelNameFilter, ComparesExactly)
+{
     DeviceCommonInfo d;
     d.CustomerModelName = "CM-1";
     EXPECT_TRUE(CustomerModelNameFilter("CM-1").Accept(d));
@@ -71,25 +76,27 @@ TEST(CustomerModelNameFilter, ComparesExactly) {
     EXPECT_TRUE(CustomerModelNameFilter("").Accept(DeviceCommonInfo{}));
 }
 
-TEST(OnvifDeviceFilter, PassesDevicesFoundThroughWsDiscovery) {
+TEST(OnvifDeviceFilter, PassesDevicesFoundThroughWsDiscovery)
+{
     DeviceCommonInfo d;
     EXPECT_FALSE(OnvifDeviceFilter().Accept(d));
     d.ONVIFSupport = 1;
     EXPECT_TRUE(OnvifDeviceFilter().Accept(d));
 }
 
-TEST(DeviceMatchFilter, UsesTheIdentityTest) {
+TEST(DeviceMatchFilter, UsesTheIdentityTest)
+{
     DeviceCommonInfo member = WithMac("0A:1B:2C:3D:4E:5F");
     member.Addresses[DeviceCommonInfo::IP] = "192.168.0.10";
     DeviceCommonInfo onvif;
     onvif.ONVIFServiceURI = "http://192.168.0.20/onvif/device_service";
     DeviceMatchFilter filter({member, onvif});
 
-    EXPECT_TRUE(filter.Accept(WithMac("0a:1b:2c:3d:4e:5f")));   // MAC letters differ in case
+    EXPECT_TRUE(filter.Accept(WithMac("0a:1b:2c:3d:4e:5f")));  // MAC letters differ in case
     DeviceCommonInfo sameIpOtherMac = WithMac("00:00:00:00:00:01");
     sameIpOtherMac.Addresses[DeviceCommonInfo::IP] = "192.168.0.10";
-    EXPECT_FALSE(filter.Accept(sameIpOtherMac));                 // the MAC decides
-    EXPECT_TRUE(filter.Accept(WithIP("192.168.0.10")));          // no MAC here: the address decides
+    EXPECT_FALSE(filter.Accept(sameIpOtherMac));         // the MAC decides
+    EXPECT_TRUE(filter.Accept(WithIP("192.168.0.10")));  // no MAC here: the address decides
     DeviceCommonInfo sameService = WithMac("00:00:00:00:00:02");
     sameService.ONVIFServiceURI = onvif.ONVIFServiceURI;
     EXPECT_TRUE(filter.Accept(sameService));
@@ -97,7 +104,8 @@ TEST(DeviceMatchFilter, UsesTheIdentityTest) {
     EXPECT_FALSE(DeviceMatchFilter({}).Accept(member));
 }
 
-TEST(DeviceFilters, EqualsComparesKindAndParameters) {
+TEST(DeviceFilters, EqualsComparesKindAndParameters)
+{
     DeviceCommonInfo a = WithMac("AA");
     DeviceCommonInfo b = WithMac("BB");
     std::vector<std::unique_ptr<IDeviceFilter>> filters;
@@ -133,7 +141,8 @@ TEST(DeviceFilters, EqualsComparesKindAndParameters) {
     EXPECT_EQ(filters[6]->kind(), 5);
 }
 
-TEST(DeviceIPFilter, CloneKeepsTheBounds) {
+TEST(DeviceIPFilter, CloneKeepsTheBounds)
+{
     DeviceIPFilter filter("10.0.0.0", "200.0.0.0");
     auto clone = filter.Clone();
     EXPECT_TRUE(clone->Accept(WithIP("150.1.1.1")));
@@ -143,7 +152,8 @@ TEST(DeviceIPFilter, CloneKeepsTheBounds) {
     EXPECT_EQ(ip.Upper(), 0xC8000000u);
 }
 
-TEST(IDeviceFilter, ApplyAppendsTheAcceptedRecordsInOrder) {
+TEST(IDeviceFilter, ApplyAppendsTheAcceptedRecordsInOrder)
+{
     DeviceList source = {WithIP("10.0.0.1"), WithIP("10.0.0.50"), WithIP("10.0.0.2")};
     DeviceList out = {WithIP("keep")};
     EXPECT_TRUE(DeviceIPFilter("10.0.0.1", "10.0.0.9").Apply(source, out));

@@ -12,7 +12,8 @@ namespace {
 
 // Records drawn from tiny pools, so that every identity rule and every mix of
 // present and missing fields occurs many times.
-DeviceCommonInfo RandomRecord(std::mt19937& rng) {
+DeviceCommonInfo RandomRecord(std::mt19937& rng)
+{
     auto pick = [&](std::initializer_list<const char*> pool) {
         std::vector<const char*> v(pool);
         return std::string(v[std::uniform_int_distribution<std::size_t>(0, v.size() - 1)(rng)]);
@@ -27,7 +28,8 @@ DeviceCommonInfo RandomRecord(std::mt19937& rng) {
     return d;
 }
 
-TEST(DeviceIdentityIndex, FindsExactlyWhatAWalkFinds) {
+TEST(DeviceIdentityIndex, FindsExactlyWhatAWalkFinds)
+{
     std::mt19937 rng(12345);
     std::vector<DeviceCommonInfo> held;
     std::vector<bool> alive;
@@ -58,7 +60,8 @@ TEST(DeviceIdentityIndex, FindsExactlyWhatAWalkFinds) {
         const DeviceCommonInfo query = RandomRecord(rng);
         std::vector<std::size_t> expected;
         for (std::size_t i = 0; i < held.size(); ++i) {
-            if (alive[i] && held[i].Matches(query, true)) expected.push_back(i);
+            if (alive[i] && held[i].Matches(query, true))
+                expected.push_back(i);
         }
         std::vector<std::size_t> found = index.Matching(query, recordOf);
         std::sort(found.begin(), found.end());
@@ -67,7 +70,8 @@ TEST(DeviceIdentityIndex, FindsExactlyWhatAWalkFinds) {
     EXPECT_EQ(index.size(), static_cast<std::size_t>(std::count(alive.begin(), alive.end(), true)));
 }
 
-TEST(DeviceIdentityIndex, KeepsDevicesWithAMacOutOfSharedAddressBuckets) {
+TEST(DeviceIdentityIndex, KeepsDevicesWithAMacOutOfSharedAddressBuckets)
+{
     // A thousand factory-fresh cameras on the same address: asking for one of them
     // by MAC must not hand out the other 999.
     DeviceIdentityIndex<int> index;

@@ -13,13 +13,12 @@ namespace {
 class CountingFilter final : public IDeviceFilter {
 public:
     CountingFilter(bool answer, int* asked) : IDeviceFilter(99), answer_(answer), asked_(asked) {}
-    bool Accept(const DeviceCommonInfo&) const override {
+    bool Accept(const DeviceCommonInfo&) const override
+    {
         ++*asked_;
         return answer_;
     }
-    std::unique_ptr<IDeviceFilter> Clone() const override {
-        return std::make_unique<CountingFilter>(answer_, asked_);
-    }
+    std::unique_ptr<IDeviceFilter> Clone() const override { return std::make_unique<CountingFilter>(answer_, asked_); }
     bool Equals(const IDeviceFilter&) const override { return false; }
 
 private:
@@ -27,7 +26,8 @@ private:
     int* asked_;
 };
 
-TEST(FilterList, KeepsOneCloneOfEqualFilters) {
+TEST(FilterList, KeepsOneCloneOfEqualFilters)
+{
     FilterList list;
     DeviceIPFilter range("10.0.0.1", "10.0.0.9");
     list.AddFilter(&range);
@@ -55,7 +55,8 @@ TEST(FilterList, KeepsOneCloneOfEqualFilters) {
     EXPECT_TRUE(list.empty());
 }
 
-TEST(FilterList, PassesOnlyWhatEveryFilterAccepts) {
+TEST(FilterList, PassesOnlyWhatEveryFilterAccepts)
+{
     DeviceCommonInfo d;
     d.ONVIFSupport = 1;
     d.CustomerModelName = "CM-1";
@@ -80,7 +81,8 @@ TEST(FilterList, PassesOnlyWhatEveryFilterAccepts) {
     EXPECT_EQ(asked, 1);  // the second filter is never asked
 }
 
-TEST(FilterList, CopiesHoldTheirOwnClones) {
+TEST(FilterList, CopiesHoldTheirOwnClones)
+{
     FilterList list;
     CustomerModelNameFilter model("CM-1");
     list.AddFilter(&model);

@@ -7,10 +7,17 @@
 namespace orvane {
 namespace {
 
-TEST(Base64EncodeTest, Rfc4648Vectors) {
+TEST(Base64EncodeTest, Rfc4648Vectors)
+{
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},          {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {":", "Og=="},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {":", "Og=="},
         {std::string("\xff\xfe\x00", 3), "//4A"},
     };
     for (const auto& [input, expected] : cases) {
@@ -21,7 +28,8 @@ TEST(Base64EncodeTest, Rfc4648Vectors) {
     }
 }
 
-TEST(Base64EncodeTest, FailsWhenOutputDoesNotFit) {
+TEST(Base64EncodeTest, FailsWhenOutputDoesNotFit)
+{
     char out[8];
     std::size_t written = 99;
     EXPECT_TRUE(Base64Encode("foobar", 6, out, 8, written));

@@ -10,13 +10,15 @@
 namespace orvane {
 namespace {
 
-void ExpectInvariant(const ByteBuffer& b) {
+void ExpectInvariant(const ByteBuffer& b)
+{
     EXPECT_EQ(b.ReadOffset() + b.Length(), b.WriteOffset());
     EXPECT_LE(b.WriteOffset(), b.Capacity() - 1);
     EXPECT_EQ(b.Data()[b.Length()], '\0');
 }
 
-TEST(ByteBufferTest, SmallAppendKeepsStorageAndTerminates) {
+TEST(ByteBufferTest, SmallAppendKeepsStorageAndTerminates)
+{
     ByteBuffer b(516);
     ASSERT_TRUE(b.Append("0123456789", 10));
     EXPECT_EQ(b.Capacity(), 516u);
@@ -25,7 +27,8 @@ TEST(ByteBufferTest, SmallAppendKeepsStorageAndTerminates) {
     ExpectInvariant(b);
 }
 
-TEST(ByteBufferTest, GrowthArithmetic) {
+TEST(ByteBufferTest, GrowthArithmetic)
+{
     struct Case {
         std::uint32_t first, second;  // two appends
         std::uint32_t capacity, threshold;
@@ -50,7 +53,8 @@ TEST(ByteBufferTest, GrowthArithmetic) {
     }
 }
 
-TEST(ByteBufferTest, AssignReplacesContentAndGrowsLikeAppend) {
+TEST(ByteBufferTest, AssignReplacesContentAndGrowsLikeAppend)
+{
     ByteBuffer b(516);
     b.Append("old", 3);
     b.Consume(1);
@@ -65,7 +69,8 @@ TEST(ByteBufferTest, AssignReplacesContentAndGrowsLikeAppend) {
     EXPECT_EQ(b.Capacity(), 2170u);
 }
 
-TEST(ByteBufferTest, ConsumingEverythingResetsOffsets) {
+TEST(ByteBufferTest, ConsumingEverythingResetsOffsets)
+{
     for (std::uint32_t n : {ByteBuffer::kAll, 10u, 11u, 1000u}) {
         ByteBuffer b(516);
         b.Append("0123456789", 10);
@@ -78,10 +83,12 @@ TEST(ByteBufferTest, ConsumingEverythingResetsOffsets) {
     }
 }
 
-TEST(ByteBufferTest, CompactsOnlyPastThreshold) {
+TEST(ByteBufferTest, CompactsOnlyPastThreshold)
+{
     ByteBuffer b(516);  // threshold 258
     std::string text;
-    for (int i = 0; i < 300; ++i) text += static_cast<char>('a' + i % 26);
+    for (int i = 0; i < 300; ++i)
+        text += static_cast<char>('a' + i % 26);
     b.Append(text.data(), 300);
     b.Consume(258);
     EXPECT_EQ(b.ReadOffset(), 258u);  // not above the threshold yet
@@ -92,7 +99,8 @@ TEST(ByteBufferTest, CompactsOnlyPastThreshold) {
     ExpectInvariant(b);
 }
 
-TEST(ByteBufferTest, LargeBufferShrinksToUnreadRoundedByLowBits) {
+TEST(ByteBufferTest, LargeBufferShrinksToUnreadRoundedByLowBits)
+{
     struct Case {
         std::uint32_t left, capacity;
     };
@@ -110,7 +118,8 @@ TEST(ByteBufferTest, LargeBufferShrinksToUnreadRoundedByLowBits) {
     }
 }
 
-TEST(ByteBufferTest, SetLengthTakesBytesWrittenIntoStorage) {
+TEST(ByteBufferTest, SetLengthTakesBytesWrittenIntoStorage)
+{
     ByteBuffer b(516);
     std::memcpy(b.Storage(), "hello", 5);
     ASSERT_TRUE(b.SetLength(5));
@@ -129,7 +138,8 @@ TEST(ByteBufferTest, SetLengthTakesBytesWrittenIntoStorage) {
 }
 
 // Random appends and consumes against a plain string model.
-TEST(ByteBufferTest, MatchesModelUnderRandomUse) {
+TEST(ByteBufferTest, MatchesModelUnderRandomUse)
+{
     std::mt19937 random(12345);
     ByteBuffer b(516);
     std::string model;
@@ -138,7 +148,8 @@ TEST(ByteBufferTest, MatchesModelUnderRandomUse) {
         if (action < 6) {
             const std::uint32_t n = random() % (step % 500 == 0 ? 200000 : 700);
             std::string bytes(n, '\0');
-            for (char& c : bytes) c = static_cast<char>(random());
+            for (char& c : bytes)
+                c = static_cast<char>(random());
             ASSERT_TRUE(b.Append(bytes.data(), n));
             model += bytes;
         } else if (action < 9) {

@@ -24,14 +24,16 @@ struct ContextDeleter {
     void operator()(SSL_CTX* ctx) const { SSL_CTX_free(ctx); }
 };
 
-void Silent(ServerConnection& c) {
+void Silent(ServerConnection& c)
+{
     c.ReadRequest(10s);
     c.WaitForPeerClose();
 }
 
 // A request blocked in any of its waits returns promptly, failed, when another
 // thread aborts it; the object then refuses further requests.
-TEST(CHTTPRequestAbortTest, AbortEndsABlockedRequestInEveryPhase) {
+TEST(CHTTPRequestAbortTest, AbortEndsABlockedRequestInEveryPhase)
+{
     std::unique_ptr<SSL_CTX, ContextDeleter> tls(
         test::MakeServerContext(test::MakeSelfSignedCertificate("camera", {"IP:127.0.0.1"})));
     enum class Phase { Connect, Handshake, Receive, ReceiveTls, ReceiveAfterStatus };
@@ -52,30 +54,29 @@ TEST(CHTTPRequestAbortTest, AbortEndsABlockedRequestInEveryPhase) {
         std::unique_ptr<ScriptedServer> server;
         std::uint16_t port = 0;
         switch (c.phase) {
-            case Phase::Connect:
-                full = std::make_unique<FullListener>();
-                if (!full->Ready()) {
-                    ADD_FAILURE() << "skipped: cannot make a connect wait here";
-                    continue;
-                }
-                port = full->Port();
-                break;
-            case Phase::Handshake:  // a plain server never answers the client hello
-            case Phase::Receive:
-                server = std::make_unique<ScriptedServer>([](ServerConnection& conn) { conn.WaitForPeerClose(); });
-                break;
-            case Phase::ReceiveTls:
-                server = std::make_unique<ScriptedServer>(Silent, tls.get());
-                break;
-            case Phase::ReceiveAfterStatus:
-                server = std::make_unique<ScriptedServer>([](ServerConnection& conn) {
-                    conn.ReadRequest();
-                    conn.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
-                    conn.WaitForPeerClose();
-                });
-                break;
+        case Phase::Connect:
+            full = std::make_unique<FullListener>();
+            if (!full->Ready()) {
+                ADD_FAILURE() << "skipped: cannot make a connect wait here";
+                continue;
+            }
+            port = full->Port();
+            break;
+        case Phase::Handshake:  // a plain server never answers the client hello
+        case Phase::Receive:
+            server = std::make_unique<ScriptedServer>([](ServerConnection& conn) { conn.WaitForPeerClose(); });
+            break;
+        case Phase::ReceiveTls: server = std::make_unique<ScriptedServer>(Silent, tls.get()); break;
+        case Phase::ReceiveAfterStatus:
+            server = std::make_unique<ScriptedServer>([](ServerConnection& conn) {
+                conn.ReadRequest();
+                conn.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
+                conn.WaitForPeerClose();
+            });
+            break;
         }
-        if (server) port = server->Port();
+        if (server)
+            port = server->Port();
 
         CHTTPRequest request;
         Clock::time_point abortedAt;
@@ -102,11 +103,13 @@ TEST(CHTTPRequestAbortTest, AbortEndsABlockedRequestInEveryPhase) {
 
 // Aborts at random moments of short requests, plain and TLS: the outcome is either a
 // normal reply or a clean abort, never a crash (run under ThreadSanitizer too).
-TEST(CHTTPRequestAbortTest, AbortAtAnyMomentIsSafe) {
+TEST(CHTTPRequestAbortTest, AbortAtAnyMomentIsSafe)
+{
     std::unique_ptr<SSL_CTX, ContextDeleter> tls(
         test::MakeServerContext(test::MakeSelfSignedCertificate("camera", {"IP:127.0.0.1"})));
     const auto script = [](ServerConnection& conn) {
-        if (conn.ReadRequest(2s).empty()) return;
+        if (conn.ReadRequest(2s).empty())
+            return;
         conn.Send("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n");
         std::this_thread::sleep_for(1ms);
         conn.Send("body");

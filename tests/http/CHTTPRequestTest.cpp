@@ -22,7 +22,8 @@ using Clock = std::chrono::steady_clock;
 constexpr char kOk[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
 
 // Reads the request, sends `reply` and keeps the connection open until the client closes.
-ScriptedServer::Script Answer(std::string reply) {
+ScriptedServer::Script Answer(std::string reply)
+{
     return [reply](ServerConnection& c) {
         c.ReadRequest();
         c.Send(reply);
@@ -30,11 +31,13 @@ ScriptedServer::Script Answer(std::string reply) {
     };
 }
 
-double SecondsSince(Clock::time_point start) {
+double SecondsSince(Clock::time_point start)
+{
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-TEST(CHTTPRequestTest, RequestTextIsExact) {
+TEST(CHTTPRequestTest, RequestTextIsExact)
+{
     ScriptedServer server(Answer(kOk));
     const std::string head = " HTTP/1.1\r\nAccept: */*\r\nUser-Agent: ZUL-HTTP Client\r\nHost: 127.0.0.1\r\n";
     const std::string tail = "Connection: Keep-Alive\r\nContent-Type: application/x-www-form-urlencoded\r\n";
@@ -56,7 +59,8 @@ TEST(CHTTPRequestTest, RequestTextIsExact) {
          "GET /" + head + "Authorization: Basic YWRtaW46MTIzNDU=\r\n" + tail + "\r\n"},
         {"empty credentials still authorize", CHTTPRequest::kGet, "/", nullptr, 0, "", "",
          "GET /" + head + "Authorization: Basic Og==\r\n" + tail + "\r\n"},
-        {"one credential missing", CHTTPRequest::kGet, "/", nullptr, 0, "admin", nullptr, "GET /" + head + tail + "\r\n"},
+        {"one credential missing", CHTTPRequest::kGet, "/", nullptr, 0, "admin", nullptr,
+         "GET /" + head + tail + "\r\n"},
         {"credentials too long to encode", CHTTPRequest::kGet, "/", nullptr, 0, longUser.c_str(), "p",
          "GET /" + head + tail + "\r\n"},
         {"POST with body", CHTTPRequest::kPost, "/system/network.php", "app=set&net_dhcp=1", 18, "a", "b",
@@ -66,7 +70,8 @@ TEST(CHTTPRequestTest, RequestTextIsExact) {
          "POST /p" + head + tail + "Content-Length: 3\r\n\r\napp"},
         {"POST with length 0 is sent like a GET", CHTTPRequest::kPost, "/p", "app=get", 0, nullptr, nullptr,
          "POST /p" + head + tail + "\r\n"},
-        {"PUT", CHTTPRequest::kPut, "/x", "1", 1, nullptr, nullptr, "PUT /x" + head + tail + "Content-Length: 1\r\n\r\n1"},
+        {"PUT", CHTTPRequest::kPut, "/x", "1", 1, nullptr, nullptr,
+         "PUT /x" + head + tail + "Content-Length: 1\r\n\r\n1"},
         {"DELETE", CHTTPRequest::kDelete, "/x", nullptr, 0, nullptr, nullptr, "DELETE /x" + head + tail + "\r\n"},
     };
     // One object serves every request in turn.
@@ -84,16 +89,19 @@ TEST(CHTTPRequestTest, RequestTextIsExact) {
     EXPECT_EQ(server.Connections(), static_cast<int>(std::size(cases)));  // a fresh connection each time
 }
 
-TEST(CHTTPRequestTest, HostHeaderBracketsIPv6AndNeverCarriesThePort) {
+TEST(CHTTPRequestTest, HostHeaderBracketsIPv6AndNeverCarriesThePort)
+{
     ScriptedServer server(Answer(kOk), nullptr, /*ipv6=*/true);
-    if (!server.Listening()) GTEST_SKIP() << "no IPv6 loopback here";
+    if (!server.Listening())
+        GTEST_SKIP() << "no IPv6 loopback here";
     CHTTPRequest request;
-    ASSERT_TRUE(request.SendRequest("/", nullptr, "::1", server.Port(), 0, CHTTPRequest::kGet, nullptr, nullptr,
-                                    false, 5000));
+    ASSERT_TRUE(
+        request.SendRequest("/", nullptr, "::1", server.Port(), 0, CHTTPRequest::kGet, nullptr, nullptr, false, 5000));
     EXPECT_NE(server.Requests().back().find("\r\nHost: [::1]\r\n"), std::string::npos) << server.Requests().back();
 }
 
-TEST(CHTTPRequestTest, UnknownMethodFailsWithoutConnecting) {
+TEST(CHTTPRequestTest, UnknownMethodFailsWithoutConnecting)
+{
     ScriptedServer server(Answer(kOk));
     CHTTPRequest request;
     EXPECT_FALSE(request.SendRequest("/", nullptr, "127.0.0.1", server.Port(), 0, 4, nullptr, nullptr, false, 5000));
@@ -101,7 +109,8 @@ TEST(CHTTPRequestTest, UnknownMethodFailsWithoutConnecting) {
     EXPECT_EQ(server.Connections(), 0);
 }
 
-TEST(CHTTPRequestTest, TimeoutPersistsUntilReplaced) {
+TEST(CHTTPRequestTest, TimeoutPersistsUntilReplaced)
+{
     ScriptedServer server(Answer(kOk));
     CHTTPRequest request;
     EXPECT_EQ(request.Timeout(), 30000u);
@@ -113,7 +122,8 @@ TEST(CHTTPRequestTest, TimeoutPersistsUntilReplaced) {
 // How replies end over a real connection. The server keeps the connection open
 // unless the script closes it, so a reply that should complete by parsing must not
 // wait for the time-out.
-TEST(CHTTPRequestTest, RepliesEndAsTheyShould) {
+TEST(CHTTPRequestTest, RepliesEndAsTheyShould)
+{
     struct Case {
         const char* name;
         ScriptedServer::Script script;
@@ -149,7 +159,8 @@ TEST(CHTTPRequestTest, RepliesEndAsTheyShould) {
              c.ReadRequest();
              const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello";
              std::vector<std::string> bytes;
-             for (char ch : reply) bytes.emplace_back(1, ch);
+             for (char ch : reply)
+                 bytes.emplace_back(1, ch);
              c.SendPieces(bytes, 3ms);
              c.WaitForPeerClose();
          },
@@ -194,7 +205,8 @@ TEST(CHTTPRequestTest, RepliesEndAsTheyShould) {
     }
 }
 
-TEST(CHTTPRequestTest, ReceiveTimeoutFailsWithinBound) {
+TEST(CHTTPRequestTest, ReceiveTimeoutFailsWithinBound)
+{
     struct Case {
         const char* name;
         ScriptedServer::Script script;
@@ -225,12 +237,15 @@ TEST(CHTTPRequestTest, ReceiveTimeoutFailsWithinBound) {
     }
 }
 
-TEST(CHTTPRequestTest, ReplyThatTricklesForeverFailsAfterTenTimeouts) {
+TEST(CHTTPRequestTest, ReplyThatTricklesForeverFailsAfterTenTimeouts)
+{
     // Every byte arrives well within the time-out, but the reply never ends.
     ScriptedServer server([](ServerConnection& c) {
         c.ReadRequest();
-        if (!c.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n")) return;
-        while (c.Send("x")) std::this_thread::sleep_for(100ms);
+        if (!c.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n"))
+            return;
+        while (c.Send("x"))
+            std::this_thread::sleep_for(100ms);
     });
     CHTTPRequest request;
     const auto start = Clock::now();
@@ -241,12 +256,15 @@ TEST(CHTTPRequestTest, ReplyThatTricklesForeverFailsAfterTenTimeouts) {
     EXPECT_LT(elapsed, 20.0);
 }
 
-TEST(CHTTPRequestTest, HandshakeThatTricklesForeverFailsLikeAReply) {
+TEST(CHTTPRequestTest, HandshakeThatTricklesForeverFailsLikeAReply)
+{
     // A handshake record announced 16 KiB long, its body sent a byte at a time, each
     // well within the time-out: without an overall bound this would take half an hour.
     ScriptedServer server([](ServerConnection& c) {
-        if (!c.SendRaw(std::string("\x16\x03\x03\x40\x00", 5))) return;
-        while (c.SendRaw(std::string(1, '\0'))) std::this_thread::sleep_for(100ms);
+        if (!c.SendRaw(std::string("\x16\x03\x03\x40\x00", 5)))
+            return;
+        while (c.SendRaw(std::string(1, '\0')))
+            std::this_thread::sleep_for(100ms);
     });
     CHTTPRequest request;
     auto sent = std::async(std::launch::async, [&] {
@@ -258,7 +276,8 @@ TEST(CHTTPRequestTest, HandshakeThatTricklesForeverFailsLikeAReply) {
     EXPECT_EQ(request.LastError(), HttpError::Tls);
 }
 
-TEST(CHTTPRequestTest, RefusedConnectionFails) {
+TEST(CHTTPRequestTest, RefusedConnectionFails)
+{
     std::uint16_t port;
     {
         ScriptedServer closed(Answer(kOk));
@@ -269,9 +288,11 @@ TEST(CHTTPRequestTest, RefusedConnectionFails) {
     EXPECT_EQ(request.LastError(), HttpError::Connect);
 }
 
-TEST(CHTTPRequestTest, ConnectTimeoutFailsWithinBound) {
+TEST(CHTTPRequestTest, ConnectTimeoutFailsWithinBound)
+{
     FullListener listener;
-    if (!listener.Ready()) GTEST_SKIP() << "this kernel answers connects to a full accept queue";
+    if (!listener.Ready())
+        GTEST_SKIP() << "this kernel answers connects to a full accept queue";
     CHTTPRequest request;
     const auto start = Clock::now();
     EXPECT_FALSE(request.SendRequest("/", nullptr, "127.0.0.1", listener.Port(), 0, 0, nullptr, nullptr, false, 1500));
@@ -281,10 +302,11 @@ TEST(CHTTPRequestTest, ConnectTimeoutFailsWithinBound) {
     EXPECT_LT(elapsed, 6.0);
 }
 
-TEST(CHTTPRequestTest, OptionsForSoapRequestsAndReplyHeaders) {
-    ScriptedServer server(Answer(
-        "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"onvif\", nonce=\"abc\"\r\n"
-        "WWW-Authenticate: Basic realm=\"onvif\"\r\nContent-Length: 0\r\n\r\n"));
+TEST(CHTTPRequestTest, OptionsForSoapRequestsAndReplyHeaders)
+{
+    ScriptedServer server(
+        Answer("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"onvif\", nonce=\"abc\"\r\n"
+               "WWW-Authenticate: Basic realm=\"onvif\"\r\nContent-Length: 0\r\n\r\n"));
     HttpRequestOptions options;
     options.contentType = "application/soap+xml; charset=utf-8";
     options.extraHeaders = {{"SOAPAction", "\"urn:x\""}, {"Authorization", "Digest username=\"a\""}};
@@ -307,14 +329,15 @@ TEST(CHTTPRequestTest, OptionsForSoapRequestsAndReplyHeaders) {
              {"X-Injected", "a\r\nHost: evil"}, {"Bad:Name", "v"}, {"", "v"}}) {
         HttpRequestOptions broken;
         broken.extraHeaders = {bad};
-        EXPECT_FALSE(request.SendRequest("/", nullptr, "127.0.0.1", server.Port(), 0, 0, nullptr, nullptr, false,
-                                         5000, broken));
+        EXPECT_FALSE(
+            request.SendRequest("/", nullptr, "127.0.0.1", server.Port(), 0, 0, nullptr, nullptr, false, 5000, broken));
         EXPECT_EQ(request.LastError(), HttpError::BadRequest);
     }
     EXPECT_EQ(server.Connections(), 1);
 }
 
-TEST(CHTTPRequestTest, FailedRequestLeavesNoEarlierResult) {
+TEST(CHTTPRequestTest, FailedRequestLeavesNoEarlierResult)
+{
     ScriptedServer server(Answer(kOk));
     CHTTPRequest request;
     ASSERT_TRUE(request.SendRequest("/", nullptr, "127.0.0.1", server.Port(), 0, 0, nullptr, nullptr, false, 5000));

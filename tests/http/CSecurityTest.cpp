@@ -28,11 +28,13 @@ struct ContextDeleter {
 };
 using ContextPtr = std::unique_ptr<SSL_CTX, ContextDeleter>;
 
-ContextPtr DeviceServerContext(const std::vector<std::string>& sans = {"IP:127.0.0.1"}) {
+ContextPtr DeviceServerContext(const std::vector<std::string>& sans = {"IP:127.0.0.1"})
+{
     return ContextPtr(test::MakeServerContext(test::MakeSelfSignedCertificate("camera", sans)));
 }
 
-ScriptedServer::Script Answer(std::string reply) {
+ScriptedServer::Script Answer(std::string reply)
+{
     return [reply](ServerConnection& c) {
         c.ReadRequest();
         c.Send(reply);
@@ -41,12 +43,14 @@ ScriptedServer::Script Answer(std::string reply) {
 }
 
 bool Get(CHTTPRequest& request, std::uint16_t port, const HttpRequestOptions& options = {},
-         const char* host = "127.0.0.1") {
+         const char* host = "127.0.0.1")
+{
     return request.SendRequest("/index.html", nullptr, host, port, 0, CHTTPRequest::kGet, "admin", "secret", true,
                                10000, options);
 }
 
-TEST(CSecurityTest, SelfSignedDeviceCertificateIsAccepted) {
+TEST(CSecurityTest, SelfSignedDeviceCertificateIsAccepted)
+{
     ContextPtr ctx = DeviceServerContext();
     ScriptedServer server(Answer("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"), ctx.get());
     CHTTPRequest request;
@@ -59,7 +63,8 @@ TEST(CSecurityTest, SelfSignedDeviceCertificateIsAccepted) {
 }
 
 // Records cut anywhere by TCP, several records in one read, a record spread over many.
-TEST(CSecurityTest, RecordsSplitAcrossReadsAreDecryptedCompletely) {
+TEST(CSecurityTest, RecordsSplitAcrossReadsAreDecryptedCompletely)
+{
     ContextPtr ctx = DeviceServerContext();
     const std::string big(100000, 'x');
     struct Case {
@@ -83,15 +88,18 @@ TEST(CSecurityTest, RecordsSplitAcrossReadsAreDecryptedCompletely) {
             [&c](ServerConnection& conn) {
                 conn.ReadRequest();
                 std::string raw;
-                for (const std::string& record : c.plaintextRecords) raw += conn.Records(record);
+                for (const std::string& record : c.plaintextRecords)
+                    raw += conn.Records(record);
                 std::size_t at = 0;
                 for (std::size_t cut : c.cuts) {
-                    if (at >= raw.size()) break;
+                    if (at >= raw.size())
+                        break;
                     conn.SendRaw(std::string_view(raw).substr(at, cut));
                     at += cut;
                     std::this_thread::sleep_for(5ms);
                 }
-                if (at < raw.size()) conn.SendRaw(std::string_view(raw).substr(at));
+                if (at < raw.size())
+                    conn.SendRaw(std::string_view(raw).substr(at));
                 conn.WaitForPeerClose();
             },
             ctx.get());
@@ -103,7 +111,8 @@ TEST(CSecurityTest, RecordsSplitAcrossReadsAreDecryptedCompletely) {
 
 // The last data and the close-notify arriving in one read: the data is kept and
 // the reply ends at once, without waiting for the TCP close or the time-out.
-TEST(CSecurityTest, CloseNotifyEndsTheReplyWithItsLastData) {
+TEST(CSecurityTest, CloseNotifyEndsTheReplyWithItsLastData)
+{
     ContextPtr ctx = DeviceServerContext();
     ScriptedServer server(
         [](ServerConnection& c) {
@@ -123,7 +132,8 @@ TEST(CSecurityTest, CloseNotifyEndsTheReplyWithItsLastData) {
     EXPECT_EQ(request.BodyView(), "first,last");
 }
 
-TEST(CSecurityTest, HandshakeWithAServerThatIsNotTlsFails) {
+TEST(CSecurityTest, HandshakeWithAServerThatIsNotTlsFails)
+{
     ScriptedServer server([](ServerConnection& c) { c.Send("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n"); });
     CHTTPRequest request;
     EXPECT_FALSE(Get(request, server.Port()));
@@ -132,7 +142,8 @@ TEST(CSecurityTest, HandshakeWithAServerThatIsNotTlsFails) {
 
 // Full verification, as the update server asks for, against the system trust store
 // (made to trust the test certificate through SSL_CERT_FILE) and the host name.
-TEST(CSecurityTest, VerificationChecksChainAndHostWhenAsked) {
+TEST(CSecurityTest, VerificationChecksChainAndHostWhenAsked)
+{
     char dir[] = "/tmp/orvane-trust-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const test::TestCertificate trusted = test::MakeSelfSignedCertificate("update", {"IP:127.0.0.1"});
@@ -166,8 +177,10 @@ TEST(CSecurityTest, VerificationChecksChainAndHostWhenAsked) {
         EXPECT_EQ(request.LastError(), c.ok ? HttpError::None : HttpError::Tls) << c.name;
     }
 
-    if (previous != nullptr) setenv("SSL_CERT_FILE", saved.c_str(), 1);
-    else unsetenv("SSL_CERT_FILE");
+    if (previous != nullptr)
+        setenv("SSL_CERT_FILE", saved.c_str(), 1);
+    else
+        unsetenv("SSL_CERT_FILE");
     std::remove(bundle.c_str());
     rmdir(dir);
 }
@@ -176,51 +189,59 @@ TEST(CSecurityTest, VerificationChecksChainAndHostWhenAsked) {
 // other end, so the raw records can be handed to Decrypt in any pieces.
 class CSecurityPairTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_fds), 0);
+    void SetUp() override
+    {
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds_), 0);
         timeval tv{5, 0};
-        setsockopt(m_fds[0], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        setsockopt(m_fds[1], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        m_ctx = DeviceServerContext();
+        setsockopt(fds_[0], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        setsockopt(fds_[1], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ctx_ = DeviceServerContext();
     }
-    void TearDown() override {
-        if (m_server.joinable()) m_server.join();
-        if (m_ssl != nullptr) SSL_free(m_ssl);
-        close(m_fds[0]);
-        close(m_fds[1]);
+    void TearDown() override
+    {
+        if (server_.joinable())
+            server_.join();
+        if (ssl_ != nullptr)
+            SSL_free(ssl_);
+        close(fds_[0]);
+        close(fds_[1]);
     }
     // Runs the server handshake on the peer end while the client handshakes.
-    bool Handshake(CSecurity& security) {
-        m_ssl = SSL_new(m_ctx.get());
-        SSL_set_fd(m_ssl, m_fds[1]);
-        m_server = std::thread([this] { m_serverOk = SSL_accept(m_ssl) == 1; });
-        const bool ok = security.Handshake(m_fds[0], "camera.local");
-        m_server.join();
-        return ok && m_serverOk;
+    bool Handshake(CSecurity& security)
+    {
+        ssl_ = SSL_new(ctx_.get());
+        SSL_set_fd(ssl_, fds_[1]);
+        server_ = std::thread([this] { serverOk_ = SSL_accept(ssl_) == 1; });
+        const bool ok = security.Handshake(fds_[0], "camera.local");
+        server_.join();
+        return ok && serverOk_;
     }
-    std::string ReadRaw() {
+    std::string ReadRaw()
+    {
         std::string raw;
         char buffer[65536];
         for (;;) {
-            const ssize_t n = recv(m_fds[0], buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n <= 0) break;
+            const ssize_t n = recv(fds_[0], buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n <= 0)
+                break;
             raw.append(buffer, static_cast<std::size_t>(n));
         }
         return raw;
     }
 
-    int m_fds[2] = {-1, -1};
-    ContextPtr m_ctx;
-    SSL* m_ssl = nullptr;
-    std::thread m_server;
-    bool m_serverOk = false;
+    int fds_[2] = {-1, -1};
+    ContextPtr ctx_;
+    SSL* ssl_ = nullptr;
+    std::thread server_;
+    bool serverOk_ = false;
 };
 
-TEST_F(CSecurityPairTest, DecryptReportsIncompleteDoneAndClosed) {
+TEST_F(CSecurityPairTest, DecryptReportsIncompleteDoneAndClosed)
+{
     CSecurity security;
     ASSERT_TRUE(Handshake(security));
     EXPECT_TRUE(security.Established());
-    ASSERT_EQ(SSL_write(m_ssl, "hello world", 11), 11);
+    ASSERT_EQ(SSL_write(ssl_, "hello world", 11), 11);
     std::this_thread::sleep_for(50ms);
     const std::string raw = ReadRaw();  // session tickets and the data record
     ASSERT_GT(raw.size(), 3u);
@@ -234,20 +255,21 @@ TEST_F(CSecurityPairTest, DecryptReportsIncompleteDoneAndClosed) {
     // Our encryption reaches the server as plaintext.
     ByteBuffer records(516);
     ASSERT_TRUE(security.Encrypt("GET / HTTP/1.1\r\n\r\n", 18, records));
-    ASSERT_EQ(send(m_fds[0], records.Data(), records.Length(), 0), static_cast<ssize_t>(records.Length()));
+    ASSERT_EQ(send(fds_[0], records.Data(), records.Length(), 0), static_cast<ssize_t>(records.Length()));
     char plain[64];
-    ASSERT_EQ(SSL_read(m_ssl, plain, sizeof plain), 18);
+    ASSERT_EQ(SSL_read(ssl_, plain, sizeof plain), 18);
 
-    SSL_shutdown(m_ssl);
+    SSL_shutdown(ssl_);
     std::this_thread::sleep_for(50ms);
     const std::string alert = ReadRaw();
     EXPECT_EQ(security.Decrypt(alert.data(), alert.size(), reply), CSecurity::DecryptStatus::Closed);
 }
 
-TEST_F(CSecurityPairTest, TamperedRecordIsAnError) {
+TEST_F(CSecurityPairTest, TamperedRecordIsAnError)
+{
     CSecurity security;
     ASSERT_TRUE(Handshake(security));
-    ASSERT_EQ(SSL_write(m_ssl, "hello", 5), 5);
+    ASSERT_EQ(SSL_write(ssl_, "hello", 5), 5);
     std::this_thread::sleep_for(50ms);
     std::string raw = ReadRaw();
     raw[raw.size() - 2] ^= 0x55;
@@ -256,50 +278,53 @@ TEST_F(CSecurityPairTest, TamperedRecordIsAnError) {
     EXPECT_FALSE(security.Encrypt("x", 1, reply));  // a broken session stays broken
 }
 
-TEST_F(CSecurityPairTest, ShutdownSendsCloseNotifyOnce) {
+TEST_F(CSecurityPairTest, ShutdownSendsCloseNotifyOnce)
+{
     CSecurity security;
     ASSERT_TRUE(Handshake(security));
     security.Shutdown();
     EXPECT_FALSE(security.Established());
     char buffer[16];
     ERR_clear_error();
-    EXPECT_EQ(SSL_read(m_ssl, buffer, sizeof buffer), 0);
-    EXPECT_EQ(SSL_get_error(m_ssl, 0), SSL_ERROR_ZERO_RETURN);
+    EXPECT_EQ(SSL_read(ssl_, buffer, sizeof buffer), 0);
+    EXPECT_EQ(SSL_get_error(ssl_, 0), SSL_ERROR_ZERO_RETURN);
     security.Shutdown();  // nothing more to send
-    EXPECT_EQ(recv(m_fds[1], buffer, sizeof buffer, MSG_DONTWAIT), -1);
+    EXPECT_EQ(recv(fds_[1], buffer, sizeof buffer, MSG_DONTWAIT), -1);
 }
 
-TEST_F(CSecurityPairTest, FailedHandshakeLeavesNothingToClose) {
+TEST_F(CSecurityPairTest, FailedHandshakeLeavesNothingToClose)
+{
     CSecurity security;
     std::thread peer([this] {
         char hello[4096];
-        recv(m_fds[1], hello, sizeof hello, 0);  // the client hello
+        recv(fds_[1], hello, sizeof hello, 0);  // the client hello
         const char garbage[] = "HTTP/1.1 400 Bad Request\r\n\r\n";
-        send(m_fds[1], garbage, sizeof garbage - 1, 0);
+        send(fds_[1], garbage, sizeof garbage - 1, 0);
     });
-    EXPECT_FALSE(security.Handshake(m_fds[0], "camera.local"));
+    EXPECT_FALSE(security.Handshake(fds_[0], "camera.local"));
     peer.join();
     EXPECT_FALSE(security.Established());
     char buffer[4096];
-    while (recv(m_fds[1], buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+    while (recv(fds_[1], buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
     }  // the handshake's own alert, if any
     security.Shutdown();
-    EXPECT_EQ(recv(m_fds[1], buffer, sizeof buffer, MSG_DONTWAIT), -1);  // no close-notify
+    EXPECT_EQ(recv(fds_[1], buffer, sizeof buffer, MSG_DONTWAIT), -1);  // no close-notify
     ByteBuffer out(516);
     EXPECT_FALSE(security.Encrypt("x", 1, out));
 }
 
 // Shutdown from another thread while the owner waits inside the handshake: the
 // handshake fails once its read returns, and nothing is used after release.
-TEST_F(CSecurityPairTest, ShutdownFromAnotherThreadDuringHandshake) {
+TEST_F(CSecurityPairTest, ShutdownFromAnotherThreadDuringHandshake)
+{
     CSecurity security;
     std::thread other([&] {
         std::this_thread::sleep_for(100ms);
         security.Shutdown();
         std::this_thread::sleep_for(50ms);
-        shutdown(m_fds[1], SHUT_RDWR);  // the connection goes away, as at exit
+        shutdown(fds_[1], SHUT_RDWR);  // the connection goes away, as at exit
     });
-    EXPECT_FALSE(security.Handshake(m_fds[0], "camera.local"));
+    EXPECT_FALSE(security.Handshake(fds_[0], "camera.local"));
     other.join();
     EXPECT_FALSE(security.Established());
 }

@@ -24,8 +24,8 @@ const Case kCases[] = {
     {"content length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", Result::Complete, 200, "hello"},
     {"body still missing", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhel", Result::Incomplete, 200, "hel"},
     {"401 with length 0 completes at the header end",
-     "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\nContent-Length: 0\r\n\r\n",
-     Result::Complete, 401, ""},
+     "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\nContent-Length: 0\r\n\r\n", Result::Complete,
+     401, ""},
     {"length 0 with Connection close waits for the close",
      "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: CLOSE\r\n\r\n", Result::Incomplete, 204, ""},
     {"more than announced completes", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhello", Result::Complete, 200,
@@ -49,22 +49,22 @@ const Case kCases[] = {
      "ok"},
     {"bytes after the last chunk never complete",
      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\nX", Result::Incomplete, 200, "ok"},
-    {"only the exact word chunked counts",
-     "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", Result::Incomplete, 200,
-     "2\r\nok\r\n0\r\n\r\n"},
+    {"only the exact word chunked counts", "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n",
+     Result::Incomplete, 200, "2\r\nok\r\n0\r\n\r\n"},
     {"size line longer than 16 characters waits",
      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n00000000000000002\r\nok\r\n0\r\n\r\n", Result::Incomplete,
      200, ""},
     {"LF LF separator", "HTTP/1.0 200 OK\nContent-Length: 2\n\nhi", Result::Complete, 200, "hi"},
     {"LF CR LF separator", "HTTP/1.0 200 OK\nContent-Length: 2\n\r\nhi", Result::Complete, 200, "hi"},
-    {"CRLF CRLF is preferred wherever it is",
-     "HTTP/1.1 200 OK\nX-A: 1\n\nContent-Length: 2\r\n\r\nhi", Result::Complete, 200, "hi", false},
+    {"CRLF CRLF is preferred wherever it is", "HTTP/1.1 200 OK\nX-A: 1\n\nContent-Length: 2\r\n\r\nhi",
+     Result::Complete, 200, "hi", false},
     {"status digits after the first word", "HTTP/1.1   404 Not Found\r\nContent-Length: 0\r\n\r\n", Result::Complete,
      404, ""},
     {"headers incomplete", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n", Result::Incomplete, 0, ""},
 };
 
-TEST(HttpReplyParserTest, CompletionRules) {
+TEST(HttpReplyParserTest, CompletionRules)
+{
     for (const Case& c : kCases) {
         HttpReplyParser parser;
         ASSERT_TRUE(parser.Feed(c.reply.data(), c.reply.size()));
@@ -76,14 +76,17 @@ TEST(HttpReplyParserTest, CompletionRules) {
 
 // A reply cut in two anywhere (header separator, size line, chunk data) parses to
 // the same result once all of it arrived.
-TEST(HttpReplyParserTest, SplitAnywhereGivesTheSameReply) {
+TEST(HttpReplyParserTest, SplitAnywhereGivesTheSameReply)
+{
     for (const Case& c : kCases) {
-        if (c.result != Result::Complete || !c.anyCut) continue;
+        if (c.result != Result::Complete || !c.anyCut)
+            continue;
         for (std::size_t cut = 0; cut <= c.reply.size(); ++cut) {
             HttpReplyParser parser;
             parser.Feed(c.reply.data(), cut);
             const Result early = parser.Parse();
-            if (early == Result::Complete) continue;  // a length 0 reply may end before extra bytes
+            if (early == Result::Complete)
+                continue;  // a length 0 reply may end before extra bytes
             parser.Feed(c.reply.data() + cut, c.reply.size() - cut);
             ASSERT_EQ(parser.Parse(), Result::Complete) << c.name << " cut at " << cut;
             ASSERT_EQ(parser.Body().View(), c.body) << c.name << " cut at " << cut;
@@ -91,7 +94,8 @@ TEST(HttpReplyParserTest, SplitAnywhereGivesTheSameReply) {
     }
 }
 
-TEST(HttpReplyParserTest, ByteByByteChunkedReply) {
+TEST(HttpReplyParserTest, ByteByByteChunkedReply)
+{
     const std::string reply =
         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n10\r\n0123456789abcdef\r\n0\r\n\r\n";
     HttpReplyParser parser;
@@ -102,11 +106,11 @@ TEST(HttpReplyParserTest, ByteByByteChunkedReply) {
     EXPECT_EQ(parser.Body().View(), "abc0123456789abcdef");
 }
 
-TEST(HttpReplyParserTest, HeaderFlagsAndBlock) {
+TEST(HttpReplyParserTest, HeaderFlagsAndBlock)
+{
     HttpReplyParser parser;
-    const std::string reply =
-        "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"a\", nonce=\"n\"\r\n"
-        "www-authenticate:Basic realm=\"a\"  \r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+    const std::string reply = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"a\", nonce=\"n\"\r\n"
+                              "www-authenticate:Basic realm=\"a\"  \r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
     parser.Feed(reply.data(), reply.size());
     parser.Parse();
     EXPECT_TRUE(parser.HeadersComplete());
@@ -121,7 +125,8 @@ TEST(HttpReplyParserTest, HeaderFlagsAndBlock) {
     EXPECT_TRUE(HttpReplyParser::HeaderValues(parser.HeaderBlock().View(), "WWW").empty());
 }
 
-TEST(HttpReplyParserTest, ResetForgetsThePreviousReply) {
+TEST(HttpReplyParserTest, ResetForgetsThePreviousReply)
+{
     HttpReplyParser parser;
     const std::string first = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n1\r\nx\r\n";
     parser.Feed(first.data(), first.size());
@@ -137,7 +142,8 @@ TEST(HttpReplyParserTest, ResetForgetsThePreviousReply) {
 }
 
 // Replies that would exhaust memory are refused instead.
-TEST(HttpReplyParserTest, OversizedRepliesFail) {
+TEST(HttpReplyParserTest, OversizedRepliesFail)
+{
     const std::uint32_t cap = HttpReplyParser::kMaxPartSize;
     {
         HttpReplyParser parser;

@@ -13,21 +13,26 @@ using test::Lighttpd;
 // Talks to a real, independent web server: lighttpd on 127.0.0.1, plain and TLS.
 class LighttpdInteropTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         s_unavailable = Lighttpd::Unavailable();
-        if (!s_unavailable.empty()) return;
+        if (!s_unavailable.empty())
+            return;
         s_server = new Lighttpd;
         if (!s_server->Start(s_error)) {
             delete s_server;
             s_server = nullptr;
         }
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         delete s_server;
         s_server = nullptr;
     }
-    void SetUp() override {
-        if (!s_unavailable.empty()) GTEST_SKIP() << "skipped: " << s_unavailable;
+    void SetUp() override
+    {
+        if (!s_unavailable.empty())
+            GTEST_SKIP() << "skipped: " << s_unavailable;
         ASSERT_NE(s_server, nullptr) << "lighttpd did not start: " << s_error;
     }
 
@@ -36,7 +41,8 @@ protected:
     static inline std::string s_error;
 };
 
-TEST_F(LighttpdInteropTest, PlainAndTlsRequests) {
+TEST_F(LighttpdInteropTest, PlainAndTlsRequests)
+{
     struct Case {
         const char* name;
         const char* path;
@@ -69,13 +75,15 @@ TEST_F(LighttpdInteropTest, PlainAndTlsRequests) {
             if (!c.body.empty()) {
                 EXPECT_EQ(request.BodyView(), c.body) << what;
             }
-            const bool chunked = std::string(request.HeaderBlock()).find("Transfer-Encoding: chunked") != std::string::npos;
+            const bool chunked =
+                std::string(request.HeaderBlock()).find("Transfer-Encoding: chunked") != std::string::npos;
             EXPECT_EQ(chunked, c.chunked) << what << "\n" << request.HeaderBlock();
         }
     }
 }
 
-TEST_F(LighttpdInteropTest, PostIsAnswered) {
+TEST_F(LighttpdInteropTest, PostIsAnswered)
+{
     // lighttpd hands the body to the CGI; the script ignores it, the reply still arrives.
     const std::string body = "app=set&net_dhcp=1";
     CHTTPRequest request;
@@ -86,12 +94,13 @@ TEST_F(LighttpdInteropTest, PostIsAnswered) {
     EXPECT_EQ(request.BodyView(), Lighttpd::kChunkedBody);
 }
 
-TEST_F(LighttpdInteropTest, VerifiedTlsRejectsTheSelfSignedServer) {
+TEST_F(LighttpdInteropTest, VerifiedTlsRejectsTheSelfSignedServer)
+{
     HttpRequestOptions options;
     options.verifyPeer = true;
     CHTTPRequest request;
-    EXPECT_FALSE(request.SendRequest("/index.html", nullptr, "127.0.0.1", s_server->HttpsPort(), 0, 0, nullptr,
-                                     nullptr, true, 10000, options));
+    EXPECT_FALSE(request.SendRequest("/index.html", nullptr, "127.0.0.1", s_server->HttpsPort(), 0, 0, nullptr, nullptr,
+                                     true, 10000, options));
     EXPECT_EQ(request.LastError(), HttpError::Tls);
 }
 

@@ -24,21 +24,20 @@ using namespace std::chrono_literals;
 
 TEST(AddressPlan, LinesAreReadOrGetTheirProblem)
 {
-    const std::string text =
-        "mac,ip,netmask,gateway\n"
-        "02:A7:F1:00:00:01, 10.99.1.1 ,255.255.0.0,10.99.255.254\n"
-        "\n"
-        "# a comment\n"
-        "02a7f1000002,DHCP,,\n"
-        "\"02-a7-f1-00-00-03\",\"10.99.1.3\"\r\n"
-        "02:A7:F1:00:00:04,10.99.1.300,255.255.0.0,\n"
-        "02:A7:F1:00:00:05,10.99.1.5,255.0.255.0,\n"
-        "02:A7:F1:00:00:06,10.99.1.6,255.255.0.0,224.0.0.1\n"
-        "02:A7:F1:00:00:01,10.99.1.7,,\n"
-        "02:A7:F1:00:00:08,10.99.1.1,,\n"
-        "not-a-mac,10.99.1.9,,\n"
-        "02:A7:F1:00:00:0A,10.99.1.10,,,extra\n"
-        "02:A7:F1:00:00:0B,255.255.255.255,,\n";
+    const std::string text = "mac,ip,netmask,gateway\n"
+                             "02:A7:F1:00:00:01, 10.99.1.1 ,255.255.0.0,10.99.255.254\n"
+                             "\n"
+                             "# a comment\n"
+                             "02a7f1000002,DHCP,,\n"
+                             "\"02-a7-f1-00-00-03\",\"10.99.1.3\"\r\n"
+                             "02:A7:F1:00:00:04,10.99.1.300,255.255.0.0,\n"
+                             "02:A7:F1:00:00:05,10.99.1.5,255.0.255.0,\n"
+                             "02:A7:F1:00:00:06,10.99.1.6,255.255.0.0,224.0.0.1\n"
+                             "02:A7:F1:00:00:01,10.99.1.7,,\n"
+                             "02:A7:F1:00:00:08,10.99.1.1,,\n"
+                             "not-a-mac,10.99.1.9,,\n"
+                             "02:A7:F1:00:00:0A,10.99.1.10,,,extra\n"
+                             "02:A7:F1:00:00:0B,255.255.255.255,,\n";
     std::vector<PlanEntry> entries;
     std::string error;
     ASSERT_TRUE(ReadAddressPlan(text, entries, error));
@@ -117,8 +116,7 @@ TEST(AddressPlan, EachDeviceGetsTheWindowsCommandAndOneResult)
     const std::vector<PlanResult> results = ApplyAddressPlan(entries, devices, actions);
     ASSERT_EQ(results.size(), 5u);
     EXPECT_EQ(calls, (std::vector<std::string>{"maker 02:A7:F1:00:00:01 10.0.0.1 255.255.0.0",
-                                               "onvif 0A:4B:10:00:00:02 10.0.0.2",
-                                               "maker 02:A7:F1:00:00:03 dhcp "}));
+                                               "onvif 0A:4B:10:00:00:02 10.0.0.2", "maker 02:A7:F1:00:00:03 dhcp "}));
     EXPECT_EQ(marked, 3);
     const char* outcomes[] = {"ok", "refused", "no reply", "not found", "invalid"};
     for (std::size_t i = 0; i < results.size(); ++i)

@@ -62,8 +62,8 @@ TEST(LoginsFile, OneUserAndPasswordALineInOrderAndNoTextInMessages)
 {
     CredentialList logins;
     std::string error;
-    ASSERT_TRUE(ParseLoginsText("# site\r\nadmin:one\r\n\n  \noperator:two:with:colons\nadmin:one\nviewer:\n",
-                                logins, error));
+    ASSERT_TRUE(
+        ParseLoginsText("# site\r\nadmin:one\r\n\n  \noperator:two:with:colons\nadmin:one\nviewer:\n", logins, error));
     EXPECT_EQ(logins, (CredentialList{{"admin", "one"}, {"operator", "two:with:colons"}, {"viewer", ""}}));
     for (const char* bad : {"admin:one\nSecretWithoutColon\n", ":nouser\n"}) {
         EXPECT_FALSE(ParseLoginsText(bad, logins, error));
@@ -142,8 +142,9 @@ TEST(ScanProgram, WritesTheSiteReportOfCheckedDevices)
     auto simulator = test::StartSimulator(devices);
     const std::string path = std::string(ORVANE_BINARY_DIR) + "/scan-test-report.xlsx";
     std::remove(path.c_str());
-    const Result result = RunScan("--protocol maker --targets 127.68.3.0/24 --seconds 2 --check --format xlsx --output " +
-                                  path + " --model-list " + std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml");
+    const Result result =
+        RunScan("--protocol maker --targets 127.68.3.0/24 --seconds 2 --check --format xlsx --output " + path +
+                " --model-list " + std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml");
     ASSERT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "");  // the report went to the file
 

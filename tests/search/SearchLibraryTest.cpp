@@ -78,9 +78,9 @@ TEST(DiscoveryTargets, ParsesAddressesAndRanges)
 
 TEST(DiscoveryTargets, RefusesWhatCouldFloodOrBroadcast)
 {
-    for (const char* text : {"127.0.0.0/15", "10.0.0.0/16 10.1.0.0/24", "239.255.255.250", "255.255.255.255",
-                             "0.0.0.0", "224.0.0.0/16", "10.0.0.1,nonsense", "10.0.0.256", "10.0.0.1/33",
-                             "10.0.0.1/", "10.0.0", "10.0.0.1.2", "-1.0.0.0"}) {
+    for (const char* text :
+         {"127.0.0.0/15", "10.0.0.0/16 10.1.0.0/24", "239.255.255.250", "255.255.255.255", "0.0.0.0", "224.0.0.0/16",
+          "10.0.0.1,nonsense", "10.0.0.256", "10.0.0.1/33", "10.0.0.1/", "10.0.0", "10.0.0.1.2", "-1.0.0.0"}) {
         DiscoveryTargets targets;
         std::string error;
         EXPECT_FALSE(ParseDiscoveryTargets(text, targets, error)) << text;
@@ -99,8 +99,11 @@ TEST(DiscoveryTargets, EnvironmentOverridesTheSetting)
     EXPECT_EQ(SearchReachFromSettings(settings, "127.61.0.2").targets, "127.61.0.2");
     EXPECT_EQ(SearchReachFromSettings(settings, " ,; ").targets, "127.61.0.1");  // blank: the setting
     // The rate is clamped; what does not read as a number is the default.
-    for (const auto& [text, rate] : std::vector<std::pair<std::string, int>>{
-             {"500", 500}, {"50", 100}, {"1000000", 100000}, {"fast", kDefaultUnicastRate}, {"", kDefaultUnicastRate}}) {
+    for (const auto& [text, rate] : std::vector<std::pair<std::string, int>>{{"500", 500},
+                                                                             {"50", 100},
+                                                                             {"1000000", 100000},
+                                                                             {"fast", kDefaultUnicastRate},
+                                                                             {"", kDefaultUnicastRate}}) {
         settings.Set(settings_keys::DiscoveryUnicastRate, text);
         EXPECT_EQ(SearchReachFromSettings(settings).unicastRate, rate) << text;
     }
@@ -212,8 +215,7 @@ TEST(SearchLibrary, RefusesUnknownHandlesAndSelectors)
     EXPECT_EQ(Nexara_Start(handle, 2, &test::ReplyRecorder::Callback, 10000, &recorder), kNexaraBadArgument);
     EXPECT_EQ(Nexara_Start(handle, 1, nullptr, 10000, &recorder), kNexaraBadArgument);
     EXPECT_EQ(Nexara_SetMaintenanceCmd(handle, kSearchProtocolOnvif, 1006, "x", "127.61.0.1"), kNexaraBadArgument);
-    EXPECT_EQ(Nexara_SetAssignIP(handle, 1, "02:A7:F1:00:00:01", "127.61.0.1", "not an address"),
-              kNexaraBadArgument);
+    EXPECT_EQ(Nexara_SetAssignIP(handle, 1, "02:A7:F1:00:00:01", "127.61.0.1", "not an address"), kNexaraBadArgument);
     EXPECT_EQ(Nexara_Device_Reboot(handle, kSearchProtocolMaker, "http://127.61.0.1/onvif/device_service", "a", "b"),
               kNexaraBadArgument);
     EXPECT_EQ(Nexara_Device_Reset(handle, kSearchProtocolOnvif, nullptr, "a", "b"), kNexaraBadArgument);
@@ -236,8 +238,8 @@ TEST(SearchLibrary, HearsBothProtocolsOnceEachAndStopsCallingBack)
     const SearchHandle handle = Nexara_Initialize();
     const std::string targets = test::TargetsFor(devices) + ",127.61.1.200";  // one address nobody serves
     ASSERT_EQ(Nexara_SetReach(handle, targets.c_str(), 0), kNexaraOk);
-    ASSERT_EQ(Nexara_Start(handle, kSearchProtocolMaker | kSearchProtocolOnvif, &test::ReplyRecorder::Callback,
-                           10000, &recorder),
+    ASSERT_EQ(Nexara_Start(handle, kSearchProtocolMaker | kSearchProtocolOnvif, &test::ReplyRecorder::Callback, 10000,
+                           &recorder),
               kNexaraOk);
     EXPECT_TRUE(recorder.WaitFor(kSearchProtocolMaker, 3, 5s));
     // The onvif maker device answers on both its addresses, each with its own service address.
@@ -257,8 +259,7 @@ TEST(SearchLibrary, HearsBothProtocolsOnceEachAndStopsCallingBack)
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
     // A new search hears everything again; stopping it at once leaves no callback behind.
     const std::size_t heard = recorder.Replies().size();
-    ASSERT_EQ(Nexara_Start(handle, kSearchProtocolMaker, &test::ReplyRecorder::Callback, 10000, &recorder),
-              kNexaraOk);
+    ASSERT_EQ(Nexara_Start(handle, kSearchProtocolMaker, &test::ReplyRecorder::Callback, 10000, &recorder), kNexaraOk);
     EXPECT_TRUE(recorder.WaitFor(kSearchProtocolMaker, 6, 5s));
     EXPECT_EQ(Nexara_Destroy(handle), kNexaraOk);
     const std::size_t afterStop = recorder.Replies().size();
@@ -275,8 +276,7 @@ TEST(SearchLibrary, MakerCommandsReachOnlyTheNamedDevice)
     const SearchHandle handle = Nexara_Initialize();
     ASSERT_EQ(Nexara_SetReach(handle, test::TargetsFor(devices).c_str(), 0), kNexaraOk);
 
-    EXPECT_EQ(Nexara_SetMaintenanceCmd(handle, 1, kMaintenanceRestart, "02:a7:f1:61:02:01", "127.61.2.1"),
-              kNexaraOk);
+    EXPECT_EQ(Nexara_SetMaintenanceCmd(handle, 1, kMaintenanceRestart, "02:a7:f1:61:02:01", "127.61.2.1"), kNexaraOk);
     EXPECT_TRUE(Eventually([&] { return simulator->Device("02:A7:F1:61:02:01")->reboots == 1; }));
     EXPECT_EQ(simulator->Device("02:A7:F1:61:02:02")->reboots, 0);
     // Another device's address with this hardware address: nobody acts, nobody answers.
@@ -295,8 +295,9 @@ TEST(SearchLibrary, MakerCommandsReachOnlyTheNamedDevice)
     const auto planned = simulator->Device("02:A7:F1:61:02:02");
     EXPECT_EQ(planned->settings.netmask, "255.255.255.0");
     EXPECT_EQ(planned->settings.gateway, "127.61.2.254");
-    EXPECT_EQ(Nexara_SetAssignNetwork(handle, 1, "02:A7:F1:61:02:02", "127.61.2.51", "127.61.2.51", nullptr, nullptr, 1),
-              kNexaraOk);
+    EXPECT_EQ(
+        Nexara_SetAssignNetwork(handle, 1, "02:A7:F1:61:02:02", "127.61.2.51", "127.61.2.51", nullptr, nullptr, 1),
+        kNexaraOk);
     EXPECT_TRUE(Eventually([&] { return simulator->Device("02:A7:F1:61:02:02")->settings.dhcp; }));
     EXPECT_EQ(simulator->Device("02:A7:F1:61:02:02")->settings.ip, "127.61.2.51");
     for (const char* mask : {"255.0.255.0", "0.0.0.0", "mask"})
@@ -322,9 +323,7 @@ TEST(SearchLibrary, OnvifCommandsUseTheServiceAddressAndLogin)
                                             test::OtherMakerDevice("0A:4B:10:61:03:02", Loopback(61, 3, 2)),
                                             test::OtherMakerDevice("0A:4B:10:61:03:03", Loopback(61, 3, 3))};
     auto simulator = test::StartSimulator(devices);
-    auto service = [](int host) {
-        return "http://127.61.3." + std::to_string(host) + ":20080/onvif/device_service";
-    };
+    auto service = [](int host) { return "http://127.61.3." + std::to_string(host) + ":20080/onvif/device_service"; };
     const SearchHandle handle = Nexara_Initialize();
 
     EXPECT_EQ(Nexara_Device_Reboot(handle, kSearchProtocolOnvif, service(1).c_str(), "admin", "wrong"), 10);

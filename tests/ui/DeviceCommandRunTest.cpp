@@ -39,25 +39,34 @@ using namespace std::chrono_literals;
 // Every maintenance call takes a while; the call for `silentMac` reports no answer.
 class SlowSearchCommands final : public ISearchCommands {
 public:
-    int SetAssignIP(std::uint32_t, const std::string& mac, const std::string&, const std::string&) override {
+    int SetAssignIP(std::uint32_t, const std::string& mac, const std::string&, const std::string&) override
+    {
         return Record(mac);
     }
     int DeviceAssignIP(std::uint32_t, const std::string&, const std::string&, const std::string&, const std::string&,
-                       const std::string&) override {
+                       const std::string&) override
+    {
         return Record("onvif");
     }
-    int SetMaintenanceCmd(std::uint32_t, int, const std::string& mac, const std::string&) override { return Record(mac); }
-    int DeviceReboot(std::uint32_t, const std::string&, const std::string&, const std::string&) override {
+    int SetMaintenanceCmd(std::uint32_t, int, const std::string& mac, const std::string&) override
+    {
+        return Record(mac);
+    }
+    int DeviceReboot(std::uint32_t, const std::string&, const std::string&, const std::string&) override
+    {
         return Record("onvif");
     }
-    int DeviceReset(std::uint32_t, const std::string&, const std::string&, const std::string&) override {
+    int DeviceReset(std::uint32_t, const std::string&, const std::string&, const std::string&) override
+    {
         return Record("onvif");
     }
-    int DeviceFactoryDefault(std::uint32_t, const std::string&, const std::string&, const std::string&) override {
+    int DeviceFactoryDefault(std::uint32_t, const std::string&, const std::string&, const std::string&) override
+    {
         return Record("onvif");
     }
 
-    std::vector<std::string> Calls() {
+    std::vector<std::string> Calls()
+    {
         std::lock_guard lock(mutex_);
         return calls_;
     }
@@ -68,9 +77,12 @@ public:
     std::atomic<int> onWindowThread{0};
 
 private:
-    int Record(const std::string& mac) {
-        if (running.fetch_add(1) > 0) ++overlapped;
-        if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++onWindowThread;
+    int Record(const std::string& mac)
+    {
+        if (running.fetch_add(1) > 0)
+            ++overlapped;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++onWindowThread;
         std::this_thread::sleep_for(delay);
         {
             std::lock_guard lock(mutex_);
@@ -86,7 +98,8 @@ private:
 class YesPrompts final : public ICommandPrompts {
 public:
     bool ShowAssignIPDialog(AssignIPDialogModel&) override { return false; }
-    int ConfirmMaintenance(const MaintenanceQuestion&) override {
+    int ConfirmMaintenance(const MaintenanceQuestion&) override
+    {
         ++confirmations;
         return kButtonYes;
     }
@@ -96,18 +109,21 @@ public:
 };
 
 // The number of threads of this process now.
-int ThreadCount() {
+int ThreadCount()
+{
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+        if (line.rfind("Threads:", 0) == 0)
+            return std::stoi(line.substr(8));
     }
     return -1;
 }
 
 class DeviceCommandRunTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         MainFrameOptions options;
         options.workingFolder = folder.Path();
         options.settingsFile = QString::fromStdString((folder.Path() / "settings.ini").string());
@@ -117,7 +133,9 @@ protected:
             return fake;
         };
         options.endProcess = [this] { ++endProcessCalls; };
-        options.makePrompts = [](QWidget*) -> std::unique_ptr<ICommandPrompts> { return std::make_unique<YesPrompts>(); };
+        options.makePrompts = [](QWidget*) -> std::unique_ptr<ICommandPrompts> {
+            return std::make_unique<YesPrompts>();
+        };
         options.makeSearchCommands = [this]() -> std::unique_ptr<ISearchCommands> {
             auto made = std::make_unique<SlowSearchCommands>();
             search = made.get();
@@ -129,19 +147,22 @@ protected:
         ProcessEvents();
     }
 
-    void TearDown() override {
-        frame.reset();
-    }
+    void TearDown() override { frame.reset(); }
 
-    void SelectDevices(int count) {
-        for (int n = 1; n <= count; ++n) frame->Database().AddDevice(MakeDevice(n));
-        ASSERT_TRUE(WaitUntil([&] { return frame->ListView().Model().RecordCount() == static_cast<std::size_t>(count); }));
-        for (int row = 0; row < count; ++row) frame->ListView().Grid().SelectRow(row);
+    void SelectDevices(int count)
+    {
+        for (int n = 1; n <= count; ++n)
+            frame->Database().AddDevice(MakeDevice(n));
+        ASSERT_TRUE(
+            WaitUntil([&] { return frame->ListView().Model().RecordCount() == static_cast<std::size_t>(count); }));
+        for (int row = 0; row < count; ++row)
+            frame->ListView().Grid().SelectRow(row);
     }
 
     // Runs `action` every `period` while the command runs (from its own timer, as a
     // click or a key would come in).
-    void Meanwhile(std::chrono::milliseconds period, std::function<void()> action) {
+    void Meanwhile(std::chrono::milliseconds period, std::function<void()> action)
+    {
         auto* timer = new QTimer(frame.get());
         QObject::connect(timer, &QTimer::timeout, frame.get(), std::move(action));
         timer->start(period);
@@ -154,7 +175,8 @@ protected:
     std::unique_ptr<CMainFrame> frame;
 };
 
-TEST_F(DeviceCommandRunTest, ASecondCommandCannotStartWhileOneRunsAndInputIsRefusedFromTheFirstMoment) {
+TEST_F(DeviceCommandRunTest, ASecondCommandCannotStartWhileOneRunsAndInputIsRefusedFromTheFirstMoment)
+{
     SelectDevices(4);
     QLineEdit probe;  // another window of the program
     probe.show();
@@ -163,11 +185,13 @@ TEST_F(DeviceCommandRunTest, ASecondCommandCannotStartWhileOneRunsAndInputIsRefu
     bool windowPaintedMeanwhile = false;
     // From the very first moment (before any progress window shows) to the end.
     Meanwhile(10ms, [&] {
-        if (!frame->CommandRunning()) return;
+        if (!frame->CommandRunning())
+            return;
         ++attempts;
         QTest::keyClicks(&probe, QStringLiteral("x"));
         QTest::mouseDClick(frame->ListView().Grid().viewport(), Qt::LeftButton);
-        if (!frame->OnCommand(cmd::kRestart) || !frame->CommandRunning()) ++refused;
+        if (!frame->OnCommand(cmd::kRestart) || !frame->CommandRunning())
+            ++refused;
         windowPaintedMeanwhile = true;
     });
     // The progress window shows later on; its results are closed when they come.
@@ -188,7 +212,8 @@ TEST_F(DeviceCommandRunTest, ASecondCommandCannotStartWhileOneRunsAndInputIsRefu
     EXPECT_EQ(frame->StatusText()->text(), QStringLiteral("A command is running: wait for it to end or cancel it."));
 }
 
-TEST_F(DeviceCommandRunTest, CancelStopsAfterTheCurrentDeviceAndTheResultsListEveryDevice) {
+TEST_F(DeviceCommandRunTest, CancelStopsAfterTheCurrentDeviceAndTheResultsListEveryDevice)
+{
     SelectDevices(8);
     search->silentMac = frame->ListView().Model().GetSelectedDevices().front().MAC;  // handled first
     QString progressText;
@@ -196,7 +221,8 @@ TEST_F(DeviceCommandRunTest, CancelStopsAfterTheCurrentDeviceAndTheResultsListEv
     QString copied;
     Meanwhile(20ms, [&] {
         CCommandProgressDlg* window = frame->CommandRunner().Window();
-        if (window == nullptr || !window->isVisible()) return;
+        if (window == nullptr || !window->isVisible())
+            return;
         if (window->CancelButton()->isVisible() && window->CancelButton()->isEnabled() && search->Calls().size() >= 2) {
             progressText = window->ProgressLabel()->text();
             window->CancelButton()->click();
@@ -219,7 +245,8 @@ TEST_F(DeviceCommandRunTest, CancelStopsAfterTheCurrentDeviceAndTheResultsListEv
     EXPECT_TRUE(progressText.contains(QStringLiteral(" of 8, "))) << progressText.toStdString();
     ASSERT_EQ(outcomes.size(), 8u);
     std::map<QString, int> counts;
-    for (const auto& [mac, outcome] : outcomes) ++counts[outcome];
+    for (const auto& [mac, outcome] : outcomes)
+        ++counts[outcome];
     const std::vector<std::string> calls = search->Calls();
     EXPECT_EQ(calls.front(), search->silentMac);
     EXPECT_EQ(outcomes[QString::fromStdString(search->silentMac)], QStringLiteral("failed"));
@@ -229,7 +256,8 @@ TEST_F(DeviceCommandRunTest, CancelStopsAfterTheCurrentDeviceAndTheResultsListEv
     EXPECT_EQ(copied.count(QLatin1Char('\n')), 8);
 }
 
-TEST_F(DeviceCommandRunTest, OneResponsiveDeviceShowsNoWindow) {
+TEST_F(DeviceCommandRunTest, OneResponsiveDeviceShowsNoWindow)
+{
     SelectDevices(1);
     search->delay = 0ms;
     bool windowSeen = false;
@@ -244,7 +272,8 @@ TEST_F(DeviceCommandRunTest, OneResponsiveDeviceShowsNoWindow) {
     EXPECT_FALSE(windowSeen);
 }
 
-TEST_F(DeviceCommandRunTest, ExitDuringACommandFinishesTheCurrentDeviceThenClosesCleanly) {
+TEST_F(DeviceCommandRunTest, ExitDuringACommandFinishesTheCurrentDeviceThenClosesCleanly)
+{
     SelectDevices(6);
     const int threadsBefore = ThreadCount();
     bool exitAsked = false;
@@ -271,7 +300,8 @@ TEST_F(DeviceCommandRunTest, ExitDuringACommandFinishesTheCurrentDeviceThenClose
     }
 }
 
-TEST_F(DeviceCommandRunTest, TheCloseBoxDuringACommandEndsTheProcessOnceTheCurrentDeviceIsDone) {
+TEST_F(DeviceCommandRunTest, TheCloseBoxDuringACommandEndsTheProcessOnceTheCurrentDeviceIsDone)
+{
     SelectDevices(4);
     bool closeAsked = false;
     Meanwhile(20ms, [&] {

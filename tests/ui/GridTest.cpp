@@ -21,18 +21,21 @@ namespace {
 
 class GridTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(view.Create(0, &store));
         view.resize(900, 400);
     }
 
-    void Add(const DeviceList& devices) {
+    void Add(const DeviceList& devices)
+    {
         store.AddDevices(devices);
         view.Model().OnDevicesAdded(&devices);
     }
     QAbstractItemModel& Items() { return *view.Grid().model(); }
     // The texts of one column, rows in display order.
-    std::vector<std::string> Column(int column) {
+    std::vector<std::string> Column(int column)
+    {
         std::vector<std::string> texts;
         ReportCtrl& grid = view.Grid();
         for (int row = 0; row < grid.RowCount(); ++row) {
@@ -42,7 +45,8 @@ protected:
         return texts;
     }
     // Selects display rows as a user would (through the view's selection model).
-    void UserSelects(std::initializer_list<int> rows) {
+    void UserSelects(std::initializer_list<int> rows)
+    {
         for (int row : rows) {
             view.Grid().selectionModel()->select(view.Grid().Model().IndexOfDisplayRow(row),
                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -53,7 +57,8 @@ protected:
     CChildView view;
 };
 
-TEST_F(GridTest, ColumnsHaveTheirCaptionsWidthsAndResizeModes) {
+TEST_F(GridTest, ColumnsHaveTheirCaptionsWidthsAndResizeModes)
+{
     QHeaderView* header = view.Grid().header();
     ASSERT_EQ(Items().columnCount(), 17);
     for (const ReportColumn& column : kReportColumns) {
@@ -70,13 +75,15 @@ TEST_F(GridTest, ColumnsHaveTheirCaptionsWidthsAndResizeModes) {
     EXPECT_FALSE(Items().headerData(column::kStatus, Qt::Horizontal, Qt::DecorationRole).isNull());
 }
 
-TEST_F(GridTest, CellsShowStatusImagesStatusTextsAndDetailTips) {
+TEST_F(GridTest, CellsShowStatusImagesStatusTextsAndDetailTips)
+{
     DeviceCommonInfo connected = MakeDevice(1);
     connected.CustomerModelName = "OEM-1";
     DeviceCommonInfo needLogin = MakeDevice(2, "TRN-D2120", "TorModel", DeviceStatus::NeedLogin);
     DeviceCommonInfo failed = MakeDevice(3, "TRN-D2120", "TorModel", DeviceStatus::ConnectionFailed);
     Add({connected, needLogin, failed});
-    store.SetDeviceConfig(connected.MAC, "total_ch=1\ntotal_strm=1\nch1_strm1_codec=H.264\nch1_strm1_res=1920x1080\nhttp_port=80\n");
+    store.SetDeviceConfig(connected.MAC,
+                          "total_ch=1\ntotal_strm=1\nch1_strm1_codec=H.264\nch1_strm1_res=1920x1080\nhttp_port=80\n");
     const DeviceList updated{connected};
     view.Model().OnDevicesUpdated(&updated);
     ASSERT_EQ(view.Grid().RowCount(), 3);
@@ -102,7 +109,8 @@ TEST_F(GridTest, CellsShowStatusImagesStatusTextsAndDetailTips) {
     EXPECT_TRUE(Items().data(cell(0, column::kBlank), Qt::ToolTipRole).isNull());
 }
 
-TEST_F(GridTest, HeaderClickSortsAndGroupingMakesGroupRows) {
+TEST_F(GridTest, HeaderClickSortsAndGroupingMakesGroupRows)
+{
     Add({MakeDevice(1, "B-200"), MakeDevice(2, "A-100"), MakeDevice(3, "C-300"), MakeDevice(4, "A-100")});
     view.Grid().header()->setSortIndicator(column::kModelName, Qt::AscendingOrder);  // as a click does
     EXPECT_EQ(Column(column::kModelName), std::vector<std::string>({"A-100", "A-100", "B-200", "C-300"}));
@@ -130,7 +138,8 @@ TEST_F(GridTest, HeaderClickSortsAndGroupingMakesGroupRows) {
     EXPECT_EQ(grid.header()->sortIndicatorSection(), -1);
 }
 
-TEST_F(GridTest, SelectionKeepsItsOrderAcrossUpdatesAndDropsGroupRows) {
+TEST_F(GridTest, SelectionKeepsItsOrderAcrossUpdatesAndDropsGroupRows)
+{
     Add({MakeDevice(1), MakeDevice(2), MakeDevice(3)});
     UserSelects({2, 0});
     DeviceList selected = view.Model().GetSelectedDevices();
@@ -166,14 +175,17 @@ struct MenuCase {
     std::vector<int> commands;
 };
 
-TEST_F(GridTest, ContextMenuOffersTheCommandsTheSelectionAllows) {
+TEST_F(GridTest, ContextMenuOffersTheCommandsTheSelectionAllows)
+{
     using namespace cmd;
-    const std::vector<int> all = {kRemoteSetup, kQuickView, kAssignIP, kRestart, kReset, kFactoryDefault,
-                                  kUpgradeFirmware, kLogIn, kOpenWebPage, kEmergencyUpgrade};
+    const std::vector<int> all = {kRemoteSetup,    kQuickView,       kAssignIP, kRestart,     kReset,
+                                  kFactoryDefault, kUpgradeFirmware, kLogIn,    kOpenWebPage, kEmergencyUpgrade};
     const MenuCase cases[] = {
         {"one connected VekModel", {MakeDevice(1, "VKC-1300", "VekModel")}, all},
-        {"one TorModel", {MakeDevice(1)}, {kRemoteSetup, kQuickView, kAssignIP, kRestart, kReset, kFactoryDefault,
-                                           kUpgradeFirmware, kLogIn, kOpenWebPage}},
+        {"one TorModel",
+         {MakeDevice(1)},
+         {kRemoteSetup, kQuickView, kAssignIP, kRestart, kReset, kFactoryDefault, kUpgradeFirmware, kLogIn,
+          kOpenWebPage}},
         {"one needing a login",
          {MakeDevice(1, "TRN-B2120", "TorModel", DeviceStatus::NeedLogin)},
          {kAssignIP, kRestart, kReset, kFactoryDefault, kLogIn, kOpenWebPage}},
@@ -191,7 +203,8 @@ TEST_F(GridTest, ContextMenuOffersTheCommandsTheSelectionAllows) {
         SCOPED_TRACE(c.name);
         view.Model().ReloadDevices(c.selection);
         view.Grid().ClearSelection();
-        for (int row = 0; row < view.Grid().RowCount(); ++row) view.Grid().SelectRow(row);
+        for (int row = 0; row < view.Grid().RowCount(); ++row)
+            view.Grid().SelectRow(row);
         std::unique_ptr<QMenu> popup = view.ContextMenuForSelection();
         ASSERT_NE(popup, nullptr);
         std::vector<int> commands;
@@ -212,7 +225,8 @@ TEST_F(GridTest, ContextMenuOffersTheCommandsTheSelectionAllows) {
         // The maintenance commands sit in their submenu.
         bool maintenance = false;
         for (QAction* action : popup->actions()) {
-            if (action->menu() != nullptr && action->text() == "&Maintenance") maintenance = true;
+            if (action->menu() != nullptr && action->text() == "&Maintenance")
+                maintenance = true;
         }
         EXPECT_TRUE(maintenance);
     }
@@ -220,12 +234,14 @@ TEST_F(GridTest, ContextMenuOffersTheCommandsTheSelectionAllows) {
     EXPECT_EQ(view.ContextMenuForSelection(), nullptr) << "no selection, no menu";
 }
 
-TEST_F(GridTest, ColumnMenuTogglesColumns) {
+TEST_F(GridTest, ColumnMenuTogglesColumns)
+{
     std::unique_ptr<QMenu> popup = view.ColumnMenu();
     const std::vector<QAction*> items = PopupMenu::CommandActions(*popup);
     ASSERT_EQ(items.size(), 17u);
     EXPECT_EQ(items[5]->text(), "IP Address");
-    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]->isChecked(), i < 9u) << i;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        EXPECT_EQ(items[i]->isChecked(), i < 9u) << i;
     view.Model().OnColumnMenuChosen(PopupMenu::CommandOf(items[column::kMAC]));
     EXPECT_TRUE(view.Grid().isColumnHidden(column::kMAC));
     EXPECT_FALSE(PopupMenu::CommandActions(*view.ColumnMenu())[column::kMAC]->isChecked());
@@ -234,7 +250,8 @@ TEST_F(GridTest, ColumnMenuTogglesColumns) {
     EXPECT_EQ(view.Grid().header()->sectionSize(column::kMAC), 120);
 }
 
-TEST_F(GridTest, WatermarkIsDrawnOnlyWhereItFits) {
+TEST_F(GridTest, WatermarkIsDrawnOnlyWhereItFits)
+{
     ReportCtrl& grid = view.Grid();
     EXPECT_EQ(grid.WatermarkOpacity(), 100);
     EXPECT_FALSE(grid.WatermarkOrigin(QSize(172, 300)).has_value());
@@ -254,7 +271,8 @@ TEST_F(GridTest, WatermarkIsDrawnOnlyWhereItFits) {
     EXPECT_EQ(shot.pixelColor(grid.contentsRect().topLeft() + QPoint(60, 200)), base) << "and nowhere else";
 }
 
-TEST_F(GridTest, CommandsGoToTheHandlerWithTheSelectionInOrder) {
+TEST_F(GridTest, CommandsGoToTheHandlerWithTheSelectionInOrder)
+{
     std::vector<std::pair<int, DeviceList>> calls;
     view.SetCommandHandler([&](int id, const DeviceList& selected, QWidget*) {
         calls.emplace_back(id, selected);

@@ -36,22 +36,27 @@
 namespace orvane::test {
 namespace {
 
-QStringList ActionTexts(const QList<QAction*>& actions) {
+QStringList ActionTexts(const QList<QAction*>& actions)
+{
     QStringList texts;
-    for (QAction* action : actions) texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
+    for (QAction* action : actions)
+        texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
     return texts;
 }
 
-QMenu* MenuTitled(QMenuBar* bar, const QString& title) {
+QMenu* MenuTitled(QMenuBar* bar, const QString& title)
+{
     for (QAction* action : bar->actions()) {
-        if (action->text() == title) return action->menu();
+        if (action->text() == title)
+            return action->menu();
     }
     return nullptr;
 }
 
 class MainFrameTest : public ::testing::Test {
 protected:
-    MainFrameOptions Options() {
+    MainFrameOptions Options()
+    {
         MainFrameOptions options;
         options.workingFolder = folder.Path();
         options.settingsFile = QString::fromStdString((folder.Path() / "settings.ini").string());
@@ -69,7 +74,8 @@ protected:
     int endProcessCalls = 0;
 };
 
-TEST_F(MainFrameTest, WindowBuildsWithItsLayout) {
+TEST_F(MainFrameTest, WindowBuildsWithItsLayout)
+{
     CMainFrame frame(Options());
     ASSERT_TRUE(frame.Create());
 
@@ -100,7 +106,8 @@ TEST_F(MainFrameTest, WindowBuildsWithItsLayout) {
 
     // Status bar: the text pane, then Caps, Num and Scroll Lock.
     EXPECT_EQ(frame.StatusText()->text(), "Ready");
-    for (int i = 0; i < 3; ++i) ASSERT_NE(frame.Indicator(i), nullptr);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(frame.Indicator(i), nullptr);
     EXPECT_EQ(frame.Indicator(0)->objectName(), "CAP");
     EXPECT_EQ(frame.Indicator(2)->objectName(), "SCRL");
 
@@ -109,7 +116,8 @@ TEST_F(MainFrameTest, WindowBuildsWithItsLayout) {
     EXPECT_EQ(frame.TreePane()->widget(), &frame.TreeView());
 }
 
-TEST_F(MainFrameTest, TreeControlIsMadeWhenItsPaneFirstShows) {
+TEST_F(MainFrameTest, TreeControlIsMadeWhenItsPaneFirstShows)
+{
     CMainFrame frame(Options());
     ASSERT_TRUE(frame.Create());
     EXPECT_FALSE(frame.TreeView().IsCreated());
@@ -117,7 +125,8 @@ TEST_F(MainFrameTest, TreeControlIsMadeWhenItsPaneFirstShows) {
     EXPECT_TRUE(WaitUntil([&] { return frame.TreeView().IsCreated(); }));
 }
 
-TEST_F(MainFrameTest, FirstSearchIsPostedAndLooksForTheMakersDevicesOnly) {
+TEST_F(MainFrameTest, FirstSearchIsPostedAndLooksForTheMakersDevicesOnly)
+{
     CMainFrame frame(Options());
     ASSERT_TRUE(frame.Create());
     ASSERT_NE(discovery, nullptr);
@@ -136,7 +145,8 @@ TEST_F(MainFrameTest, FirstSearchIsPostedAndLooksForTheMakersDevicesOnly) {
     EXPECT_TRUE(frame.Action(cmd::kStartDiscovery)->isEnabled());
 }
 
-TEST_F(MainFrameTest, SearchFillsGridAndTreeInBatches) {
+TEST_F(MainFrameTest, SearchFillsGridAndTreeInBatches)
+{
     constexpr int kDevices = 40;
     std::thread worker;
     auto options = Options();
@@ -146,8 +156,8 @@ TEST_F(MainFrameTest, SearchFillsGridAndTreeInBatches) {
     discovery->onStart = [&](std::uint32_t) {
         worker = std::thread([&] {
             for (int i = 0; i < kDevices; ++i) {
-                DeviceCommonInfo device = MakeDevice(i, i % 2 == 0 ? "TRN-B2120" : "TRN-D2120", "TorModel",
-                                                     DeviceStatus::NotChecked);
+                DeviceCommonInfo device =
+                    MakeDevice(i, i % 2 == 0 ? "TRN-B2120" : "TRN-D2120", "TorModel", DeviceStatus::NotChecked);
                 frame.Database().AddDevice(device);
             }
             for (int i = 0; i < kDevices; ++i) {
@@ -161,7 +171,8 @@ TEST_F(MainFrameTest, SearchFillsGridAndTreeInBatches) {
     DeviceListModel& grid = frame.ListView().Model();
     DeviceTreeModel& tree = frame.TreeView().Model();
     const bool filled = WaitUntil([&] {
-        if (grid.RecordCount() != kDevices || tree.AllDevicesNode()->Text() != "All Devices (40)") return false;
+        if (grid.RecordCount() != kDevices || tree.AllDevicesNode()->Text() != "All Devices (40)")
+            return false;
         const int last = frame.ListView().Grid().RowCount() - 1;
         return last >= 0 && frame.ListView().Grid().RecordOfRow(last)->Device().CheckStatus != DeviceStatus::NotChecked;
     });
@@ -173,19 +184,22 @@ TEST_F(MainFrameTest, SearchFillsGridAndTreeInBatches) {
     int needLogin = 0;
     for (int row = 0; row < frame.ListView().Grid().RowCount(); ++row) {
         const ReportDeviceRecord* record = frame.ListView().Grid().RecordOfRow(row);
-        if (record->StatusItem().StatusText() == " Need Login") ++needLogin;
+        if (record->StatusItem().StatusText() == " Need Login")
+            ++needLogin;
     }
     EXPECT_EQ(needLogin, 10);
     // The grid widget shows what the model holds.
     EXPECT_EQ(frame.ListView().Grid().model()->rowCount(), kDevices);
 }
 
-TEST_F(MainFrameTest, TheIPRangeWindowAndTheTreeReFilterTheGridThroughTheController) {
+TEST_F(MainFrameTest, TheIPRangeWindowAndTheTreeReFilterTheGridThroughTheController)
+{
     CMainFrame frame(Options());
     ASSERT_TRUE(frame.Create());
     frame.show();
     ProcessEvents();  // the first search attaches the views
-    for (int i = 0; i < 6; ++i) frame.Database().AddDevice(MakeDevice(i, i < 4 ? "CM-A" : "CM-B"));
+    for (int i = 0; i < 6; ++i)
+        frame.Database().AddDevice(MakeDevice(i, i < 4 ? "CM-A" : "CM-B"));
     DeviceListModel& grid = frame.ListView().Model();
     ASSERT_TRUE(WaitUntil([&] { return grid.RecordCount() == 6; }));
 
@@ -215,7 +229,8 @@ TEST_F(MainFrameTest, TheIPRangeWindowAndTheTreeReFilterTheGridThroughTheControl
     EXPECT_TRUE(frame.ListView().Grid().IsGroupRow(0));
 }
 
-TEST_F(MainFrameTest, ExportDeviceListWritesTheGridsRowsAsTheyShow) {
+TEST_F(MainFrameTest, ExportDeviceListWritesTheGridsRowsAsTheyShow)
+{
     std::string asked;
     auto options = Options();
     const std::filesystem::path report = folder.Path() / "site.csv";
@@ -229,7 +244,8 @@ TEST_F(MainFrameTest, ExportDeviceListWritesTheGridsRowsAsTheyShow) {
     frame.show();
     ProcessEvents();
     discovery->lastCheck = std::chrono::system_clock::now();
-    for (int i = 0; i < 6; ++i) frame.Database().AddDevice(MakeDevice(i, i % 2 == 0 ? "CM-B" : "CM-A"));
+    for (int i = 0; i < 6; ++i)
+        frame.Database().AddDevice(MakeDevice(i, i % 2 == 0 ? "CM-B" : "CM-A"));
     ASSERT_TRUE(WaitUntil([&] { return frame.ListView().Model().RecordCount() == 6; }));
 
     // Only what the grid shows, in the order it shows it: the IP range keeps the
@@ -252,7 +268,8 @@ TEST_F(MainFrameTest, ExportDeviceListWritesTheGridsRowsAsTheyShow) {
     std::ifstream file(report);
     std::string line;
     std::vector<std::string> lines;
-    while (std::getline(file, line)) lines.push_back(line);
+    while (std::getline(file, line))
+        lines.push_back(line);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].rfind("\xEF\xBB\xBFStatus,Model Name,Name,MAC Address,IP Address,", 0), 0u) << lines[0];
     for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -268,7 +285,8 @@ class ScriptedPrompts final : public ICommandPrompts {
 public:
     bool ShowAssignIPDialog(AssignIPDialogModel&) override { return false; }
     int ConfirmMaintenance(const MaintenanceQuestion&) override { return kButtonNo; }
-    bool ShowLoginDialog(std::string& user, std::string& password, const LoginRequest&) override {
+    bool ShowLoginDialog(std::string& user, std::string& password, const LoginRequest&) override
+    {
         shownWith = user + "/" + password;
         user = "operator";
         password = "s3cret";
@@ -278,12 +296,14 @@ public:
     std::string shownWith;
 };
 
-TEST_F(MainFrameTest, GridCommandsRunThroughTheDeviceCommandsAndWriteBack) {
+TEST_F(MainFrameTest, GridCommandsRunThroughTheDeviceCommandsAndWriteBack)
+{
     ScriptedPrompts* prompts = nullptr;
     auto options = Options();
     options.makePrompts = [&](QWidget*) -> std::unique_ptr<ICommandPrompts> {
         auto made = std::make_unique<ScriptedPrompts>();
-        if (prompts == nullptr) prompts = made.get();  // the grid's come first
+        if (prompts == nullptr)
+            prompts = made.get();  // the grid's come first
         return made;
     };
     CMainFrame frame(std::move(options));
@@ -307,7 +327,8 @@ TEST_F(MainFrameTest, GridCommandsRunThroughTheDeviceCommandsAndWriteBack) {
     EXPECT_EQ(frame.ListView().Model().GetSelectedDevices().at(1).UserName, "operator") << "the row follows";
 }
 
-TEST_F(MainFrameTest, ExitSavesPlacementAndBarLayoutThatTheNextStartRestores) {
+TEST_F(MainFrameTest, ExitSavesPlacementAndBarLayoutThatTheNextStartRestores)
+{
     WindowRect saved;
     {
         CMainFrame frame(Options());
@@ -317,7 +338,8 @@ TEST_F(MainFrameTest, ExitSavesPlacementAndBarLayoutThatTheNextStartRestores) {
         ProcessEvents();
         // The user hides the status bar and the toolbar.
         for (QAction* action : frame.menuBar()->findChildren<QAction*>()) {
-            if (action->text() == "&Status Bar" || action->text() == "&Toolbar") action->trigger();
+            if (action->text() == "&Status Bar" || action->text() == "&Toolbar")
+                action->trigger();
         }
         EXPECT_FALSE(frame.statusBar()->isVisible());
         EXPECT_FALSE(frame.StandardBar()->isVisible());
@@ -348,7 +370,8 @@ TEST_F(MainFrameTest, ExitSavesPlacementAndBarLayoutThatTheNextStartRestores) {
     }
 }
 
-TEST_F(MainFrameTest, ConfigFilePlacesTheWindow) {
+TEST_F(MainFrameTest, ConfigFilePlacesTheWindow)
+{
     // bottom 500, top 100, left 50, right 850
     const unsigned char bytes[16] = {0xF4, 0x01, 0, 0, 0x64, 0, 0, 0, 0x32, 0, 0, 0, 0x52, 0x03, 0, 0};
     std::ofstream(folder.Path() / "config", std::ios::binary).write(reinterpret_cast<const char*>(bytes), 16);
@@ -360,7 +383,8 @@ TEST_F(MainFrameTest, ConfigFilePlacesTheWindow) {
     EXPECT_EQ(frame.frameGeometry(), QRect(50, 100, 800, 400));
 }
 
-TEST_F(MainFrameTest, CloseBoxEndsAtOnceWithoutSavingAnything) {
+TEST_F(MainFrameTest, CloseBoxEndsAtOnceWithoutSavingAnything)
+{
     CMainFrame frame(Options());
     ASSERT_TRUE(frame.Create());
     frame.show();
@@ -372,7 +396,8 @@ TEST_F(MainFrameTest, CloseBoxEndsAtOnceWithoutSavingAnything) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "settings.ini"));
 }
 
-TEST_F(MainFrameTest, F5ReleasedAnywhereInTheWindowRefreshes) {
+TEST_F(MainFrameTest, F5ReleasedAnywhereInTheWindowRefreshes)
+{
     CMainFrame frame(Options());
     ASSERT_TRUE(frame.Create());
     frame.show();

@@ -40,12 +40,14 @@ constexpr const char* kTargets = "127.203.17.0/28";
 
 class SimulatedNetworkTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!SimulatorProcess::Built()) GTEST_SKIP() << "orvane-devsim is not built";
+    void SetUp() override
+    {
+        if (!SimulatorProcess::Built())
+            GTEST_SKIP() << "orvane-devsim is not built";
         std::string error;
-        ASSERT_TRUE(simulator.Start({"--count", DeviceCount(), "--seed", "11", "--address-base", AddressBase(), "--no-faults",
-                                     "--low-port-shift", "8000", "--reply-delay-ms", "0", "--search-delay-ms", "0",
-                                     "--control-port", "0"},
+        ASSERT_TRUE(simulator.Start({"--count", DeviceCount(), "--seed", "11", "--address-base", AddressBase(),
+                                     "--no-faults", "--low-port-shift", "8000", "--reply-delay-ms", "0",
+                                     "--search-delay-ms", "0", "--control-port", "0"},
                                     folder, error))
             << error;
         devices = simulator.Ready().value("devices").toInt();
@@ -58,10 +60,12 @@ protected:
     virtual const char* Targets() const { return kTargets; }
 
     // Changes a device through the simulator's control channel (as a setup would).
-    bool Patch(const std::string& mac, const QByteArray& body) {
+    bool Patch(const std::string& mac, const QByteArray& body)
+    {
         QString id;
         for (char c : mac) {
-            if (c != ':') id += QLatin1Char(c);
+            if (c != ':')
+                id += QLatin1Char(c);
         }
         QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/devices/%2").arg(controlPort).arg(id)));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -79,7 +83,8 @@ protected:
     int controlPort = 0;
 };
 
-TEST_F(SimulatedNetworkTest, ASearchFillsGridAndTreeAndTheCheckerRatesEveryDevice) {
+TEST_F(SimulatedNetworkTest, ASearchFillsGridAndTreeAndTheCheckerRatesEveryDevice)
+{
     const std::string modelList = std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml";
     MainFrameOptions options;
     options.workingFolder = folder.Path();
@@ -121,10 +126,12 @@ TEST_F(SimulatedNetworkTest, ASearchFillsGridAndTreeAndTheCheckerRatesEveryDevic
     int inTree = 0;
     int connected = 0;
     for (const DeviceCommonInfo& device : stored) {
-        if (!device.CustomerModelName.empty() || (!device.IsKnownFamily() && device.ModelName == kUnknownOnvifModelName)) {
+        if (!device.CustomerModelName.empty() ||
+            (!device.IsKnownFamily() && device.ModelName == kUnknownOnvifModelName)) {
             ++inTree;
         }
-        if (device.CheckStatus == DeviceStatus::Connected) ++connected;
+        if (device.CheckStatus == DeviceStatus::Connected)
+            ++connected;
     }
     const DeviceTreeModel& tree = frame.TreeView().Model();
     EXPECT_EQ(tree.AllDevicesNode()->Text(), "All Devices (" + std::to_string(inTree) + ")");
@@ -135,7 +142,8 @@ TEST_F(SimulatedNetworkTest, ASearchFillsGridAndTreeAndTheCheckerRatesEveryDevic
     for (int row = 0; row < frame.ListView().Grid().RowCount(); ++row) {
         const ReportDeviceRecord* record = frame.ListView().Grid().RecordOfRow(row);
         ASSERT_NE(record, nullptr);
-        if (record->DetailTip() != kNoDetailTip) ++detailed;
+        if (record->DetailTip() != kNoDetailTip)
+            ++detailed;
         DeviceCommonInfo current;
         ASSERT_TRUE(frame.Database().FindDevice(record->Device(), current));
         EXPECT_EQ(record->Device().CheckStatus, current.CheckStatus) << record->Device().HostName;
@@ -147,7 +155,8 @@ TEST_F(SimulatedNetworkTest, ASearchFillsGridAndTreeAndTheCheckerRatesEveryDevic
 // search's targets: only asking the devices again can find them there.
 class RangePrompts final : public ICommandPrompts {
 public:
-    bool ShowAssignIPDialog(AssignIPDialogModel& dialog) override {
+    bool ShowAssignIPDialog(AssignIPDialogModel& dialog) override
+    {
         dialog.SetStartField({127, 207, 17, 101});
         dialog.SetEndOctet(3, 110);
         return dialog.OnOK(*this);
@@ -171,7 +180,8 @@ protected:
     const char* Targets() const override { return "127.207.17.0/27"; }
 };
 
-TEST_F(FollowingNetworkTest, RowsFollowAssignedAddressesAndARenameWithoutARefresh) {
+TEST_F(FollowingNetworkTest, RowsFollowAssignedAddressesAndARenameWithoutARefresh)
+{
     const std::string modelList = std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml";
     DiscoveryService* service = nullptr;
     MainFrameOptions options;
@@ -210,14 +220,16 @@ TEST_F(FollowingNetworkTest, RowsFollowAssignedAddressesAndARenameWithoutARefres
         std::vector<int> rows;
         for (int row = 0; row < grid.RowCount(); ++row) {
             const DeviceCommonInfo& device = grid.RecordOfRow(row)->Device();
-            if (device.IsKnownFamily() && device.CheckStatus == DeviceStatus::Connected) rows.push_back(row);
+            if (device.IsKnownFamily() && device.CheckStatus == DeviceStatus::Connected)
+                rows.push_back(row);
         }
         return rows;
     };
     ASSERT_TRUE(WaitUntil([&] { return connectedMakers().size() >= 5; }, 120s)) << connectedMakers().size();
     DeviceList moved;
     for (int row : connectedMakers()) {
-        if (moved.size() == 5) break;
+        if (moved.size() == 5)
+            break;
         grid.SelectRow(row);
         moved.push_back(grid.RecordOfRow(row)->Device());
     }
@@ -242,7 +254,8 @@ TEST_F(FollowingNetworkTest, RowsFollowAssignedAddressesAndARenameWithoutARefres
         [&] {
             for (std::size_t i = 0; i < moved.size(); ++i) {
                 const ReportDeviceRecord* row = rowOf(moved[i]);
-                if (row == nullptr || row->Device().Address(DeviceCommonInfo::IP) != "127.207.17." + std::to_string(101 + i) ||
+                if (row == nullptr ||
+                    row->Device().Address(DeviceCommonInfo::IP) != "127.207.17." + std::to_string(101 + i) ||
                     row->StatusItem().StatusText() != " Connected") {
                     return false;
                 }
@@ -255,7 +268,8 @@ TEST_F(FollowingNetworkTest, RowsFollowAssignedAddressesAndARenameWithoutARefres
         for (const DeviceCommonInfo& device : moved) {
             const ReportDeviceRecord* row = rowOf(device);
             rows += "\n" + device.MAC + " was " + device.Address(DeviceCommonInfo::IP) + ": ";
-            rows += row == nullptr ? "(no row)" : row->Device().Address(DeviceCommonInfo::IP) + row->StatusItem().StatusText();
+            rows += row == nullptr ? "(no row)"
+                                   : row->Device().Address(DeviceCommonInfo::IP) + row->StatusItem().StatusText();
         }
         return rows + "\n" + resultsText;
     }();
@@ -265,7 +279,8 @@ TEST_F(FollowingNetworkTest, RowsFollowAssignedAddressesAndARenameWithoutARefres
     ASSERT_TRUE(Patch(moved[0].MAC, R"({"name": "renamed-by-setup", "cam_name": "renamed-by-setup"})"));
     ASSERT_NE(frame.Discovery()->FollowUp(), nullptr);
     frame.Discovery()->FollowUp()->AskAgain(moved[0], {});
-    EXPECT_TRUE(WaitUntil([&] { return rowOf(moved[0]) != nullptr && rowOf(moved[0])->Device().HostName == "renamed-by-setup"; }, 60s));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return rowOf(moved[0]) != nullptr && rowOf(moved[0])->Device().HostName == "renamed-by-setup"; }, 60s));
     frame.ExitAction()->trigger();
 }
 

@@ -34,13 +34,18 @@ namespace {
 // Devices on addresses no other test of the suite uses: 1 and 2 with the site's
 // password, 3 with one the user types, and another maker's camera on the site's
 // password whose announcement does not carry its hardware address.
-std::string Mac(int n) { return "02:A7:F1:22:00:0" + std::to_string(n); }
+std::string Mac(int n)
+{
+    return "02:A7:F1:22:00:0" + std::to_string(n);
+}
 const std::string kOtherMaker = "0A:4B:22:00:00:04";
 
 class SiteLoginsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!SimulatorProcess::Built()) GTEST_SKIP() << "orvane-devsim is not built";
+    void SetUp() override
+    {
+        if (!SimulatorProcess::Built())
+            GTEST_SKIP() << "orvane-devsim is not built";
         const std::filesystem::path scenario = folder.Path() / "site.json";
         std::ofstream(scenario) << R"({"version": 1,
             "defaults": {"model": "TRN-P2220", "http_port": 18081, "https": false},
@@ -58,13 +63,14 @@ protected:
         controlPort = simulator.Ready().value("control_port").toInt();
     }
 
-    std::unique_ptr<CMainFrame> MakeFrame(LoginBook& book) {
+    std::unique_ptr<CMainFrame> MakeFrame(LoginBook& book)
+    {
         const std::string modelList = std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml";
         MainFrameOptions options;
         options.workingFolder = folder.Path();
         options.settingsFile = QString::fromStdString((folder.Path() / "bars.ini").string());
         options.makeDiscovery = [&book, modelList](DeviceInfoDB& database,
-                                                  MorvexDeviceSpec& store) -> std::unique_ptr<IDiscoveryService> {
+                                                   MorvexDeviceSpec& store) -> std::unique_ptr<IDiscoveryService> {
             DeviceFinderOptions finder;
             finder.modelListPath = modelList;
             finder.reach.targets = "127.203.22.1 127.203.22.2 127.203.22.3 127.203.22.4";
@@ -100,23 +106,27 @@ protected:
         return frame;
     }
 
-    DeviceCommonInfo Stored(CMainFrame& frame, const std::string& mac) {
+    DeviceCommonInfo Stored(CMainFrame& frame, const std::string& mac)
+    {
         DeviceCommonInfo lookup;
         lookup.SetMAC(mac);
         DeviceCommonInfo stored;
         frame.Database().FindDevice(lookup, stored);
         return stored;
     }
-    bool AllAre(CMainFrame& frame, const std::vector<std::pair<std::string, DeviceStatus>>& wanted) {
+    bool AllAre(CMainFrame& frame, const std::vector<std::pair<std::string, DeviceStatus>>& wanted)
+    {
         return WaitUntil(
             [&] {
                 for (const auto& [mac, status] : wanted)
-                    if (Stored(frame, mac).CheckStatus != status) return false;
+                    if (Stored(frame, mac).CheckStatus != status)
+                        return false;
                 return true;
             },
             60s);
     }
-    std::string Describe(CMainFrame& frame) {
+    std::string Describe(CMainFrame& frame)
+    {
         std::string text;
         for (int n = 1; n <= 3; ++n) {
             const DeviceCommonInfo device = Stored(frame, Mac(n));
@@ -126,7 +136,8 @@ protected:
         return text;
     }
     // Changes a simulated device's password, as Quick Setup does.
-    bool SetDevicePassword(const std::string& mac, const std::string& password) {
+    bool SetDevicePassword(const std::string& mac, const std::string& password)
+    {
         QNetworkAccessManager network;
         QString id = QString::fromStdString(mac).remove(':');
         QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/devices/%2").arg(controlPort).arg(id)));
@@ -146,13 +157,15 @@ protected:
     MemoryCredentialStore secrets;
 };
 
-TEST_F(SiteLoginsTest, SiteAndRememberedLoginsKeepDevicesConnectedAcrossRefreshAndRestart) {
+TEST_F(SiteLoginsTest, SiteAndRememberedLoginsKeepDevicesConnectedAcrossRefreshAndRestart)
+{
     LoginBook book(settings, secrets);
     {
         std::unique_ptr<CMainFrame> frame = MakeFrame(book);
         // Only the factory login is listed: nobody gets in.
-        ASSERT_TRUE(AllAre(*frame, {{Mac(1), DeviceStatus::NeedLogin}, {Mac(2), DeviceStatus::NeedLogin},
-                                    {Mac(3), DeviceStatus::NeedLogin}}))
+        ASSERT_TRUE(AllAre(
+            *frame,
+            {{Mac(1), DeviceStatus::NeedLogin}, {Mac(2), DeviceStatus::NeedLogin}, {Mac(3), DeviceStatus::NeedLogin}}))
             << Describe(*frame);
 
         // The site's login, added in Settings, applies from the next search.
@@ -161,8 +174,9 @@ TEST_F(SiteLoginsTest, SiteAndRememberedLoginsKeepDevicesConnectedAcrossRefreshA
         ASSERT_EQ(book.SiteLogins().size(), 2u);
         GuiWait::Sleep(std::chrono::milliseconds(1100));  // Refresh's guard against double clicks
         frame->OnCommand(cmd::kRefresh);
-        ASSERT_TRUE(AllAre(*frame, {{Mac(1), DeviceStatus::Connected}, {Mac(2), DeviceStatus::Connected},
-                                    {Mac(3), DeviceStatus::NeedLogin}}))
+        ASSERT_TRUE(AllAre(
+            *frame,
+            {{Mac(1), DeviceStatus::Connected}, {Mac(2), DeviceStatus::Connected}, {Mac(3), DeviceStatus::NeedLogin}}))
             << Describe(*frame);
         EXPECT_EQ(Stored(*frame, Mac(1)).Password, "site-pw");
         // The other maker's camera: its hardware address read with the site's login.
@@ -177,8 +191,9 @@ TEST_F(SiteLoginsTest, SiteAndRememberedLoginsKeepDevicesConnectedAcrossRefreshA
         // Refresh forgets the records; the devices come back connected.
         GuiWait::Sleep(std::chrono::milliseconds(1100));  // Refresh's guard against double clicks
         frame->OnCommand(cmd::kRefresh);
-        ASSERT_TRUE(AllAre(*frame, {{Mac(1), DeviceStatus::Connected}, {Mac(2), DeviceStatus::Connected},
-                                    {Mac(3), DeviceStatus::Connected}}))
+        ASSERT_TRUE(AllAre(
+            *frame,
+            {{Mac(1), DeviceStatus::Connected}, {Mac(2), DeviceStatus::Connected}, {Mac(3), DeviceStatus::Connected}}))
             << Describe(*frame);
 
         // Quick Setup gave device 1 a new password: the record and the memory follow.
@@ -193,8 +208,9 @@ TEST_F(SiteLoginsTest, SiteAndRememberedLoginsKeepDevicesConnectedAcrossRefreshA
     // A restart: a new window with what the secret store and the settings kept.
     LoginBook restarted(settings, secrets);
     std::unique_ptr<CMainFrame> frame = MakeFrame(restarted);
-    ASSERT_TRUE(AllAre(*frame, {{Mac(1), DeviceStatus::Connected}, {Mac(2), DeviceStatus::Connected},
-                                {Mac(3), DeviceStatus::Connected}}))
+    ASSERT_TRUE(AllAre(
+        *frame,
+        {{Mac(1), DeviceStatus::Connected}, {Mac(2), DeviceStatus::Connected}, {Mac(3), DeviceStatus::Connected}}))
         << Describe(*frame);
     EXPECT_EQ(Stored(*frame, Mac(1)).Password, "quick-pw");
     EXPECT_EQ(Stored(*frame, Mac(3)).Password, "hand-pw");

@@ -14,21 +14,25 @@
 namespace orvane::test {
 namespace {
 
-std::vector<unsigned char> Bytes(const std::filesystem::path& path) {
+std::vector<unsigned char> Bytes(const std::filesystem::path& path)
+{
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-std::string Text(const std::filesystem::path& path) {
+std::string Text(const std::filesystem::path& path)
+{
     const std::vector<unsigned char> bytes = Bytes(path);
     return {bytes.begin(), bytes.end()};
 }
 
-TEST(WindowPlacementFileTest, StoresBottomTopLeftRightLittleEndian) {
+TEST(WindowPlacementFileTest, StoresBottomTopLeftRightLittleEndian)
+{
     TempFolder folder;
     const std::filesystem::path path = folder.Path() / "config";
     ASSERT_TRUE(WindowPlacementFile::Write(path, WindowRect{50, 100, 850, 500}));
-    EXPECT_EQ(Bytes(path), std::vector<unsigned char>({0xF4, 0x01, 0, 0, 0x64, 0, 0, 0, 0x32, 0, 0, 0, 0x52, 0x03, 0, 0}));
+    EXPECT_EQ(Bytes(path),
+              std::vector<unsigned char>({0xF4, 0x01, 0, 0, 0x64, 0, 0, 0, 0x32, 0, 0, 0, 0x52, 0x03, 0, 0}));
 
     const WindowRect offScreen{-1920, -8, -100, 1032};
     ASSERT_TRUE(WindowPlacementFile::Write(path, offScreen));
@@ -40,7 +44,8 @@ TEST(WindowPlacementFileTest, StoresBottomTopLeftRightLittleEndian) {
     EXPECT_FALSE(WindowPlacementFile::Write(folder.Path() / "no-such-folder" / "config", offScreen));
 }
 
-TEST(SingleInstanceTest, ASecondCopyWakesTheFirstAndDoesNotRun) {
+TEST(SingleInstanceTest, ASecondCopyWakesTheFirstAndDoesNotRun)
+{
     TempFolder folder;
     const QString lockFolder = QString::fromStdString(folder.Path().string());
     SingleInstance first(QStringLiteral("OrvaneTest"), lockFolder);
@@ -59,7 +64,8 @@ TEST(SingleInstanceTest, ASecondCopyWakesTheFirstAndDoesNotRun) {
     EXPECT_TRUE(elsewhere.TryAcquire());
 }
 
-TEST(SingleInstanceTest, ALockThatCannotBeMadeIsNoSecondCopyAndSaysWhy) {
+TEST(SingleInstanceTest, ALockThatCannotBeMadeIsNoSecondCopyAndSaysWhy)
+{
     // A lock folder below a plain file can never be made, whoever runs the test.
     TempFolder folder;
     std::ofstream(folder.Path() / "plain-file") << "x";
@@ -71,7 +77,8 @@ TEST(SingleInstanceTest, ALockThatCannotBeMadeIsNoSecondCopyAndSaysWhy) {
     EXPECT_TRUE(problem.contains(lockFolder)) << problem.toStdString();
 }
 
-TEST(WorkingFolderTest, FirstStartSeedsTheModelListAndANewerShippedListReplacesAnOlderCopy) {
+TEST(WorkingFolderTest, FirstStartSeedsTheModelListAndANewerShippedListReplacesAnOlderCopy)
+{
     TempFolder folder;
     const std::filesystem::path shipped = folder.Path() / "shipped.xml";
     const std::string shippedText = "<MorvexModel version='2.3.1.7' date='2026-12-13'/>";

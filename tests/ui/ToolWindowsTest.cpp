@@ -18,7 +18,8 @@ namespace orvane::test {
 namespace {
 
 // Types into whichever octet has the focus, as the keyboard would.
-void TypeIntoFocus(QWidget& window, const QString& text) {
+void TypeIntoFocus(QWidget& window, const QString& text)
+{
     for (const QChar c : text) {
         QWidget* target = window.focusWidget() != nullptr ? window.focusWidget() : &window;
         QTest::keyClick(target, c.toLatin1());
@@ -33,7 +34,8 @@ public:
     int OnShowAllDevices() override { return 0; }
     int OnShowOnvifDevices() override { return 0; }
     int OnShowGroupDevices(const std::string&, const DeviceList&) override { return 0; }
-    int OnIPFilterChanged() override {
+    int OnIPFilterChanged() override
+    {
         seen.push_back(std::string(window_->IsIPFilterEnabled() ? "on " : "off ") + window_->FromText() + "~" +
                        window_->ToText());
         return 0;
@@ -46,15 +48,18 @@ private:
 
 class IPFilterWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         window.SetFrame(&frame);
         window.show();
     }
-    void Type(IPv4AddressEdit* field, const char* text) {
+    void Type(IPv4AddressEdit* field, const char* text)
+    {
         field->OctetEdit(0)->setFocus();
         TypeIntoFocus(window, QString::fromLatin1(text));
     }
-    void Fill(const char* from, const char* to) {
+    void Fill(const char* from, const char* to)
+    {
         window.FromField()->SetText(QString::fromLatin1(from));
         window.ToField()->SetText(QString::fromLatin1(to));
     }
@@ -64,7 +69,8 @@ protected:
     FilterFrame frame{windowPointer};
 };
 
-TEST_F(IPFilterWindowTest, CheckBoxAndApplyTellTheFrame) {
+TEST_F(IPFilterWindowTest, CheckBoxAndApplyTellTheFrame)
+{
     EXPECT_FALSE(window.FromField()->isEnabled());
     EXPECT_FALSE(window.ApplyButton()->isEnabled());
     EXPECT_EQ(window.EnableBox()->objectName(), "1005");
@@ -84,7 +90,8 @@ TEST_F(IPFilterWindowTest, CheckBoxAndApplyTellTheFrame) {
                                                     "on 192.168.0.10~192.168.0.50"}));
 }
 
-TEST_F(IPFilterWindowTest, AnIncompleteOrReversedRangeFallsBackToTheLastApplied) {
+TEST_F(IPFilterWindowTest, AnIncompleteOrReversedRangeFallsBackToTheLastApplied)
+{
     window.EnableBox()->click();
     Fill("10.0.0.1", "10.0.0.9");
     window.OnApply();
@@ -108,7 +115,8 @@ TEST_F(IPFilterWindowTest, AnIncompleteOrReversedRangeFallsBackToTheLastApplied)
     EXPECT_EQ(frame.seen.back(), "on 10.0.0.7~10.0.0.7");
 }
 
-TEST_F(IPFilterWindowTest, TheEndOfTheRangeFollowsTheStart) {
+TEST_F(IPFilterWindowTest, TheEndOfTheRangeFollowsTheStart)
+{
     window.EnableBox()->click();
     Type(window.FromField(), "192");
     EXPECT_EQ(window.ToField()->Text(), "192.0.0.0");
@@ -122,7 +130,8 @@ TEST_F(IPFilterWindowTest, TheEndOfTheRangeFollowsTheStart) {
     EXPECT_EQ(window.ToField()->Text(), "192.168.1.255");
 }
 
-TEST(IPv4AddressEditTest, TypingMovesThroughTheOctetsAndClampsValues) {
+TEST(IPv4AddressEditTest, TypingMovesThroughTheOctetsAndClampsValues)
+{
     IPv4AddressEdit field;
     field.show();
     field.OctetEdit(0)->setFocus();
@@ -146,7 +155,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
 };
 
-TEST(ToolWindowTest, EscapeNeverLeavesTheWindow) {
+TEST(ToolWindowTest, EscapeNeverLeavesTheWindow)
+{
     KeyRecorder parent;
     auto* search = new CToolSearchFilterWnd(&parent);
     auto* ipFilter = new CToolIPFilterWnd(&parent);
@@ -158,7 +168,8 @@ TEST(ToolWindowTest, EscapeNeverLeavesTheWindow) {
     EXPECT_EQ(parent.keys, std::vector<int>({Qt::Key_A}));
 }
 
-TEST(ToolWindowTest, SearchListOffersTheThreeKinds) {
+TEST(ToolWindowTest, SearchListOffersTheThreeKinds)
+{
     CToolSearchFilterWnd window;
     ASSERT_EQ(window.EntryCount(), 3);
     EXPECT_EQ(window.List()->itemText(0), "All Device");

@@ -24,19 +24,23 @@ namespace {
 
 class RecordingFrame final : public IFrameMessages {
 public:
-    int OnShowModelDevices(const std::string& name) override {
+    int OnShowModelDevices(const std::string& name) override
+    {
         shown.push_back("model:" + name);
         return 0;
     }
-    int OnShowAllDevices() override {
+    int OnShowAllDevices() override
+    {
         shown.push_back("all");
         return 0;
     }
-    int OnShowOnvifDevices() override {
+    int OnShowOnvifDevices() override
+    {
         shown.push_back("onvif");
         return 0;
     }
-    int OnShowGroupDevices(const std::string& name, const DeviceList& devices) override {
+    int OnShowGroupDevices(const std::string& name, const DeviceList& devices) override
+    {
         shown.push_back("group:" + name + ":" + std::to_string(devices.size()));
         return 0;
     }
@@ -46,7 +50,8 @@ public:
 
 class TreeViewTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(tree.Create(0));
         tree.resize(300, 500);
         tree.show();
@@ -56,14 +61,17 @@ protected:
 
     QModelIndex IndexOf(const DeviceTreeNode* node) { return tree.ItemModel()->IndexOf(node); }
     QString TextOf(const DeviceTreeNode* node) { return tree.ItemModel()->data(IndexOf(node)).toString(); }
-    QPoint ScreenPointOf(const DeviceTreeNode* node) {
+    QPoint ScreenPointOf(const DeviceTreeNode* node)
+    {
         tree.Control()->scrollTo(IndexOf(node));
         return tree.Control()->viewport()->mapToGlobal(tree.Control()->visualRect(IndexOf(node)).center());
     }
-    std::vector<int> CommandsOf(const DeviceTreeNode* node) {
+    std::vector<int> CommandsOf(const DeviceTreeNode* node)
+    {
         std::vector<int> commands;
         if (std::unique_ptr<QMenu> popup = tree.PopupFor(node)) {
-            for (QAction* action : PopupMenu::CommandActions(*popup)) commands.push_back(PopupMenu::CommandOf(action));
+            for (QAction* action : PopupMenu::CommandActions(*popup))
+                commands.push_back(PopupMenu::CommandOf(action));
         }
         return commands;
     }
@@ -73,11 +81,13 @@ protected:
     DeviceInfoDB database;
 };
 
-TEST_F(TreeViewTest, DevicesFoundOnOtherThreadsArriveGroupedUnderTheirModels) {
+TEST_F(TreeViewTest, DevicesFoundOnOtherThreadsArriveGroupedUnderTheirModels)
+{
     std::thread finder([&] {
         for (int i = 0; i < 12; ++i) {
             DeviceCommonInfo device = MakeDevice(i, i < 8 ? "CM-2" : "CM-1");
-            if (i >= 8) device.CameraType = "Dome";
+            if (i >= 8)
+                device.CameraType = "Dome";
             database.AddDevice(device);
         }
     });
@@ -105,14 +115,16 @@ TEST_F(TreeViewTest, DevicesFoundOnOtherThreadsArriveGroupedUnderTheirModels) {
     EXPECT_EQ(tree.ItemModel()->index(0, 0, all).data().toString(), "CM-2 (1)");
 }
 
-TEST_F(TreeViewTest, SelectingNodesTellsTheFrameWhatToShow) {
+TEST_F(TreeViewTest, SelectingNodesTellsTheFrameWhatToShow)
+{
     database.AddDevice(MakeDevice(1, "CM-1"));
     ProcessEvents();
     const DeviceTreeModel& model = tree.Model();
     const QModelIndex modelNode = IndexOf(model.ModelNode("CM-1"));
     tree.Control()->selectionModel()->setCurrentIndex(modelNode, QItemSelectionModel::ClearAndSelect);
     tree.Control()->selectionModel()->setCurrentIndex(IndexOf(model.OnvifNode()), QItemSelectionModel::ClearAndSelect);
-    tree.Control()->selectionModel()->setCurrentIndex(IndexOf(model.AllDevicesNode()), QItemSelectionModel::ClearAndSelect);
+    tree.Control()->selectionModel()->setCurrentIndex(IndexOf(model.AllDevicesNode()),
+                                                      QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(frame.shown, std::vector<std::string>({"model:CM-1", "onvif", "all"}));
 
     // The model's own selection (a refresh selects "All Devices") shows in the control.
@@ -120,7 +132,8 @@ TEST_F(TreeViewTest, SelectingNodesTellsTheFrameWhatToShow) {
     EXPECT_EQ(tree.Control()->currentIndex(), IndexOf(model.OnvifNode()));
 }
 
-TEST_F(TreeViewTest, PopupsDependOnTheNode) {
+TEST_F(TreeViewTest, PopupsDependOnTheNode)
+{
     using namespace cmd;
     DeviceTreeModel& model = tree.Model();
     EXPECT_EQ(CommandsOf(model.GroupRoot()), std::vector<int>({kAddGroup}));
@@ -142,7 +155,8 @@ TEST_F(TreeViewTest, PopupsDependOnTheNode) {
     EXPECT_EQ(CommandsOf(model.Groups().front()), std::vector<int>({kAddGroup, kRenameGroup, kDeleteGroup, kExport}));
 }
 
-TEST_F(TreeViewTest, DevicesDroppedOnAGroupJoinItOnceAndDeleteTakesOneOut) {
+TEST_F(TreeViewTest, DevicesDroppedOnAGroupJoinItOnceAndDeleteTakesOneOut)
+{
     DeviceTreeModel& model = tree.Model();
     tree.OnCommand(cmd::kAddGroup);
     const DeviceTreeNode* group = model.Groups().front();
@@ -173,7 +187,8 @@ TEST_F(TreeViewTest, DevicesDroppedOnAGroupJoinItOnceAndDeleteTakesOneOut) {
     EXPECT_EQ(model.Groups().size(), 1u);
 }
 
-TEST_F(TreeViewTest, GroupsAreRenamedAndExportedThroughThePrompts) {
+TEST_F(TreeViewTest, GroupsAreRenamedAndExportedThroughThePrompts)
+{
     TempFolder folder;
     const std::string path = (folder.Path() / "groups.xml").string();
     tree.SetGroupNamePrompt([](QWidget*, std::string& name) {
@@ -211,7 +226,8 @@ TEST_F(TreeViewTest, GroupsAreRenamedAndExportedThroughThePrompts) {
     EXPECT_TRUE(model.Groups().empty());
 }
 
-TEST_F(TreeViewTest, DeviceCommandsGoToTheHandlerWithTheNodesEntries) {
+TEST_F(TreeViewTest, DeviceCommandsGoToTheHandlerWithTheNodesEntries)
+{
     std::vector<DeviceTreeView::CommandRequest> requests;
     tree.SetCommandHandler([&](const DeviceTreeView::CommandRequest& request, QWidget*) {
         requests.push_back(request);

@@ -18,8 +18,10 @@ namespace {
 // environment asks for another.
 class QtEnvironment final : public ::testing::Environment {
 public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         app_ = std::make_unique<QApplication>(argc_, argv_);
     }
     void TearDown() override { app_.reset(); }
@@ -35,22 +37,27 @@ private:
 
 }  // namespace
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > timeout.count()) return condition();
+        if (timer.elapsed() > timeout.count())
+            return condition();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
     return true;
 }
 
-void ProcessEvents() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+void ProcessEvents()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
 }
 
-DeviceCommonInfo MakeDevice(int n, const std::string& model, const std::string& type, DeviceStatus status) {
+DeviceCommonInfo MakeDevice(int n, const std::string& model, const std::string& type, DeviceStatus status)
+{
     DeviceCommonInfo device;
     char mac[32];
     std::snprintf(mac, sizeof(mac), "02:A7:F1:00:%02X:%02X", (n >> 8) & 0xFF, n & 0xFF);
@@ -69,26 +76,32 @@ DeviceCommonInfo MakeDevice(int n, const std::string& model, const std::string& 
     return device;
 }
 
-TempFolder::TempFolder() {
+TempFolder::TempFolder()
+{
     std::random_device random;
     path_ = std::filesystem::temp_directory_path() / ("orvane-ui-test-" + std::to_string(random()));
     std::filesystem::create_directories(path_);
 }
 
-TempFolder::~TempFolder() {
+TempFolder::~TempFolder()
+{
     std::error_code error;
     std::filesystem::remove_all(path_, error);
 }
 
-bool FakeDiscovery::StartSearch(std::uint32_t kind) {
+bool FakeDiscovery::StartSearch(std::uint32_t kind)
+{
     starts.push_back(kind);
-    if (onStart) onStart(kind);
+    if (onStart)
+        onStart(kind);
     return true;
 }
 
-bool FakeDiscovery::StopSearch(const Drain& drain) {
+bool FakeDiscovery::StopSearch(const Drain& drain)
+{
     ++stops;
-    if (QThread::currentThread() != QCoreApplication::instance()->thread()) ++stopsElsewhere;
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        ++stopsElsewhere;
     if (drain) {
         ++drainsGiven;
         drain();
@@ -96,9 +109,11 @@ bool FakeDiscovery::StopSearch(const Drain& drain) {
     return true;
 }
 
-bool FakeDiscovery::StopChecking(const Drain& drain) {
+bool FakeDiscovery::StopChecking(const Drain& drain)
+{
     ++checkerStops;
-    if (QThread::currentThread() != QCoreApplication::instance()->thread()) ++stopsElsewhere;
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        ++stopsElsewhere;
     if (drain) {
         ++drainsGiven;
         drain();
@@ -112,9 +127,13 @@ static constexpr const char* kDevsim = ORVANE_DEVSIM;
 static constexpr const char* kDevsim = "";
 #endif
 
-bool SimulatorProcess::Built() { return !std::string_view(kDevsim).empty(); }
+bool SimulatorProcess::Built()
+{
+    return !std::string_view(kDevsim).empty();
+}
 
-bool SimulatorProcess::Start(const QStringList& arguments, const TempFolder& folder, std::string& error) {
+bool SimulatorProcess::Start(const QStringList& arguments, const TempFolder& folder, std::string& error)
+{
     const QString ready = QString::fromStdString((folder.Path() / "ready.json").string());
     process_.setProgram(QString::fromLatin1(kDevsim));
     process_.setArguments(arguments + QStringList{"--ready-file", ready, "--quiet"});
@@ -134,10 +153,13 @@ bool SimulatorProcess::Start(const QStringList& arguments, const TempFolder& fol
     return true;
 }
 
-SimulatorProcess::~SimulatorProcess() {
-    if (process_.state() == QProcess::NotRunning) return;
+SimulatorProcess::~SimulatorProcess()
+{
+    if (process_.state() == QProcess::NotRunning)
+        return;
     process_.terminate();
-    if (!process_.waitForFinished(10000)) process_.kill();
+    if (!process_.waitForFinished(10000))
+        process_.kill();
 }
 
 }  // namespace orvane::test

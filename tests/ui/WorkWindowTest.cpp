@@ -36,13 +36,15 @@
 namespace orvane::test {
 namespace {
 
-DeviceCommonInfo On(int n, const std::string& ip, const std::string& model = "TRN-B2120") {
+DeviceCommonInfo On(int n, const std::string& ip, const std::string& model = "TRN-B2120")
+{
     DeviceCommonInfo device = MakeDevice(n, model);
     device.Addresses[DeviceCommonInfo::IP] = ip;
     return device;
 }
 
-std::vector<std::string> Column(ReportCtrl& grid, int column) {
+std::vector<std::string> Column(ReportCtrl& grid, int column)
+{
     std::vector<std::string> texts;
     for (int row = 0; row < grid.RowCount(); ++row) {
         const ReportDeviceRecord* record = grid.RecordOfRow(row);
@@ -53,7 +55,8 @@ std::vector<std::string> Column(ReportCtrl& grid, int column) {
 
 class GridAtWorkTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(view.Create(0, &store));
         view.resize(900, 400);
     }
@@ -65,14 +68,17 @@ protected:
     CChildView view;
 };
 
-TEST_F(GridAtWorkTest, RowsStartInAddressOrderAndKeepTheUsersSortAcrossRefills) {
+TEST_F(GridAtWorkTest, RowsStartInAddressOrderAndKeepTheUsersSortAcrossRefills)
+{
     Add({On(1, "10.0.0.19"), On(2, "10.0.0.2"), On(3, "10.0.0.100"), On(4, "9.1.1.1")});
-    EXPECT_EQ(Column(view.Grid(), column::kIP), (std::vector<std::string>{"9.1.1.1", "10.0.0.2", "10.0.0.19", "10.0.0.100"}));
+    EXPECT_EQ(Column(view.Grid(), column::kIP),
+              (std::vector<std::string>{"9.1.1.1", "10.0.0.2", "10.0.0.19", "10.0.0.100"}));
     EXPECT_EQ(view.Grid().header()->sortIndicatorSection(), column::kIP);
 
     // The user sorts by MAC, descending; a tree-node click refills the grid.
     view.Grid().header()->setSortIndicator(column::kMAC, Qt::DescendingOrder);
-    const DeviceList all{On(1, "10.0.0.19"), On(2, "10.0.0.2"), On(3, "10.0.0.100"), On(4, "9.1.1.1"), On(12, "10.0.0.5")};
+    const DeviceList all{On(1, "10.0.0.19"), On(2, "10.0.0.2"), On(3, "10.0.0.100"), On(4, "9.1.1.1"),
+                         On(12, "10.0.0.5")};
     view.Model().ReloadDevices(all);
     EXPECT_EQ(Column(view.Grid(), column::kMAC),
               (std::vector<std::string>{"02:A7:F1:00:00:0C", "02:A7:F1:00:00:04", "02:A7:F1:00:00:03",
@@ -81,9 +87,11 @@ TEST_F(GridAtWorkTest, RowsStartInAddressOrderAndKeepTheUsersSortAcrossRefills) 
     EXPECT_EQ(view.Grid().header()->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
-TEST_F(GridAtWorkTest, SearchBoxFiltersAsOneTypesAndCtrlFFindsIt) {
+TEST_F(GridAtWorkTest, SearchBoxFiltersAsOneTypesAndCtrlFFindsIt)
+{
     DeviceList devices;
-    for (int n = 1; n <= 30; ++n) devices.push_back(On(n, "10.0.0." + std::to_string(n)));
+    for (int n = 1; n <= 30; ++n)
+        devices.push_back(On(n, "10.0.0." + std::to_string(n)));
     devices[4].HostName = "Gate West";
     Add(devices);
     view.show();
@@ -105,7 +113,8 @@ TEST_F(GridAtWorkTest, SearchBoxFiltersAsOneTypesAndCtrlFFindsIt) {
     EXPECT_EQ(view.Grid().RowCount(), 30);
 }
 
-TEST_F(GridAtWorkTest, CopyPutsTheSelectedRowsOnTheClipboard) {
+TEST_F(GridAtWorkTest, CopyPutsTheSelectedRowsOnTheClipboard)
+{
     Add({On(1, "10.0.0.1"), On(2, "10.0.0.2"), On(3, "10.0.0.3")});
     view.Grid().SelectRow(2);
     view.Grid().SelectRow(0);
@@ -124,7 +133,8 @@ TEST_F(GridAtWorkTest, CopyPutsTheSelectedRowsOnTheClipboard) {
               "Connected\tTRN-B2120\tcam-1\t02:A7:F1:00:00:01\t10.0.0.1\t\t\t2.1.1");
 }
 
-TEST_F(GridAtWorkTest, StatusTipsGiveTheReasonAndConflictsAreMarked) {
+TEST_F(GridAtWorkTest, StatusTipsGiveTheReasonAndConflictsAreMarked)
+{
     DeviceCommonInfo refused = On(1, "10.0.0.1");
     refused.CheckStatus = DeviceStatus::NeedLogin;
     refused.Reason = {"HTTP POST /system/network.php at 10.0.0.1:80", "login refused (HTTP 401)", "admin", 0};
@@ -139,7 +149,10 @@ TEST_F(GridAtWorkTest, StatusTipsGiveTheReasonAndConflictsAreMarked) {
     // The two on 10.0.0.1 carry the mark in the first column, naming each other.
     for (int row : {0, 1}) {
         EXPECT_FALSE(Items().data(Cell(row, column::kBlank), Qt::DecorationRole).isNull()) << row;
-        EXPECT_TRUE(Items().data(Cell(row, column::kBlank), Qt::ToolTipRole).toString().startsWith("Address conflict: 10.0.0.1"));
+        EXPECT_TRUE(Items()
+                        .data(Cell(row, column::kBlank), Qt::ToolTipRole)
+                        .toString()
+                        .startsWith("Address conflict: 10.0.0.1"));
     }
     EXPECT_TRUE(Items().data(Cell(2, column::kBlank), Qt::DecorationRole).isNull());
     EXPECT_EQ(view.Model().Counts().conflictAddresses, 1u);
@@ -147,7 +160,8 @@ TEST_F(GridAtWorkTest, StatusTipsGiveTheReasonAndConflictsAreMarked) {
 
 class WorkWindowTest : public ::testing::Test {
 protected:
-    MainFrameOptions Options() {
+    MainFrameOptions Options()
+    {
         MainFrameOptions options;
         options.workingFolder = folder.Path();
         options.settingsFile = QString::fromStdString((folder.Path() / "settings.ini").string());
@@ -183,7 +197,8 @@ protected:
     std::vector<std::string> errors;
 };
 
-TEST_F(WorkWindowTest, StatusBarTellsTheSearchAndCountsAsDevicesArrive) {
+TEST_F(WorkWindowTest, StatusBarTellsTheSearchAndCountsAsDevicesArrive)
+{
     std::thread worker;
     CMainFrame frame(Options());
     ASSERT_TRUE(frame.Create());
@@ -191,10 +206,11 @@ TEST_F(WorkWindowTest, StatusBarTellsTheSearchAndCountsAsDevicesArrive) {
     std::atomic<bool> go{false};
     discovery->onStart = [&](std::uint32_t) {
         worker = std::thread([&] {
-            while (!go) std::this_thread::sleep_for(1ms);
+            while (!go)
+                std::this_thread::sleep_for(1ms);
             for (int i = 1; i <= 5; ++i) {
-                frame.Database().AddDevice(MakeDevice(i, "TRN-B2120", "TorModel",
-                                                      i <= 3 ? DeviceStatus::Connected : DeviceStatus::NeedLogin));
+                frame.Database().AddDevice(
+                    MakeDevice(i, "TRN-B2120", "TorModel", i <= 3 ? DeviceStatus::Connected : DeviceStatus::NeedLogin));
             }
         });
     };
@@ -224,12 +240,14 @@ TEST_F(WorkWindowTest, StatusBarTellsTheSearchAndCountsAsDevicesArrive) {
     EXPECT_EQ(frame.StatusText()->text(), "6 devices found");
 }
 
-TEST_F(WorkWindowTest, SortIsKeptWhenTreeNodesAreClicked) {
+TEST_F(WorkWindowTest, SortIsKeptWhenTreeNodesAreClicked)
+{
     CMainFrame frame(Options());
     ASSERT_TRUE(frame.Create());
     frame.show();
     ProcessEvents();
-    for (int n : {19, 2, 10, 1}) frame.Database().AddDevice(MakeDevice(n, n % 2 == 0 ? "CM-A" : "CM-B"));
+    for (int n : {19, 2, 10, 1})
+        frame.Database().AddDevice(MakeDevice(n, n % 2 == 0 ? "CM-A" : "CM-B"));
     ASSERT_TRUE(WaitUntil([&] { return frame.ListView().Model().RecordCount() == 4; }));
     ReportCtrl& grid = frame.ListView().Grid();
     // MakeDevice(n) answers on 10.0.0.<n+1>.
@@ -242,13 +260,15 @@ TEST_F(WorkWindowTest, SortIsKeptWhenTreeNodesAreClicked) {
     EXPECT_EQ(Column(grid, column::kIP), (std::vector<std::string>{"10.0.0.20", "10.0.0.11", "10.0.0.3", "10.0.0.2"}));
 }
 
-TEST_F(WorkWindowTest, GroupsFilterSortAndColumnsAreTheSameAfterARestart) {
+TEST_F(WorkWindowTest, GroupsFilterSortAndColumnsAreTheSameAfterARestart)
+{
     {
         CMainFrame frame(Options());
         ASSERT_TRUE(frame.Create());
         frame.show();
         ProcessEvents();
-        for (int n = 1; n <= 4; ++n) frame.Database().AddDevice(MakeDevice(n));
+        for (int n = 1; n <= 4; ++n)
+            frame.Database().AddDevice(MakeDevice(n));
         ASSERT_TRUE(WaitUntil([&] { return frame.ListView().Model().RecordCount() == 4; }));
         DeviceTreeModel& tree = frame.TreeView().Model();
         const DeviceTreeNode* lobby = tree.AddGroupWith("Lobby", {MakeDevice(2), MakeDevice(3)});
@@ -297,7 +317,8 @@ TEST_F(WorkWindowTest, GroupsFilterSortAndColumnsAreTheSameAfterARestart) {
     ASSERT_TRUE(WaitUntil([&] { return tree.Groups()[0]->Child(1)->Record()->HostName == "Lobby camera"; }));
 }
 
-TEST_F(WorkWindowTest, AnExportedGroupCanBeImportedAndDeletingAGroupAsksFirst) {
+TEST_F(WorkWindowTest, AnExportedGroupCanBeImportedAndDeletingAGroupAsksFirst)
+{
     CMainFrame frame(Options());
     ASSERT_TRUE(frame.Create());
     DeviceTreeModel& tree = frame.TreeView().Model();
@@ -328,7 +349,9 @@ TEST_F(WorkWindowTest, AnExportedGroupCanBeImportedAndDeletingAGroupAsksFirst) {
     EXPECT_TRUE(errors.empty());
 
     // A file that is no group export is refused with a message.
-    { std::ofstream(folder.Path() / "other.xml") << "<ModelList/>"; }
+    {
+        std::ofstream(folder.Path() / "other.xml") << "<ModelList/>";
+    }
     importPath = (folder.Path() / "other.xml").string();
     frame.Action(cmd::kImportGroup)->trigger();
     ASSERT_EQ(errors.size(), 1u);

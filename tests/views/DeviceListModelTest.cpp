@@ -16,7 +16,8 @@
 namespace orvane {
 namespace {
 
-DeviceCommonInfo Named(const std::string& host, const std::string& model = "M-100") {
+DeviceCommonInfo Named(const std::string& host, const std::string& model = "M-100")
+{
     DeviceCommonInfo d = test::Device("00:00:" + host, model);
     d.HostName = host;
     return d;
@@ -25,7 +26,8 @@ DeviceCommonInfo Named(const std::string& host, const std::string& model = "M-10
 class DeviceListModelTest : public ::testing::Test {
 protected:
     // Host names of the rows in display order; "[group]" for group rows.
-    std::vector<std::string> Rows() const {
+    std::vector<std::string> Rows() const
+    {
         std::vector<std::string> rows;
         for (int row = 0; row < grid_.RowCount(); ++row) {
             const ReportDeviceRecord* record = grid_.RecordOfRow(row);
@@ -33,15 +35,19 @@ protected:
         }
         return rows;
     }
-    std::vector<std::string> Hosts(const DeviceList& devices) const {
+    std::vector<std::string> Hosts(const DeviceList& devices) const
+    {
         std::vector<std::string> hosts;
-        for (const auto& d : devices) hosts.push_back(d.HostName);
+        for (const auto& d : devices)
+            hosts.push_back(d.HostName);
         return hosts;
     }
-    int RowOf(const std::string& host) const {
+    int RowOf(const std::string& host) const
+    {
         for (int row = 0; row < grid_.RowCount(); ++row) {
             const ReportDeviceRecord* record = grid_.RecordOfRow(row);
-            if (record != nullptr && record->Device().HostName == host) return row;
+            if (record != nullptr && record->Device().HostName == host)
+                return row;
         }
         return -1;
     }
@@ -53,7 +59,8 @@ protected:
     DeviceListModel model_{grid_, &store_};
 };
 
-TEST_F(DeviceListModelTest, FollowsAddsUpdatesAndRemovalsThroughTheFilters) {
+TEST_F(DeviceListModelTest, FollowsAddsUpdatesAndRemovalsThroughTheFilters)
+{
     DeviceIPFilter range("192.168.0.1", "192.168.0.99");
     model_.AddFilter(&range);
     DeviceCommonInfo inside = Named("inside");
@@ -101,7 +108,8 @@ TEST_F(DeviceListModelTest, FollowsAddsUpdatesAndRemovalsThroughTheFilters) {
     EXPECT_EQ(grid_.RowCount(), 0);
 }
 
-TEST_F(DeviceListModelTest, NullListsAndUnknownMessagesChangeNothing) {
+TEST_F(DeviceListModelTest, NullListsAndUnknownMessagesChangeNothing)
+{
     Add({Named("a")});
     EXPECT_EQ(model_.OnDevicesAdded(nullptr), -1);
     EXPECT_EQ(model_.OnDevicesUpdated(nullptr), -1);
@@ -111,7 +119,8 @@ TEST_F(DeviceListModelTest, NullListsAndUnknownMessagesChangeNothing) {
     EXPECT_EQ(Rows(), (Strings{"a"}));
 }
 
-TEST_F(DeviceListModelTest, ADeviceHasOneRowHoweverOftenItIsAdded) {
+TEST_F(DeviceListModelTest, ADeviceHasOneRowHoweverOftenItIsAdded)
+{
     // A refill from a snapshot and the change still queued for the same device.
     DeviceCommonInfo d = Named("twice");
     Add({d});
@@ -124,7 +133,8 @@ TEST_F(DeviceListModelTest, ADeviceHasOneRowHoweverOftenItIsAdded) {
     EXPECT_EQ(model_.RecordCount(), 0u);
 }
 
-TEST_F(DeviceListModelTest, TipsComeFromTheConfigurationStore) {
+TEST_F(DeviceListModelTest, TipsComeFromTheConfigurationStore)
+{
     DeviceCommonInfo withConfig = Named("with");
     DeviceCommonInfo without = Named("without");
     store_.AddDevices({withConfig, without});
@@ -152,7 +162,8 @@ TEST_F(DeviceListModelTest, TipsComeFromTheConfigurationStore) {
     EXPECT_EQ(bare.FindRecord(withConfig)->DetailTip(), kNoDetailTip);
 }
 
-TEST_F(DeviceListModelTest, AddsKeepTheTopRowAndTheSelection) {
+TEST_F(DeviceListModelTest, AddsKeepTheTopRowAndTheSelection)
+{
     grid_.SetSortColumn(column::kName);
     Add({Named("b"), Named("d"), Named("f"), Named("h"), Named("j")});
     grid_.SetTopRowIndex(RowOf("f"));
@@ -173,7 +184,8 @@ TEST_F(DeviceListModelTest, AddsKeepTheTopRowAndTheSelection) {
     EXPECT_EQ(Hosts(model_.GetSelectedDevices()), (Strings{"h", "d"}));
 }
 
-TEST_F(DeviceListModelTest, GroupRowsAreNeitherSelectedNorHandedOn) {
+TEST_F(DeviceListModelTest, GroupRowsAreNeitherSelectedNorHandedOn)
+{
     Add({Named("a1", "A"), Named("b1", "B"), Named("a2", "A")});
     model_.SetModelNameGrouping(true);
     EXPECT_EQ(Rows(), (Strings{"[A]", "a1", "a2", "[B]", "b1"}));
@@ -197,7 +209,8 @@ TEST_F(DeviceListModelTest, GroupRowsAreNeitherSelectedNorHandedOn) {
     EXPECT_EQ(Rows(), (Strings{"a1", "b1", "a2", "a0"}));
 }
 
-TEST_F(DeviceListModelTest, ReloadShowsWhatPassesTheNewFilters) {
+TEST_F(DeviceListModelTest, ReloadShowsWhatPassesTheNewFilters)
+{
     Add({Named("a1", "A"), Named("b1", "B")});
     grid_.SelectRow(0);
     CustomerModelNameFilter onlyB("B");
@@ -207,7 +220,8 @@ TEST_F(DeviceListModelTest, ReloadShowsWhatPassesTheNewFilters) {
     EXPECT_TRUE(model_.GetSelectedDevices().empty());
 }
 
-TEST_F(DeviceListModelTest, ContextMenuNeedsACellAndASelection) {
+TEST_F(DeviceListModelTest, ContextMenuNeedsACellAndASelection)
+{
     Add({Named("a"), Named("b")});
     EXPECT_FALSE(model_.OnCellRightClick(true).has_value());
     grid_.SelectRow(1);
@@ -218,12 +232,27 @@ TEST_F(DeviceListModelTest, ContextMenuNeedsACellAndASelection) {
     EXPECT_EQ(DeviceListModel::DoubleClickCommand(), 32777);
 }
 
-TEST_F(DeviceListModelTest, ColumnMenuTogglesVisibility) {
+TEST_F(DeviceListModelTest, ColumnMenuTogglesVisibility)
+{
     Menu menu = model_.ColumnMenu();
     ASSERT_EQ(menu.items.size(), 17u);
-    const char* captions[] = {"", "Status", "Model Name", "Name", "MAC Address", "IP Address",
-                              "Wireless IP Address", "Zero Conf. IP", "Version", "Subnet Mask", "Gateway", "DHCP",
-                              "HTTP Port", "HTTPS Port", "ONVIF", "Serial No.", "Last Seen"};
+    const char* captions[] = {"",
+                              "Status",
+                              "Model Name",
+                              "Name",
+                              "MAC Address",
+                              "IP Address",
+                              "Wireless IP Address",
+                              "Zero Conf. IP",
+                              "Version",
+                              "Subnet Mask",
+                              "Gateway",
+                              "DHCP",
+                              "HTTP Port",
+                              "HTTPS Port",
+                              "ONVIF",
+                              "Serial No.",
+                              "Last Seen"};
     for (int i = 0; i < 17; ++i) {
         EXPECT_EQ(menu.items[i].text, captions[i]);
         EXPECT_EQ(menu.items[i].commandId, i + 1);
@@ -237,7 +266,8 @@ TEST_F(DeviceListModelTest, ColumnMenuTogglesVisibility) {
     EXPECT_TRUE(grid_.IsColumnVisible(column::kMAC));
 }
 
-TEST_F(DeviceListModelTest, DraggingUngroupsAndHandsTheSelectionToTheTree) {
+TEST_F(DeviceListModelTest, DraggingUngroupsAndHandsTheSelectionToTheTree)
+{
     Add({Named("b1", "B"), Named("a1", "A"), Named("a2", "A")});
     model_.SetModelNameGrouping(true);
     grid_.SetSortColumn(column::kName, false);
@@ -267,7 +297,8 @@ TEST_F(DeviceListModelTest, DraggingUngroupsAndHandsTheSelectionToTheTree) {
     EXPECT_TRUE(model_.EndDrag(DeviceListModel::DropTarget::ReportControl).empty());
 }
 
-TEST_F(DeviceListModelTest, UnsortingKeepsTheShownOrderAndOneRowPerDevice) {
+TEST_F(DeviceListModelTest, UnsortingKeepsTheShownOrderAndOneRowPerDevice)
+{
     const DeviceCommonInfo first = Named("z first");
     const DeviceCommonInfo second = Named("a second");
     Add({first, second});

@@ -14,7 +14,8 @@
 namespace orvane {
 namespace {
 
-TEST(DeviceMessageQueue, MergesRunsOfOneKindAndKeepsTheOrder) {
+TEST(DeviceMessageQueue, MergesRunsOfOneKindAndKeepsTheOrder)
+{
     DeviceMessageQueue queue;
     int wakes = 0;
     DeviceViewObserver observer(queue, [&] { ++wakes; });
@@ -22,9 +23,9 @@ TEST(DeviceMessageQueue, MergesRunsOfOneKindAndKeepsTheOrder) {
     observer.Update(2024, {test::Device("02")});
     observer.Update(2025, {test::Device("01")});
     observer.Update(2024, {test::Device("03")});
-    observer.Update(2024, {});                     // empty: nothing
+    observer.Update(2024, {});                    // empty: nothing
     observer.Update(2030, {test::Device("04")});  // not a device message
-    EXPECT_EQ(wakes, 1);  // one wake per batch
+    EXPECT_EQ(wakes, 1);                          // one wake per batch
 
     const auto messages = queue.TakeAll();
     ASSERT_EQ(messages.size(), 3u);
@@ -39,7 +40,8 @@ TEST(DeviceMessageQueue, MergesRunsOfOneKindAndKeepsTheOrder) {
     EXPECT_EQ(wakes, 2);  // the next change after a drain wakes again
 }
 
-TEST(DeviceMessageQueue, TakesSlicesInOrderSplittingALongMessage) {
+TEST(DeviceMessageQueue, TakesSlicesInOrderSplittingALongMessage)
+{
     DeviceMessageQueue queue;
     queue.Push(2024, {test::Device("01"), test::Device("02")});
     queue.Push(2025, {test::Device("01"), test::Device("02"), test::Device("03"), test::Device("04")});
@@ -68,7 +70,8 @@ TEST(DeviceMessageQueue, TakesSlicesInOrderSplittingALongMessage) {
 
 // The whole road from the database to both views, with notifications from
 // several threads at once.
-TEST(DeviceMessageQueue, CarriesDatabaseChangesToTheViews) {
+TEST(DeviceMessageQueue, CarriesDatabaseChangesToTheViews)
+{
     DeviceInfoDB db;
     DeviceMessageQueue gridQueue;
     DeviceMessageQueue treeQueue;
@@ -82,20 +85,24 @@ TEST(DeviceMessageQueue, CarriesDatabaseChangesToTheViews) {
     for (int t = 0; t < 4; ++t) {
         writers.emplace_back([&db, t] {
             for (int i = 0; i < 250; ++i) {
-                DeviceCommonInfo d = test::Device(std::to_string(t) + ":" + std::to_string(i), "CM-" + std::to_string(t));
+                DeviceCommonInfo d =
+                    test::Device(std::to_string(t) + ":" + std::to_string(i), "CM-" + std::to_string(t));
                 db.AddDevice(d);
                 d.CheckStatus = DeviceStatus::NeedLogin;
                 db.UpdateDevice(d);
             }
         });
     }
-    for (auto& writer : writers) writer.join();
+    for (auto& writer : writers)
+        writer.join();
 
     MemoryReportGrid grid;
     DeviceListModel list(grid, nullptr);
     DeviceTreeModel tree;
-    for (const auto& message : gridQueue.TakeAll()) ASSERT_EQ(list.OnDeviceMessage(message.code, &message.devices), 0);
-    for (const auto& message : treeQueue.TakeAll()) ASSERT_EQ(tree.OnDeviceMessage(message.code, &message.devices), 0);
+    for (const auto& message : gridQueue.TakeAll())
+        ASSERT_EQ(list.OnDeviceMessage(message.code, &message.devices), 0);
+    for (const auto& message : treeQueue.TakeAll())
+        ASSERT_EQ(tree.OnDeviceMessage(message.code, &message.devices), 0);
     EXPECT_EQ(list.RecordCount(), 1000u);
     EXPECT_EQ(grid.RowCount(), 1000);
     for (int row = 0; row < grid.RowCount(); ++row) {
@@ -105,8 +112,10 @@ TEST(DeviceMessageQueue, CarriesDatabaseChangesToTheViews) {
     EXPECT_GE(wakes.load(), 2);
 
     db.RetainDevices({});
-    for (const auto& message : gridQueue.TakeAll()) list.OnDeviceMessage(message.code, &message.devices);
-    for (const auto& message : treeQueue.TakeAll()) tree.OnDeviceMessage(message.code, &message.devices);
+    for (const auto& message : gridQueue.TakeAll())
+        list.OnDeviceMessage(message.code, &message.devices);
+    for (const auto& message : treeQueue.TakeAll())
+        tree.OnDeviceMessage(message.code, &message.devices);
     EXPECT_EQ(list.RecordCount(), 0u);
     EXPECT_EQ(tree.AllDevicesNode()->ChildCount(), 0u);
     db.Detach(&gridObserver);

@@ -15,7 +15,8 @@ namespace {
 using test::ChildTexts;
 using Strings = std::vector<std::string>;
 
-DeviceCommonInfo Cam(const std::string& mac, const std::string& model, const std::string& camera = "Box") {
+DeviceCommonInfo Cam(const std::string& mac, const std::string& model, const std::string& camera = "Box")
+{
     DeviceCommonInfo d = test::Device(mac, model);
     d.CameraType = camera;
     d.HostName = "cam-" + mac;
@@ -24,9 +25,7 @@ DeviceCommonInfo Cam(const std::string& mac, const std::string& model, const std
 
 class DeviceTreeModelTest : public ::testing::Test {
 protected:
-    DeviceTreeModelTest() {
-        tree_.SetListener(&mirror_);
-    }
+    DeviceTreeModelTest() { tree_.SetListener(&mirror_); }
     void TearDown() override { mirror_.Check(); }
 
     void Added(const DeviceList& devices) { ASSERT_EQ(tree_.OnDevicesAdded(&devices), 0); }
@@ -40,7 +39,8 @@ protected:
     test::MirrorListener mirror_{tree_};
 };
 
-TEST_F(DeviceTreeModelTest, StartsWithThreeRoots) {
+TEST_F(DeviceTreeModelTest, StartsWithThreeRoots)
+{
     ASSERT_EQ(tree_.Roots().size(), 3u);
     EXPECT_EQ(All()->Text(), "All Devices");
     EXPECT_EQ(All()->Image(), 2);
@@ -53,7 +53,8 @@ TEST_F(DeviceTreeModelTest, StartsWithThreeRoots) {
     EXPECT_EQ(tree_.Selected(), nullptr);
 }
 
-TEST_F(DeviceTreeModelTest, ModelNodesCountTheirDevicesAndStaySorted) {
+TEST_F(DeviceTreeModelTest, ModelNodesCountTheirDevicesAndStaySorted)
+{
     Added({Cam("01", "CM-1", "Dome")});
     ASSERT_EQ(All()->ChildCount(), 1u);
     const DeviceTreeNode* cm1 = tree_.ModelNode("CM-1");
@@ -83,7 +84,8 @@ TEST_F(DeviceTreeModelTest, ModelNodesCountTheirDevicesAndStaySorted) {
     EXPECT_EQ(ChildTexts(cm1), (Strings{"cam-01", "cam-02", "cam-00"}));
 }
 
-TEST_F(DeviceTreeModelTest, OnvifDevicesCountOnlyWhenTheyHaveNoModelNode) {
+TEST_F(DeviceTreeModelTest, OnvifDevicesCountOnlyWhenTheyHaveNoModelNode)
+{
     struct Case {
         const char* name;
         std::string modelName;
@@ -117,7 +119,8 @@ TEST_F(DeviceTreeModelTest, OnvifDevicesCountOnlyWhenTheyHaveNoModelNode) {
     EXPECT_EQ(All()->Text(), "All Devices (0)");
 }
 
-TEST_F(DeviceTreeModelTest, AnOnvifDeviceWithAModelNameIsListedOnceUnderEach) {
+TEST_F(DeviceTreeModelTest, AnOnvifDeviceWithAModelNameIsListedOnceUnderEach)
+{
     DeviceCommonInfo d = Cam("0A", "CM-1");
     d.ONVIFSupport = 1;
     Added({d});
@@ -127,7 +130,8 @@ TEST_F(DeviceTreeModelTest, AnOnvifDeviceWithAModelNameIsListedOnceUnderEach) {
     EXPECT_EQ(All()->Text(), "All Devices (1)");
 }
 
-TEST_F(DeviceTreeModelTest, UpdatesRefreshCopiesAndFillInMissingEntries) {
+TEST_F(DeviceTreeModelTest, UpdatesRefreshCopiesAndFillInMissingEntries)
+{
     // Found by WS-Discovery first, then probed: the probe gives it a model name.
     DeviceCommonInfo found = test::OnvifDevice("10.0.0.9");
     Added({found});
@@ -177,7 +181,8 @@ TEST_F(DeviceTreeModelTest, UpdatesRefreshCopiesAndFillInMissingEntries) {
     EXPECT_EQ(Onvif()->Text(), "ONVIF (2)");
 }
 
-TEST_F(DeviceTreeModelTest, ADeviceThatLeavesTheRangeLeavesTheTree) {
+TEST_F(DeviceTreeModelTest, ADeviceThatLeavesTheRangeLeavesTheTree)
+{
     DeviceIPFilter range("192.168.0.1", "192.168.0.99");
     tree_.AddFilter(&range);
     DeviceCommonInfo inside = Cam("0A", "CM-1");
@@ -194,7 +199,8 @@ TEST_F(DeviceTreeModelTest, ADeviceThatLeavesTheRangeLeavesTheTree) {
     EXPECT_EQ(All()->Text(), "All Devices (0)");
 }
 
-TEST_F(DeviceTreeModelTest, RemovalsDropEntriesAndEmptyModelNodes) {
+TEST_F(DeviceTreeModelTest, RemovalsDropEntriesAndEmptyModelNodes)
+{
     DeviceCommonInfo a = Cam("0A", "CM-1");
     DeviceCommonInfo b = Cam("0B", "CM-1");
     DeviceCommonInfo c = Cam("0C", "CM-2");
@@ -221,7 +227,8 @@ TEST_F(DeviceTreeModelTest, RemovalsDropEntriesAndEmptyModelNodes) {
     EXPECT_EQ(tree_.OnDevicesUpdated(nullptr), -1);
 }
 
-TEST_F(DeviceTreeModelTest, FiltersKeepDevicesOutOfModelNodesAndOnvif) {
+TEST_F(DeviceTreeModelTest, FiltersKeepDevicesOutOfModelNodesAndOnvif)
+{
     DeviceIPFilter range("192.168.0.1", "192.168.0.99");
     tree_.AddFilter(&range);
     DeviceCommonInfo outside = Cam("0A", "CM-1");
@@ -236,7 +243,8 @@ TEST_F(DeviceTreeModelTest, FiltersKeepDevicesOutOfModelNodesAndOnvif) {
     EXPECT_EQ(All()->ChildCount(), 1u);
 }
 
-TEST_F(DeviceTreeModelTest, ClearingRebuildsUnderNewFilters) {
+TEST_F(DeviceTreeModelTest, ClearingRebuildsUnderNewFilters)
+{
     DeviceCommonInfo onvif = test::OnvifDevice("10.0.0.1");
     Added({Cam("0A", "CM-1"), onvif});
     EXPECT_EQ(All()->Text(), "All Devices (2)");
@@ -252,7 +260,8 @@ TEST_F(DeviceTreeModelTest, ClearingRebuildsUnderNewFilters) {
     EXPECT_EQ(All()->Text(), "All Devices (1)");
 }
 
-TEST_F(DeviceTreeModelTest, SelectionTellsTheFrameWhatToShow) {
+TEST_F(DeviceTreeModelTest, SelectionTellsTheFrameWhatToShow)
+{
     DeviceCommonInfo a = Cam("0A", "CM-1");
     DeviceCommonInfo b = Cam("0B", "CM-2");
     Added({a, b, test::OnvifDevice("10.0.0.1")});
@@ -278,7 +287,8 @@ TEST_F(DeviceTreeModelTest, SelectionTellsTheFrameWhatToShow) {
     EXPECT_EQ(tree_.Selected(), tree_.ModelNode("CM-2"));
 }
 
-TEST_F(DeviceTreeModelTest, GroupsAreMadeRenamedFilledAndDeleted) {
+TEST_F(DeviceTreeModelTest, GroupsAreMadeRenamedFilledAndDeleted)
+{
     DeviceCommonInfo a = Cam("0A", "CM-1");
     DeviceCommonInfo b = Cam("0B", "CM-1");
     Added({a, b});
@@ -331,7 +341,8 @@ TEST_F(DeviceTreeModelTest, GroupsAreMadeRenamedFilledAndDeleted) {
     EXPECT_EQ(tree_.ModelNode("CM-1")->Text(), "CM-1 (1)");
 }
 
-TEST_F(DeviceTreeModelTest, CommandsReachTheEntriesOfTheNode) {
+TEST_F(DeviceTreeModelTest, CommandsReachTheEntriesOfTheNode)
+{
     DeviceCommonInfo a = Cam("0A", "CM-1");
     Added({a, Cam("0B", "CM-1"), test::OnvifDevice("10.0.0.1")});
     const DeviceTreeNode* group = tree_.AddGroup();
@@ -347,7 +358,8 @@ TEST_F(DeviceTreeModelTest, CommandsReachTheEntriesOfTheNode) {
     EXPECT_EQ(tree_.MaintenanceRouteOf(Onvif()), Route::None);
 }
 
-TEST_F(DeviceTreeModelTest, FindEntriesTakesTheFirstOfEachKind) {
+TEST_F(DeviceTreeModelTest, FindEntriesTakesTheFirstOfEachKind)
+{
     DeviceCommonInfo d = Cam("0A", "B-model");
     d.ONVIFSupport = 1;
     DeviceCommonInfo sameInOtherModel = d;
@@ -368,13 +380,15 @@ TEST_F(DeviceTreeModelTest, FindEntriesTakesTheFirstOfEachKind) {
 
 // Random adds, updates, removals and group changes; after each, the tree's
 // running counts, labels, order and lookups must agree with a plain walk.
-TEST_F(DeviceTreeModelTest, RandomSequencesKeepLabelsCountsAndOrderRight) {
+TEST_F(DeviceTreeModelTest, RandomSequencesKeepLabelsCountsAndOrderRight)
+{
     std::mt19937 rng(2024);
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     auto randomDevice = [&] {
         const int id = pick(40);
         DeviceCommonInfo d;
-        if (id % 5 != 0) d.SetMAC("AA:" + std::to_string(id));
+        if (id % 5 != 0)
+            d.SetMAC("AA:" + std::to_string(id));
         d.Addresses[DeviceCommonInfo::IP] = "10.0.0." + std::to_string(id);
         d.ActiveIPIndex = 0;
         const char* models[] = {"", "CM-1", "cm-1", "Box 2", "Z", "Unknown ONVIF Device"};
@@ -398,9 +412,11 @@ TEST_F(DeviceTreeModelTest, RandomSequencesKeepLabelsCountsAndOrderRight) {
         } else if (tree_.Groups().empty() || pick(3) == 0) {
             tree_.DropDevices(list, tree_.AddGroup());
         } else {
-            tree_.DropDevices(list, tree_.Groups()[static_cast<std::size_t>(pick(static_cast<int>(tree_.Groups().size())))]);
+            tree_.DropDevices(list,
+                              tree_.Groups()[static_cast<std::size_t>(pick(static_cast<int>(tree_.Groups().size())))]);
         }
-        if (action >= 7) continue;  // labels are settled after adds and updates
+        if (action >= 7)
+            continue;  // labels are settled after adds and updates
 
         // "All Devices": entries of the model nodes plus unknown ONVIF devices.
         std::size_t expected = 0;
@@ -419,11 +435,12 @@ TEST_F(DeviceTreeModelTest, RandomSequencesKeepLabelsCountsAndOrderRight) {
         }
         for (std::size_t i = 0; i < Onvif()->ChildCount(); ++i) {
             const DeviceCommonInfo& r = *Onvif()->Child(i)->Record();
-            if (!r.IsKnownFamily() && r.ModelName == "Unknown ONVIF Device") ++expected;
+            if (!r.IsKnownFamily() && r.ModelName == "Unknown ONVIF Device")
+                ++expected;
         }
         ASSERT_EQ(All()->Text(), "All Devices (" + std::to_string(expected) + ")") << "step " << step;
         EXPECT_EQ(Onvif()->Text(), Onvif()->ChildCount() ? "ONVIF (" + std::to_string(Onvif()->ChildCount()) + ")"
-                                                          : std::string("ONVIF"));
+                                                         : std::string("ONVIF"));
 
         // Lookups agree with a walk in tree order.
         const DeviceCommonInfo probe = randomDevice();
@@ -431,17 +448,20 @@ TEST_F(DeviceTreeModelTest, RandomSequencesKeepLabelsCountsAndOrderRight) {
         for (const std::string& name : tree_.ModelNames()) {
             const DeviceTreeNode* node = tree_.ModelNode(name);
             for (std::size_t i = 0; i < node->ChildCount() && firstModel == nullptr; ++i) {
-                if (node->Child(i)->Record()->Matches(probe, true)) firstModel = node->Child(i);
+                if (node->Child(i)->Record()->Matches(probe, true))
+                    firstModel = node->Child(i);
             }
         }
         const DeviceTreeNode* firstOnvif = nullptr;
         for (std::size_t i = 0; i < Onvif()->ChildCount() && firstOnvif == nullptr; ++i) {
-            if (Onvif()->Child(i)->Record()->Matches(probe, true)) firstOnvif = Onvif()->Child(i);
+            if (Onvif()->Child(i)->Record()->Matches(probe, true))
+                firstOnvif = Onvif()->Child(i);
         }
         std::vector<const DeviceTreeNode*> inGroups;
         for (const DeviceTreeNode* group : tree_.Groups()) {
             for (std::size_t i = 0; i < group->ChildCount(); ++i) {
-                if (group->Child(i)->Record()->Matches(probe, true)) inGroups.push_back(group->Child(i));
+                if (group->Child(i)->Record()->Matches(probe, true))
+                    inGroups.push_back(group->Child(i));
             }
         }
         const auto entries = tree_.FindEntries(probe);

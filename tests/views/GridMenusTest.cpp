@@ -13,7 +13,8 @@ namespace {
 using namespace cmd;
 
 DeviceCommonInfo Dev(const std::string& model, const std::string& type, DeviceStatus status,
-                     const std::string& customer = "") {
+                     const std::string& customer = "")
+{
     DeviceCommonInfo d = test::Device("AA:" + model + type, model, type, status);
     d.Customer = customer;
     return d;
@@ -24,7 +25,8 @@ constexpr auto Login = DeviceStatus::NeedLogin;
 constexpr auto Failed = DeviceStatus::ConnectionFailed;
 constexpr auto Unchecked = DeviceStatus::NotChecked;
 
-TEST(GridOperationsMenu, FullMenuHasItsItemsInOrder) {
+TEST(GridOperationsMenu, FullMenuHasItsItemsInOrder)
+{
     const Menu menu = FullGridOperationsMenu();
     EXPECT_EQ(menu.title, "Operations");
     EXPECT_EQ(menu.firstImageCommand, 32772);
@@ -42,8 +44,8 @@ TEST(GridOperationsMenu, FullMenuHasItsItemsInOrder) {
     EXPECT_EQ(menu.items[5].text, "Log In");
     EXPECT_EQ(menu.items[6].text, "Open Web Page");
     EXPECT_EQ(menu.items[7].text, "Emergency Firmware Upgrade");
-    EXPECT_EQ(menu.CommandIds(), (std::vector<int>{32772, 32773, 32774, 32784, 32814, 32788, 32775, 32776,
-                                                   32777, 32778}));
+    EXPECT_EQ(menu.CommandIds(),
+              (std::vector<int>{32772, 32773, 32774, 32784, 32814, 32788, 32775, 32776, 32777, 32778}));
 }
 
 struct MenuCase {
@@ -52,7 +54,8 @@ struct MenuCase {
     std::vector<int> offered;
 };
 
-TEST(GridOperationsMenu, OffersWhatTheSelectionAllows) {
+TEST(GridOperationsMenu, OffersWhatTheSelectionAllows)
+{
     const std::vector<int> maintenance = {kRestart, kReset, kFactoryDefault};
     auto with = [&](std::vector<int> before, std::vector<int> after) {
         before.insert(before.end(), maintenance.begin(), maintenance.end());
@@ -61,43 +64,54 @@ TEST(GridOperationsMenu, OffersWhatTheSelectionAllows) {
     };
     const MenuCase cases[] = {
         // One device.
-        {"connected VekModel: everything", {Dev("V1", "VekModel", Ok)},
+        {"connected VekModel: everything",
+         {Dev("V1", "VekModel", Ok)},
          with({kRemoteSetup, kQuickView, kAssignIP}, {kUpgradeFirmware, kLogIn, kOpenWebPage, kEmergencyUpgrade})},
-        {"connected TorModel: no emergency upgrade", {Dev("T1", "TorModel", Ok)},
+        {"connected TorModel: no emergency upgrade",
+         {Dev("T1", "TorModel", Ok)},
          with({kRemoteSetup, kQuickView, kAssignIP}, {kUpgradeFirmware, kLogIn, kOpenWebPage})},
-        {"not checked TorModel", {Dev("T1", "TorModel", Unchecked)},
+        {"not checked TorModel",
+         {Dev("T1", "TorModel", Unchecked)},
          with({kRemoteSetup, kQuickView, kAssignIP}, {kUpgradeFirmware, kLogIn, kOpenWebPage})},
-        {"need login keeps the web page", {Dev("V1", "VekModel", Login)},
+        {"need login keeps the web page",
+         {Dev("V1", "VekModel", Login)},
          with({kAssignIP}, {kLogIn, kOpenWebPage, kEmergencyUpgrade})},
         {"connection failed", {Dev("V1", "VekModel", Failed)}, with({kAssignIP}, {kLogIn, kEmergencyUpgrade})},
         {"unknown device", {Dev("Unknown Device", "", Ok)}, with({kAssignIP}, {kLogIn})},
-        {"other make (no family)", {Dev("ACME-1", "", Ok)},
+        {"other make (no family)",
+         {Dev("ACME-1", "", Ok)},
          with({kRemoteSetup, kQuickView, kAssignIP}, {kLogIn, kOpenWebPage})},
-        {"family tag prefix is no family", {Dev("X", "VekModelX", Ok)},
+        {"family tag prefix is no family",
+         {Dev("X", "VekModelX", Ok)},
          with({kRemoteSetup, kQuickView, kAssignIP}, {kLogIn, kOpenWebPage})},
-        {"VekModel2 is no VekModel", {Dev("X", "VekModel2", Ok)},
+        {"VekModel2 is no VekModel",
+         {Dev("X", "VekModel2", Ok)},
          with({kRemoteSetup, kQuickView, kAssignIP}, {kUpgradeFirmware, kLogIn, kOpenWebPage})},
-        {"VekNModel", {Dev("N1", "VekNModel", Ok)},
+        {"VekNModel",
+         {Dev("N1", "VekNModel", Ok)},
          with({kRemoteSetup, kQuickView, kAssignIP}, {kUpgradeFirmware, kLogIn, kOpenWebPage})},
-        {"VekNModel of VANTORIQ", {Dev("N1", "VekNModel", Ok, "VANTORIQ")},
-         with({kAssignIP}, {kLogIn, kOpenWebPage})},
-        {"VekNModel of vantoriq (case counts)", {Dev("N1", "VekNModel", Ok, "vantoriq")},
+        {"VekNModel of VANTORIQ", {Dev("N1", "VekNModel", Ok, "VANTORIQ")}, with({kAssignIP}, {kLogIn, kOpenWebPage})},
+        {"VekNModel of vantoriq (case counts)",
+         {Dev("N1", "VekNModel", Ok, "vantoriq")},
          with({kRemoteSetup, kQuickView, kAssignIP}, {kUpgradeFirmware, kLogIn, kOpenWebPage})},
         // Several devices.
-        {"two of one model", {Dev("T1", "TorModel", Ok), Dev("T1", "TorModel", Ok)},
+        {"two of one model",
+         {Dev("T1", "TorModel", Ok), Dev("T1", "TorModel", Ok)},
          with({kRemoteSetup, kAssignIP}, {kUpgradeFirmware, kLogIn})},
-        {"two models of one type", {Dev("T1", "TorModel", Ok), Dev("T2", "TorModel", Ok)},
-         with({kAssignIP}, {kLogIn})},
+        {"two models of one type", {Dev("T1", "TorModel", Ok), Dev("T2", "TorModel", Ok)}, with({kAssignIP}, {kLogIn})},
         {"two types", {Dev("T1", "TorModel", Ok), Dev("T1", "LunModel", Ok)}, with({kAssignIP}, {kLogIn})},
-        {"all need login", {Dev("T1", "TorModel", Login), Dev("T1", "TorModel", Login)},
-         with({kAssignIP}, {kLogIn})},
-        {"one of them reachable", {Dev("T1", "TorModel", Failed), Dev("T1", "TorModel", Unchecked)},
+        {"all need login", {Dev("T1", "TorModel", Login), Dev("T1", "TorModel", Login)}, with({kAssignIP}, {kLogIn})},
+        {"one of them reachable",
+         {Dev("T1", "TorModel", Failed), Dev("T1", "TorModel", Unchecked)},
          with({kRemoteSetup, kAssignIP}, {kUpgradeFirmware, kLogIn})},
-        {"VekNModel of two models", {Dev("N1", "VekNModel", Ok), Dev("N2", "VekNModel", Ok)},
+        {"VekNModel of two models",
+         {Dev("N1", "VekNModel", Ok), Dev("N2", "VekNModel", Ok)},
          with({kAssignIP}, {kUpgradeFirmware, kLogIn})},
-        {"VekNModel of VANTORIQ", {Dev("N1", "VekNModel", Ok, "VANTORIQ"), Dev("N2", "VekNModel", Ok)},
+        {"VekNModel of VANTORIQ",
+         {Dev("N1", "VekNModel", Ok, "VANTORIQ"), Dev("N2", "VekNModel", Ok)},
          with({kAssignIP}, {kLogIn})},
-        {"VekModel: no emergency upgrade for several", {Dev("V1", "VekModel", Ok), Dev("V1", "VekModel", Ok)},
+        {"VekModel: no emergency upgrade for several",
+         {Dev("V1", "VekModel", Ok), Dev("V1", "VekModel", Ok)},
          with({kRemoteSetup, kAssignIP}, {kUpgradeFirmware, kLogIn})},
         {"no model type at all", {Dev("X", "", Ok), Dev("X", "", Ok)}, with({kAssignIP}, {kLogIn})},
     };
@@ -107,12 +121,16 @@ TEST(GridOperationsMenu, OffersWhatTheSelectionAllows) {
         EXPECT_EQ(menu->CommandIds(), c.offered) << c.name;
         // The maintenance submenu stays in its place whatever goes.
         bool hasSubmenu = false;
-        for (const auto& item : menu->items) hasSubmenu |= item.kind == MenuItem::Kind::Submenu;
+        for (const auto& item : menu->items)
+            hasSubmenu |= item.kind == MenuItem::Kind::Submenu;
         EXPECT_TRUE(hasSubmenu) << c.name;
     }
 }
 
-TEST(GridOperationsMenu, NoSelectionNoMenu) { EXPECT_FALSE(BuildGridOperationsMenu({}).has_value()); }
+TEST(GridOperationsMenu, NoSelectionNoMenu)
+{
+    EXPECT_FALSE(BuildGridOperationsMenu({}).has_value());
+}
 
 }  // namespace
 }  // namespace orvane

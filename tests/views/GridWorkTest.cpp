@@ -27,17 +27,18 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // Every text sorted by its key, as the grid compares them.
-Strings SortedBy(Strings texts, std::string (*key)(std::string_view)) {
-    std::stable_sort(texts.begin(), texts.end(), [key](const std::string& a, const std::string& b) {
-        return key(a) < key(b);
-    });
+Strings SortedBy(Strings texts, std::string (*key)(std::string_view))
+{
+    std::stable_sort(texts.begin(), texts.end(),
+                     [key](const std::string& a, const std::string& b) { return key(a) < key(b); });
     return texts;
 }
 
-TEST(SortKeys, OrderValuesNotTexts) {
-    EXPECT_EQ(SortedBy({"10.0.0.19", "10.0.0.2", "9.255.255.255", "", "10.0.1.1", "bogus", "192.168.0.100"},
-                       &AddressSortKey),
-              (Strings{"9.255.255.255", "10.0.0.2", "10.0.0.19", "10.0.1.1", "192.168.0.100", "", "bogus"}));
+TEST(SortKeys, OrderValuesNotTexts)
+{
+    EXPECT_EQ(
+        SortedBy({"10.0.0.19", "10.0.0.2", "9.255.255.255", "", "10.0.1.1", "bogus", "192.168.0.100"}, &AddressSortKey),
+        (Strings{"9.255.255.255", "10.0.0.2", "10.0.0.19", "10.0.1.1", "192.168.0.100", "", "bogus"}));
     EXPECT_EQ(SortedBy({"02:a7:f1:00:00:10", "02-A7-F1-00-00-09", "02:A7:F1:00:01:00", "00:00:00:00:00:FF"},
                        &HardwareAddressSortKey),
               (Strings{"00:00:00:00:00:FF", "02-A7-F1-00-00-09", "02:a7:f1:00:00:10", "02:A7:F1:00:01:00"}));
@@ -48,7 +49,8 @@ TEST(SortKeys, OrderValuesNotTexts) {
     EXPECT_LT(NumberSortKey(8080), NumberSortKey(18080));
 }
 
-DeviceCommonInfo At(int n, const std::string& ip, const std::string& version = "1.0") {
+DeviceCommonInfo At(int n, const std::string& ip, const std::string& version = "1.0")
+{
     DeviceCommonInfo d = test::Device("02:A7:F1:00:00:" + std::string(n < 10 ? "0" : "") + std::to_string(n));
     d.HostName = "cam-" + std::to_string(n);
     d.Addresses[DeviceCommonInfo::IP] = ip;
@@ -58,7 +60,8 @@ DeviceCommonInfo At(int n, const std::string& ip, const std::string& version = "
 
 class GridWorkTest : public ::testing::Test {
 protected:
-    Strings Column(int column) const {
+    Strings Column(int column) const
+    {
         Strings texts;
         for (int row = 0; row < grid_.RowCount(); ++row) {
             const ReportDeviceRecord* record = grid_.RecordOfRow(row);
@@ -74,7 +77,8 @@ protected:
     DeviceListModel model_{grid_, nullptr};
 };
 
-TEST_F(GridWorkTest, AddressSortIsNumericAndSurvivesRefillsAndUpdates) {
+TEST_F(GridWorkTest, AddressSortIsNumericAndSurvivesRefillsAndUpdates)
+{
     grid_.SetSortColumn(column::kIP);
     Add({At(1, "10.0.0.19", "3.4.19"), At(2, "10.0.0.2", "3.4.2"), At(3, "10.0.0.100", "3.10.0")});
     EXPECT_EQ(Column(column::kIP), (Strings{"10.0.0.2", "10.0.0.19", "10.0.0.100"}));
@@ -92,23 +96,27 @@ TEST_F(GridWorkTest, AddressSortIsNumericAndSurvivesRefillsAndUpdates) {
     EXPECT_EQ(Column(column::kVersion), (Strings{"3.10.0", "3.4.19", "3.4.2"}));
 }
 
-TEST_F(GridWorkTest, ManyRowsAtOnceAreSortedLikeOneByOne) {
+TEST_F(GridWorkTest, ManyRowsAtOnceAreSortedLikeOneByOne)
+{
     grid_.SetSortColumn(column::kIP);
     DeviceList devices;
-    for (int n = 300; n > 0; --n) devices.push_back(At(n, "10.0." + std::to_string(n / 256) + "." + std::to_string(n % 256)));
-    Add(devices);  // one batch: sorted at once
+    for (int n = 300; n > 0; --n)
+        devices.push_back(At(n, "10.0." + std::to_string(n / 256) + "." + std::to_string(n % 256)));
+    Add(devices);                 // one batch: sorted at once
     Add({At(400, "10.0.0.77")});  // one more: placed by search
     const Strings ips = Column(column::kIP);
     ASSERT_EQ(ips.size(), 301u);
-    EXPECT_TRUE(std::is_sorted(ips.begin(), ips.end(),
-                               [](const std::string& a, const std::string& b) { return AddressSortKey(a) < AddressSortKey(b); }));
+    EXPECT_TRUE(std::is_sorted(ips.begin(), ips.end(), [](const std::string& a, const std::string& b) {
+        return AddressSortKey(a) < AddressSortKey(b);
+    }));
     EXPECT_EQ(ips[76], "10.0.0.77");
     EXPECT_EQ(ips[77], "10.0.0.77");
 }
 
 // 1,000 devices, each field searchable: the box narrows the grid to the devices
 // that hold the text, and widening or clearing it brings the others back.
-TEST_F(GridWorkTest, SearchBoxNarrowsByEveryField) {
+TEST_F(GridWorkTest, SearchBoxNarrowsByEveryField)
+{
     DeviceList devices;
     for (int n = 0; n < 1000; ++n) {
         char mac[32];
@@ -127,7 +135,7 @@ TEST_F(GridWorkTest, SearchBoxNarrowsByEveryField) {
         std::size_t rows;
         const char* firstHost;  // the one row's host when rows is 1
     } cases[] = {
-        {"10.1.3.250", 1, "Lobby-999"},       // wired address
+        {"10.1.3.250", 1, "Lobby-999"},         // wired address
         {"02:a7:f1:00:01:0a", 1, "Lobby-266"},  // MAC, any case
         {"02a7f100010a", 1, "Lobby-266"},       // MAC without separators
         {"lobby-999", 1, "Lobby-999"},          // name
@@ -178,7 +186,8 @@ TEST_F(GridWorkTest, SearchBoxNarrowsByEveryField) {
     EXPECT_EQ(grid_.RowCount(), 2);
 }
 
-TEST_F(GridWorkTest, CountsFollowStatusesAndRemovals) {
+TEST_F(GridWorkTest, CountsFollowStatusesAndRemovals)
+{
     DeviceCommonInfo a = At(1, "10.0.0.1");
     DeviceCommonInfo b = At(2, "10.0.0.2");
     DeviceCommonInfo c = At(3, "10.0.0.3");
@@ -197,13 +206,15 @@ TEST_F(GridWorkTest, CountsFollowStatusesAndRemovals) {
     EXPECT_EQ(counts.devices, 2u);
     EXPECT_EQ(counts.byStatus[status_image::kConnected], 0u);
     EXPECT_EQ(counts.byStatus[status_image::kNeedLogin], 1u);
-    EXPECT_EQ(GridCountsText(counts), "Connected 0 \u00B7 Need Login 1 \u00B7 Connection Failed 0 \u00B7 Not Checked 1");
+    EXPECT_EQ(GridCountsText(counts),
+              "Connected 0 \u00B7 Need Login 1 \u00B7 Connection Failed 0 \u00B7 Not Checked 1");
     model_.SetSearchText("cam-3");
     EXPECT_EQ(GridCountsText(model_.Counts()),
               "Connected 0 \u00B7 Need Login 1 \u00B7 Connection Failed 0 \u00B7 Not Checked 1 \u00B7 showing 1 of 2");
 }
 
-TEST(StatusSummary, SearchStateTexts) {
+TEST(StatusSummary, SearchStateTexts)
+{
     EXPECT_EQ(SearchStateText(false, false, 0), "Ready");
     EXPECT_EQ(SearchStateText(true, true, 0), "Searching\u2026");
     EXPECT_EQ(SearchStateText(true, true, 1), "Searching\u2026 1 device found");
@@ -213,7 +224,8 @@ TEST(StatusSummary, SearchStateTexts) {
 // Two devices that answer on one address (two cameras fresh from the box at the
 // factory address): both are marked, each naming the other, and the status bar
 // counts the address once. The mark goes when one of them moves.
-TEST_F(GridWorkTest, TwoDevicesOnOneAddressAreMarkedAsAConflict) {
+TEST_F(GridWorkTest, TwoDevicesOnOneAddressAreMarkedAsAConflict)
+{
     DeviceCommonInfo first = At(1, "192.168.1.100");
     DeviceCommonInfo second = At(2, "192.168.1.100");
     DeviceCommonInfo third = At(3, "192.168.1.101");
@@ -223,8 +235,10 @@ TEST_F(GridWorkTest, TwoDevicesOnOneAddressAreMarkedAsAConflict) {
     ASSERT_TRUE(one->HasConflict());
     ASSERT_TRUE(two->HasConflict());
     EXPECT_FALSE(RecordOf(third)->HasConflict());
-    EXPECT_EQ(one->Tooltip(column::kBlank), "Address conflict: 192.168.1.100 is also answered by 02:A7:F1:00:00:02 (cam-2)");
-    EXPECT_EQ(two->Tooltip(column::kBlank), "Address conflict: 192.168.1.100 is also answered by 02:A7:F1:00:00:01 (cam-1)");
+    EXPECT_EQ(one->Tooltip(column::kBlank),
+              "Address conflict: 192.168.1.100 is also answered by 02:A7:F1:00:00:02 (cam-2)");
+    EXPECT_EQ(two->Tooltip(column::kBlank),
+              "Address conflict: 192.168.1.100 is also answered by 02:A7:F1:00:00:01 (cam-1)");
     EXPECT_EQ(model_.Counts().conflictAddresses, 1u);
     EXPECT_EQ(model_.Counts().conflictDevices, 2u);
     EXPECT_EQ(ConflictsText(model_.Counts()), "1 address conflict");
@@ -249,7 +263,8 @@ TEST_F(GridWorkTest, TwoDevicesOnOneAddressAreMarkedAsAConflict) {
     EXPECT_EQ(model_.Counts().conflictAddresses, 0u);
 }
 
-TEST(StatusReason, TooltipsSayWhy) {
+TEST(StatusReason, TooltipsSayWhy)
+{
     DeviceCommonInfo device = test::Device("02:A7:F1:00:00:01", "VKC-1300", "VekModel", DeviceStatus::NeedLogin);
     device.Reason = {"HTTP POST /system/network.php at 10.0.0.1:80", "login refused (HTTP 401)", "admin", 0};
     struct Case {
@@ -259,19 +274,24 @@ TEST(StatusReason, TooltipsSayWhy) {
         Strings lines;  // after the status text
     };
     const Case cases[] = {
-        {"refused login", DeviceStatus::NeedLogin,
+        {"refused login",
+         DeviceStatus::NeedLogin,
          {"HTTP POST /system/network.php at 10.0.0.1:80", "login refused (HTTP 401)", "admin", 1},
          {"Asked: HTTP POST /system/network.php at 10.0.0.1:80", "Answer: login refused (HTTP 401)", "User name: admin",
           "Last answer: " + FormatLocalTime(1)}},
-        {"time-out", DeviceStatus::ConnectionFailed,
+        {"time-out",
+         DeviceStatus::ConnectionFailed,
          {"HTTP POST /system/network.php at 10.0.0.1:80", "timed out", "admin", 0},
          {"Asked: HTTP POST /system/network.php at 10.0.0.1:80", "Answer: timed out", "User name: admin",
           "Last answer: none yet"}},
-        {"TLS failure", DeviceStatus::ConnectionFailed,
-         {"HTTPS POST /system/network.php at 10.0.0.1:443", "TLS failure (handshake or certificate)", "admin", 1700000000},
+        {"TLS failure",
+         DeviceStatus::ConnectionFailed,
+         {"HTTPS POST /system/network.php at 10.0.0.1:443", "TLS failure (handshake or certificate)", "admin",
+          1700000000},
          {"Asked: HTTPS POST /system/network.php at 10.0.0.1:443", "Answer: TLS failure (handshake or certificate)",
           "User name: admin", "Last answer: " + FormatLocalTime(1700000000)}},
-        {"HTTP status", DeviceStatus::ConnectionFailed,
+        {"HTTP status",
+         DeviceStatus::ConnectionFailed,
          {"HTTP GET /admin/network.html at 10.0.0.1:80", "HTTP 500", "admin", 1700000000},
          {"Asked: HTTP GET /admin/network.html at 10.0.0.1:80", "Answer: HTTP 500", "User name: admin",
           "Last answer: " + FormatLocalTime(1700000000)}},
@@ -282,7 +302,8 @@ TEST(StatusReason, TooltipsSayWhy) {
         device.Reason = c.reason;
         ReportDeviceRecord record(device, "");
         std::string expected(StatusText(c.status));
-        for (const std::string& line : c.lines) expected += "\n" + line;
+        for (const std::string& line : c.lines)
+            expected += "\n" + line;
         EXPECT_EQ(record.Tooltip(column::kStatus), expected);
     }
 
@@ -296,7 +317,8 @@ TEST(StatusReason, TooltipsSayWhy) {
     EXPECT_EQ(FormatLocalTime(0), "");
 }
 
-TEST(ReportDeviceRecord, OptionalColumnsAreBlankUntilKnown) {
+TEST(ReportDeviceRecord, OptionalColumnsAreBlankUntilKnown)
+{
     DeviceCommonInfo d = test::Device("02:A7:F1:00:00:01");
     d.HTTPSupport = 0;
     d.HTTPPort = 80;
@@ -319,7 +341,8 @@ TEST(ReportDeviceRecord, OptionalColumnsAreBlankUntilKnown) {
     EXPECT_EQ(full.Text(column::kLastSeen), FormatLocalTime(1700000000));
 }
 
-TEST(GridCopy, AddressesMacsOrRows) {
+TEST(GridCopy, AddressesMacsOrRows)
+{
     DeviceCommonInfo a = At(1, "10.0.0.1", "3.4");
     DeviceCommonInfo b = At(2, "10.0.0.2", "3.5");
     b.CheckStatus = DeviceStatus::NeedLogin;
@@ -327,12 +350,14 @@ TEST(GridCopy, AddressesMacsOrRows) {
     ReportDeviceRecord rb(b, "");
     EXPECT_EQ(CopyText({&ra}, CopyWhat::Address, {}), "10.0.0.1");
     EXPECT_EQ(CopyText({&ra, &rb}, CopyWhat::MAC, {}), "02:A7:F1:00:00:01\n02:A7:F1:00:00:02");
-    EXPECT_EQ(CopyText({&rb, &ra}, CopyWhat::Row, {column::kBlank, column::kStatus, column::kName, column::kIP, column::kVersion}),
+    EXPECT_EQ(CopyText({&rb, &ra}, CopyWhat::Row,
+                       {column::kBlank, column::kStatus, column::kName, column::kIP, column::kVersion}),
               "Need Login\tcam-2\t10.0.0.2\t3.5\nConnected\tcam-1\t10.0.0.1\t3.4");
     EXPECT_EQ(CopyText({}, CopyWhat::Row, {column::kIP}), "");
 }
 
-TEST(SavedWork, RoundTripsAndRefusesOtherFiles) {
+TEST(SavedWork, RoundTripsAndRefusesOtherFiles)
+{
     SavedWork work;
     DeviceCommonInfo device = test::Device("02:A7:F1:00:00:01");
     device.HostName = "Lobby & \"Stairs\"";
@@ -360,7 +385,8 @@ TEST(SavedWork, RoundTripsAndRefusesOtherFiles) {
     EXPECT_EQ(read->groups[0].devices[0].HostName, "Lobby & \"Stairs\"");
     EXPECT_TRUE(read->groups[1].devices.empty());
 
-    for (const char* bad : {"", "not xml", "<Groups/>", "<Workspace"}) EXPECT_FALSE(ReadSavedWork(bad)) << bad;
+    for (const char* bad : {"", "not xml", "<Groups/>", "<Workspace"})
+        EXPECT_FALSE(ReadSavedWork(bad)) << bad;
     // Values out of range fall back rather than reach the widgets.
     const std::optional<SavedWork> odd = ReadSavedWork(
         "<Workspace><Sort Column=\"99\"/><Column Index=\"40\" Width=\"10\"/><Column Index=\"2\" Width=\"-5\"/></Workspace>");
@@ -369,7 +395,8 @@ TEST(SavedWork, RoundTripsAndRefusesOtherFiles) {
     EXPECT_TRUE(odd->columns.empty());
 }
 
-TEST(GroupImport, AnExportedFileComesBackAsItsGroups) {
+TEST(GroupImport, AnExportedFileComesBackAsItsGroups)
+{
     DeviceTreeModel tree;
     DeviceCommonInfo maker = test::Device("02:A7:F1:00:00:01", "VKC-1300");
     maker.Addresses = {"10.0.0.1", "10.9.0.1", "169.254.0.1"};
@@ -396,11 +423,13 @@ TEST(GroupImport, AnExportedFileComesBackAsItsGroups) {
 
     // Imported into another tree, the groups hold the same devices.
     DeviceTreeModel other;
-    for (const SavedGroup& saved : *groups) other.AddGroupWith(saved.name, saved.devices);
+    for (const SavedGroup& saved : *groups)
+        other.AddGroupWith(saved.name, saved.devices);
     EXPECT_EQ(BuildGroupExport(other, other.GroupRoot()), file);
     EXPECT_EQ(group->ChildCount(), 2u);
 
-    for (const char* bad : {"", "garbage", "<Workspace/>", "<Groups><Group"}) EXPECT_FALSE(ReadGroupExport(bad)) << bad;
+    for (const char* bad : {"", "garbage", "<Workspace/>", "<Groups><Group"})
+        EXPECT_FALSE(ReadGroupExport(bad)) << bad;
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 const std::string kBom = "\xEF\xBB\xBF";
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>";
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadFile(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -28,19 +29,21 @@ std::string ReadFile(const fs::path& path) {
 // A fresh folder per test, removed afterwards.
 class ScratchFolder {
 public:
-    ScratchFolder() {
-        path_ = fs::temp_directory_path() /
-                ("orvane-export-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ScratchFolder()
+    {
+        path_ = fs::temp_directory_path() / ("orvane-export-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
-    ~ScratchFolder() {
+    ~ScratchFolder()
+    {
         std::error_code ignored;
         fs::remove_all(path_, ignored);
     }
     const fs::path& path() const { return path_; }
-    std::size_t EntryCount() const {
+    std::size_t EntryCount() const
+    {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(path_), fs::directory_iterator()));
     }
 
@@ -51,7 +54,8 @@ private:
 // Two groups with devices that exercise every field of the file.
 class GroupExportTest : public ::testing::Test {
 protected:
-    GroupExportTest() {
+    GroupExportTest()
+    {
         DeviceCommonInfo full;
         full.SetMAC("0a:1b:2c:3d:4e:5f");
         full.ModelName = "VX-200 \"Pro\"";
@@ -88,13 +92,15 @@ protected:
     const DeviceTreeNode* second_ = nullptr;
 };
 
-TEST_F(GroupExportTest, AllGroupsMatchTheGoldenFile) {
+TEST_F(GroupExportTest, AllGroupsMatchTheGoldenFile)
+{
     const std::string golden = ReadFile(fs::path(ORVANE_SOURCE_DIR) / "tests/views/golden/groups_export.xml");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(BuildGroupExport(tree_, tree_.GroupRoot()), golden);
 }
 
-TEST_F(GroupExportTest, OneGroupOnlyOrNothing) {
+TEST_F(GroupExportTest, OneGroupOnlyOrNothing)
+{
     const std::string all = BuildGroupExport(tree_, tree_.GroupRoot());
     EXPECT_EQ(BuildGroupExport(tree_, second_),
               kBom + kDeclaration + "\n<Groups>\n  <Group Name=\"\">\n  </Group>\n</Groups>\n");
@@ -106,7 +112,8 @@ TEST_F(GroupExportTest, OneGroupOnlyOrNothing) {
     }
 }
 
-TEST(GroupExport, TextsXmlCannotHoldBecomeQuestionMarks) {
+TEST(GroupExport, TextsXmlCannotHoldBecomeQuestionMarks)
+{
     // A device names itself; whatever it sends, the file must stay readable.
     DeviceTreeModel tree;
     DeviceCommonInfo device = test::Device("00:11:22:33:44:55", "VX\x07");
@@ -123,18 +130,23 @@ TEST(GroupExport, TextsXmlCannotHoldBecomeQuestionMarks) {
     EXPECT_STREQ(document.select_node("//HostName").node().child_value(), "evil???");
 }
 
-TEST(GroupExport, OneEmptyNewGroup) {
+TEST(GroupExport, OneEmptyNewGroup)
+{
     DeviceTreeModel tree;
     tree.AddGroup();
-    EXPECT_EQ(BuildGroupExport(tree, tree.GroupRoot()),
-              "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<Groups>\n  <Group Name=\"New Group\">\n  </Group>\n"
-              "</Groups>\n");
+    EXPECT_EQ(
+        BuildGroupExport(tree, tree.GroupRoot()),
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<Groups>\n  <Group Name=\"New Group\">\n  </Group>\n"
+        "</Groups>\n");
 }
 
-TEST_F(GroupExportTest, WritesTheFileAndReplacesAnOldOne) {
+TEST_F(GroupExportTest, WritesTheFileAndReplacesAnOldOne)
+{
     ScratchFolder folder;
     const fs::path path = folder.path() / "Default.xml";
-    { std::ofstream(path) << "an older, longer export that must go away completely"; }
+    {
+        std::ofstream(path) << "an older, longer export that must go away completely";
+    }
     const ExportResult result = ExportGroups(tree_, tree_.GroupRoot(), path);
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(ReadFile(path), BuildGroupExport(tree_, tree_.GroupRoot()));
@@ -144,7 +156,8 @@ TEST_F(GroupExportTest, WritesTheFileAndReplacesAnOldOne) {
     EXPECT_FALSE(fs::exists(folder.path() / "none.xml"));
 }
 
-TEST_F(GroupExportTest, FailuresAreReportedAndLeaveNothingBehind) {
+TEST_F(GroupExportTest, FailuresAreReportedAndLeaveNothingBehind)
+{
     ScratchFolder folder;
     // The folder does not exist: nothing can be created.
     const ExportResult missing = ExportGroups(tree_, tree_.GroupRoot(), folder.path() / "no such folder" / "x.xml");

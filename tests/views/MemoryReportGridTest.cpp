@@ -15,7 +15,8 @@ namespace {
 
 class MemoryReportGridTest : public ::testing::Test {
 protected:
-    ReportDeviceRecord* Add(const std::string& host, const std::string& model) {
+    ReportDeviceRecord* Add(const std::string& host, const std::string& model)
+    {
         DeviceCommonInfo d = test::Device("MAC-" + host, model);
         d.HostName = host;
         records_.push_back(std::make_unique<ReportDeviceRecord>(d, ""));
@@ -24,7 +25,8 @@ protected:
     }
 
     // Rows as text: "[group]" for a group row, the host name for a device row.
-    std::vector<std::string> Rows() const {
+    std::vector<std::string> Rows() const
+    {
         std::vector<std::string> rows;
         for (int row = 0; row < grid_.RowCount(); ++row) {
             const ReportDeviceRecord* record = grid_.RecordOfRow(row);
@@ -38,7 +40,8 @@ protected:
     std::vector<std::unique_ptr<ReportDeviceRecord>> records_;
 };
 
-TEST_F(MemoryReportGridTest, RowsAppearAtPopulateInRecordOrder) {
+TEST_F(MemoryReportGridTest, RowsAppearAtPopulateInRecordOrder)
+{
     Add("c", "M2");
     Add("a", "M1");
     EXPECT_EQ(grid_.RowCount(), 0);
@@ -48,7 +51,8 @@ TEST_F(MemoryReportGridTest, RowsAppearAtPopulateInRecordOrder) {
     EXPECT_EQ(grid_.RowOfRecord(records_[1].get()), 1);
 }
 
-TEST_F(MemoryReportGridTest, SortsGroupsAndUnsortsKeepingTheShownOrder) {
+TEST_F(MemoryReportGridTest, SortsGroupsAndUnsortsKeepingTheShownOrder)
+{
     Add("c", "M2");
     Add("a", "M1");
     Add("b", "M2");
@@ -59,11 +63,13 @@ TEST_F(MemoryReportGridTest, SortsGroupsAndUnsortsKeepingTheShownOrder) {
 
     // A record added or changed later goes to its sorted place.
     Add("aa", "M1");
-    records_[0]->FillFromDevice([&] {
-        DeviceCommonInfo d = records_[0]->Device();
-        d.HostName = "0";
-        return d;
-    }(), "");
+    records_[0]->FillFromDevice(
+        [&] {
+            DeviceCommonInfo d = records_[0]->Device();
+            d.HostName = "0";
+            return d;
+        }(),
+        "");
     grid_.RecordChanged(records_[0].get());
     grid_.Populate();
     EXPECT_EQ(Rows(), (Rows_t{"0", "a", "aa", "b"}));
@@ -90,8 +96,10 @@ TEST_F(MemoryReportGridTest, SortsGroupsAndUnsortsKeepingTheShownOrder) {
     EXPECT_EQ(grid_.Records().front()->Device().HostName, "0");
 }
 
-TEST_F(MemoryReportGridTest, PopulateKeepsTheTopIndexAndDropsTheSelection) {
-    for (const char* host : {"a", "b", "c"}) Add(host, "M");
+TEST_F(MemoryReportGridTest, PopulateKeepsTheTopIndexAndDropsTheSelection)
+{
+    for (const char* host : {"a", "b", "c"})
+        Add(host, "M");
     grid_.Populate();
     grid_.SetTopRowIndex(2);
     grid_.SelectRow(1);
@@ -99,12 +107,13 @@ TEST_F(MemoryReportGridTest, PopulateKeepsTheTopIndexAndDropsTheSelection) {
     EXPECT_EQ(grid_.SelectedRows(), (std::vector<int>{1, 0}));
     grid_.RemoveRecord(records_[0].get());  // rows below move up, the selection follows
     EXPECT_EQ(grid_.SelectedRows(), (std::vector<int>{0}));
-    EXPECT_EQ(grid_.TopRowIndex(), 1);      // clamped to the last row
+    EXPECT_EQ(grid_.TopRowIndex(), 1);  // clamped to the last row
     grid_.Populate();
     EXPECT_TRUE(grid_.SelectedRows().empty());
 }
 
-TEST_F(MemoryReportGridTest, HiddenRecordsKeepTheirPlaceAndFollowChanges) {
+TEST_F(MemoryReportGridTest, HiddenRecordsKeepTheirPlaceAndFollowChanges)
+{
     Add("c", "M2");
     Add("a", "M1");
     Add("b", "M2");
@@ -144,35 +153,43 @@ TEST_F(MemoryReportGridTest, HiddenRecordsKeepTheirPlaceAndFollowChanges) {
 
 // Hiding and showing many records at once takes another path than a few at a time;
 // both must give the rows a sort of the shown records gives.
-TEST_F(MemoryReportGridTest, ManyHiddenOrShownAtOnceGiveTheSortedRows) {
-    for (int i = 0; i < 300; ++i) Add(std::to_string(1000 + (i * 7919) % 1000), "M" + std::to_string(i % 3));
+TEST_F(MemoryReportGridTest, ManyHiddenOrShownAtOnceGiveTheSortedRows)
+{
+    for (int i = 0; i < 300; ++i)
+        Add(std::to_string(1000 + (i * 7919) % 1000), "M" + std::to_string(i % 3));
     grid_.SetSortColumn(column::kName, false);
     grid_.AddGroupColumn(column::kModelName);
     grid_.Populate();
     const auto expected = [&] {
         std::vector<std::pair<std::string, std::string>> shown;  // model, name
         for (const auto& record : records_) {
-            if (grid_.RowOfRecord(record.get()) >= 0) shown.emplace_back(record->Device().ModelName, record->Device().HostName);
+            if (grid_.RowOfRecord(record.get()) >= 0)
+                shown.emplace_back(record->Device().ModelName, record->Device().HostName);
         }
         std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
             return a.first != b.first ? a.first < b.first : a.second > b.second;
         });
         Rows_t rows;
         for (std::size_t i = 0; i < shown.size(); ++i) {
-            if (i == 0 || shown[i].first != shown[i - 1].first) rows.push_back("[" + shown[i].first + "]");
+            if (i == 0 || shown[i].first != shown[i - 1].first)
+                rows.push_back("[" + shown[i].first + "]");
             rows.push_back(shown[i].second);
         }
         return rows;
     };
     for (int step : {2, 3, 100}) {  // hides half, a third, then shows a few
-        for (std::size_t i = 0; i < records_.size(); ++i) grid_.SetRecordHidden(records_[i].get(), i % static_cast<std::size_t>(step) != 0);
+        for (std::size_t i = 0; i < records_.size(); ++i)
+            grid_.SetRecordHidden(records_[i].get(), i % static_cast<std::size_t>(step) != 0);
         grid_.Populate();
         const Rows_t rows = Rows();
         EXPECT_EQ(rows, expected()) << "every " << step;
-        const auto devices = std::count_if(rows.begin(), rows.end(), [](const std::string& row) { return row[0] != '['; });
-        EXPECT_EQ(static_cast<std::size_t>(devices), (records_.size() + static_cast<std::size_t>(step) - 1) / static_cast<std::size_t>(step));
+        const auto devices =
+            std::count_if(rows.begin(), rows.end(), [](const std::string& row) { return row[0] != '['; });
+        EXPECT_EQ(static_cast<std::size_t>(devices),
+                  (records_.size() + static_cast<std::size_t>(step) - 1) / static_cast<std::size_t>(step));
     }
-    for (const auto& record : records_) grid_.SetRecordHidden(record.get(), false);
+    for (const auto& record : records_)
+        grid_.SetRecordHidden(record.get(), false);
     grid_.Populate();
     EXPECT_EQ(grid_.RowCount(), 303);
     EXPECT_EQ(Rows(), expected());

@@ -7,7 +7,8 @@
 namespace orvane {
 namespace {
 
-TEST(ReportDeviceRecord, FillsTheNineCellsFromTheDevice) {
+TEST(ReportDeviceRecord, FillsTheNineCellsFromTheDevice)
+{
     DeviceCommonInfo d = test::Device("0a:1b:2c:3d:4e:5f", "M-100");
     d.CustomerModelName = "OEM-7";
     d.HostName = "Lobby";
@@ -15,8 +16,8 @@ TEST(ReportDeviceRecord, FillsTheNineCellsFromTheDevice) {
     d.FirmwareVersion = "v2.1";
     ReportDeviceRecord record(d, "<tip>");
 
-    const char* expected[column::kBaseCount] = {"", "", "OEM-7", "Lobby", "0A:1B:2C:3D:4E:5F",
-                                                "192.168.0.7", "10.0.0.7", "169.254.1.7", "v2.1"};
+    const char* expected[column::kBaseCount] = {
+        "", "", "OEM-7", "Lobby", "0A:1B:2C:3D:4E:5F", "192.168.0.7", "10.0.0.7", "169.254.1.7", "v2.1"};
     for (int item = 0; item < column::kBaseCount; ++item) {
         EXPECT_EQ(record.Text(item), expected[item]) << "item " << item;
         if (item >= column::kModelName) {
@@ -35,7 +36,8 @@ TEST(ReportDeviceRecord, FillsTheNineCellsFromTheDevice) {
     EXPECT_EQ(record.Device().CustomerModelName, "");
 }
 
-TEST(ReportDeviceRecord, StatusCellShowsImageAndTextOfTheCheckStatus) {
+TEST(ReportDeviceRecord, StatusCellShowsImageAndTextOfTheCheckStatus)
+{
     struct Case {
         DeviceStatus status;
         int image;
@@ -58,7 +60,8 @@ TEST(ReportDeviceRecord, StatusCellShowsImageAndTextOfTheCheckStatus) {
     }
 }
 
-TEST(ReportDeviceRecord, RefreshFollowsTheStatusAndIgnoresUnknownValues) {
+TEST(ReportDeviceRecord, RefreshFollowsTheStatusAndIgnoresUnknownValues)
+{
     DeviceCommonInfo d = test::Device("AA", "M", "TorModel", DeviceStatus::Connected);
     ReportDeviceRecord record(d, "");
     d.CheckStatus = DeviceStatus::NotChecked;
@@ -74,7 +77,8 @@ TEST(ReportDeviceRecord, RefreshFollowsTheStatusAndIgnoresUnknownValues) {
     EXPECT_EQ(record.Tooltip(column::kStatus), " Need Login");
 }
 
-TEST(ReportDeviceRecordItemIcon, OutOfRangeIconTypeHasNoText) {
+TEST(ReportDeviceRecordItemIcon, OutOfRangeIconTypeHasNoText)
+{
     ReportDeviceRecordItemIcon icon;
     EXPECT_EQ(icon.IconType(), 0);
     EXPECT_EQ(icon.Tooltip(), " Not Checked");

@@ -8,8 +8,8 @@ namespace orvane::test {
 
 // A device of the maker's protocol with a hardware address and a wired address.
 inline DeviceCommonInfo Device(const std::string& mac, const std::string& model = "M-100",
-                               const std::string& type = "TorModel",
-                               DeviceStatus status = DeviceStatus::Connected) {
+                               const std::string& type = "TorModel", DeviceStatus status = DeviceStatus::Connected)
+{
     DeviceCommonInfo d;
     d.SetMAC(mac);
     d.ModelName = model;
@@ -23,7 +23,8 @@ inline DeviceCommonInfo Device(const std::string& mac, const std::string& model 
 }
 
 // A device found through WS-Discovery only: no hardware address, a service address.
-inline DeviceCommonInfo OnvifDevice(const std::string& host, const std::string& model = "Unknown ONVIF Device") {
+inline DeviceCommonInfo OnvifDevice(const std::string& host, const std::string& model = "Unknown ONVIF Device")
+{
     DeviceCommonInfo d;
     d.ModelName = model;
     d.HostName = host;

@@ -12,13 +12,15 @@ namespace {
 using namespace cmd;
 using Ids = std::vector<int>;
 
-DeviceCommonInfo Typed(const std::string& mac, const std::string& type, const std::string& customer = "") {
+DeviceCommonInfo Typed(const std::string& mac, const std::string& type, const std::string& customer = "")
+{
     DeviceCommonInfo d = test::Device(mac, "CM-1", type);
     d.Customer = customer;
     return d;
 }
 
-TEST(TreeMenus, MultipleDeviceMenuHasItsItemsInOrder) {
+TEST(TreeMenus, MultipleDeviceMenuHasItsItemsInOrder)
+{
     const Menu menu = FullMultipleDeviceMenu();
     EXPECT_EQ(menu.title, "Multiple Device Command");
     EXPECT_EQ(menu.firstImageCommand, 32791);
@@ -43,7 +45,8 @@ TEST(TreeMenus, MultipleDeviceMenuHasItsItemsInOrder) {
     EXPECT_EQ(group.CommandIds(), (Ids{32796, 32797, 32798, 32799}));
 }
 
-TEST(TreeMenus, ModelNodeMenuFollowsTheDevicesUnderIt) {
+TEST(TreeMenus, ModelNodeMenuFollowsTheDevicesUnderIt)
+{
     const Ids maintenance = {kTreeRestart, kTreeReset, kTreeFactoryDefault};
     struct Case {
         const char* name;
@@ -51,13 +54,16 @@ TEST(TreeMenus, ModelNodeMenuFollowsTheDevicesUnderIt) {
         std::optional<Ids> offered;
     };
     const Case cases[] = {
-        {"one type", {Typed("1", "TorModel"), Typed("2", "TorModel")},
+        {"one type",
+         {Typed("1", "TorModel"), Typed("2", "TorModel")},
          Ids{kTreeQuickSetup, kTreeUpgradeFirmware, kTreeRestart, kTreeReset, kTreeFactoryDefault}},
-        {"VekModel: still no emergency upgrade", {Typed("1", "VekModel")},
+        {"VekModel: still no emergency upgrade",
+         {Typed("1", "VekModel")},
          Ids{kTreeQuickSetup, kTreeUpgradeFirmware, kTreeRestart, kTreeReset, kTreeFactoryDefault}},
         {"two types", {Typed("1", "TorModel"), Typed("2", "LunModel")}, std::nullopt},
         {"no type", {Typed("1", ""), Typed("2", "")}, std::nullopt},
-        {"VekNModel", {Typed("1", "VekNModel"), Typed("2", "VekNModel", "VANTORIQ")},
+        {"VekNModel",
+         {Typed("1", "VekNModel"), Typed("2", "VekNModel", "VANTORIQ")},
          Ids{kTreeUpgradeFirmware, kTreeRestart, kTreeReset, kTreeFactoryDefault}},
         {"VekNModel of VANTORIQ", {Typed("1", "VekNModel", "VANTORIQ"), Typed("2", "VekNModel")}, maintenance},
         {"no entries", {}, std::nullopt},
@@ -72,12 +78,14 @@ TEST(TreeMenus, ModelNodeMenuFollowsTheDevicesUnderIt) {
 }
 
 // Right clicks on every kind of node, through the tree model.
-TEST(TreeMenus, RightClickOffersTheMenuOfTheNodeKind) {
+TEST(TreeMenus, RightClickOffersTheMenuOfTheNodeKind)
+{
     DeviceTreeModel tree;
     const Ids maintenance = {kTreeRestart, kTreeReset, kTreeFactoryDefault};
     auto idsAt = [&](const DeviceTreeNode* node) -> std::optional<Ids> {
         auto menu = tree.OnRightClick(node);
-        if (!menu) return std::nullopt;
+        if (!menu)
+            return std::nullopt;
         return menu->CommandIds();
     };
 

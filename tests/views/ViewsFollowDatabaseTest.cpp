@@ -48,8 +48,8 @@ struct RangeWindow final : IFrameToolWindows {
 std::string Shown(const DeviceCommonInfo& d)
 {
     std::ostringstream out;
-    out << d.MAC << '|' << d.Address(0) << '|' << d.HostName << '|' << d.CustomerModelName << '|' << d.ModelName
-        << '|' << d.ONVIFSupport << '|' << static_cast<int>(d.CheckStatus) << '|' << d.ActiveIPIndex;
+    out << d.MAC << '|' << d.Address(0) << '|' << d.HostName << '|' << d.CustomerModelName << '|' << d.ModelName << '|'
+        << d.ONVIFSupport << '|' << static_cast<int>(d.CheckStatus) << '|' << d.ActiveIPIndex;
     return out.str();
 }
 
@@ -61,8 +61,8 @@ protected:
         options.processTimeMs = [this] { return now; };
         options.pause = [](std::chrono::milliseconds) {};
         options.settleViews = [this] { Settle(); };
-        frame = std::make_unique<FrameController>(database, gridModel, tree, FrameObservers{&gridObserver, &treeObserver},
-                                                  discovery, window, options);
+        frame = std::make_unique<FrameController>(
+            database, gridModel, tree, FrameObservers{&gridObserver, &treeObserver}, discovery, window, options);
         frame->StartDiscovery();
     }
     ~ViewsFollowDatabase() override { frame->DetachObservers(); }
@@ -155,18 +155,14 @@ protected:
     void Refill()
     {
         switch (random() % 7) {
-        case 0:
-            tree.Select(tree.AllDevicesNode());
-            break;
+        case 0: tree.Select(tree.AllDevicesNode()); break;
         case 1: {
             const std::vector<std::string> names = tree.ModelNames();
             if (!names.empty())
                 tree.Select(tree.ModelNode(names[random() % names.size()]));
             break;
         }
-        case 2:
-            tree.Select(tree.OnvifNode());
-            break;
+        case 2: tree.Select(tree.OnvifNode()); break;
         case 3: {
             if (tree.Groups().empty() || random() % 3 == 0) {
                 const DeviceTreeNode* group = tree.AddGroup();
@@ -182,9 +178,8 @@ protected:
         case 4:
         case 5: {
             const DeviceTreeNode* before = tree.Selected();
-            const std::string model = before != nullptr && before->Kind() == TreeNodeKind::ModelNode
-                                          ? tree.BaseName(before)
-                                          : std::string();
+            const std::string model =
+                before != nullptr && before->Kind() == TreeNodeKind::ModelNode ? tree.BaseName(before) : std::string();
             window.enabled = random() % 4 != 0;
             const int low = static_cast<int>(random() % 3);
             const int high = low + static_cast<int>(random() % 2);
@@ -194,8 +189,8 @@ protected:
             // The model shown before is still shown, as long as it has devices in the range.
             if (!model.empty() && tree.ModelNode(model) != nullptr) {
                 ASSERT_NE(tree.Selected(), nullptr);
-                EXPECT_EQ(tree.BaseName(tree.Selected()), model) << "after applying " << window.from << "-"
-                                                                 << window.to;
+                EXPECT_EQ(tree.BaseName(tree.Selected()), model)
+                    << "after applying " << window.from << "-" << window.to;
             }
             break;
         }

@@ -15,26 +15,25 @@ bool CheckBasicAuth(std::string_view authorization, std::string_view user, std::
 // Issues and checks HTTP Digest challenges (RFC 7616, qop "auth", MD5 or SHA-256).
 // Nonces carry their issue time and a keyed hash, so no state is kept per client.
 class DigestAuthority {
- public:
-  enum class Result { Missing, Ok, Refused, Stale };
-  static constexpr std::int64_t kNonceLifetimeMs = 5 * 60 * 1000;
+public:
+    enum class Result { Missing, Ok, Refused, Stale };
+    static constexpr std::int64_t kNonceLifetimeMs = 5 * 60 * 1000;
 
-  DigestAuthority();
-  // One WWW-Authenticate value per algorithm ("MD5", "SHA-256").
-  std::vector<std::string> Challenges(std::string_view realm, const std::vector<std::string>& algorithms,
-                                      std::int64_t nowMs) const;
-  Result Check(std::string_view authorization, std::string_view method, std::string_view realm,
-               std::string_view user, std::string_view password, const std::vector<std::string>& algorithms,
-               std::int64_t nowMs) const;
+    DigestAuthority();
+    // One WWW-Authenticate value per algorithm ("MD5", "SHA-256").
+    std::vector<std::string> Challenges(std::string_view realm, const std::vector<std::string>& algorithms,
+                                        std::int64_t nowMs) const;
+    Result Check(std::string_view authorization, std::string_view method, std::string_view realm, std::string_view user,
+                 std::string_view password, const std::vector<std::string>& algorithms, std::int64_t nowMs) const;
 
- private:
-  std::string Nonce(std::int64_t issuedMs) const;
-  std::string secret_;
+private:
+    std::string Nonce(std::int64_t issuedMs) const;
+    std::string secret_;
 };
 
 struct UsernameToken {
-  bool present = false;
-  std::string username, password, passwordType, nonce, created;
+    bool present = false;
+    std::string username, password, passwordType, nonce, created;
 };
 
 enum class WsseResult { Missing, Ok, Refused };

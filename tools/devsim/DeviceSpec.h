@@ -17,76 +17,76 @@ enum class DeviceKind { Maker, Onvif };
 
 // How the ONVIF service checks logins.
 enum class OnvifAuth {
-  WsSecurity,      // UsernameToken, PasswordDigest or PasswordText
-  WsSecurityText,  // UsernameToken with PasswordText only
-  HttpDigest,      // HTTP Digest only; WS-Security headers are ignored
-  Any,             // WS-Security or HTTP Digest
-  None,            // no login at all
+    WsSecurity,      // UsernameToken, PasswordDigest or PasswordText
+    WsSecurityText,  // UsernameToken with PasswordText only
+    HttpDigest,      // HTTP Digest only; WS-Security headers are ignored
+    Any,             // WS-Security or HTTP Digest
+    None,            // no login at all
 };
 
 // The services a fault can be limited to.
 enum ServiceBits : unsigned {
-  kServiceSearch = 1,  // the maker's UDP search protocol
-  kServiceWsd = 2,     // WS-Discovery
-  kServiceWeb = 4,     // family web pages and /config.txt
-  kServiceOnvif = 8,   // ONVIF device management
-  kServiceAll = 15,
+    kServiceSearch = 1,  // the maker's UDP search protocol
+    kServiceWsd = 2,     // WS-Discovery
+    kServiceWeb = 4,     // family web pages and /config.txt
+    kServiceOnvif = 8,   // ONVIF device management
+    kServiceAll = 15,
 };
 
 enum class FaultKind {
-  Silent,         // never answers anything
-  Hang,           // accepts, reads the request, never answers
-  Slow,           // answers after delay_ms
-  Reset,          // reads the request, then resets the connection
-  MalformedXml,   // XML replies are cut short
-  MalformedHttp,  // the HTTP reply is not HTTP
-  Http500,        // every HTTP request gets 500
-  WrongPorts,     // announces its ports shifted by port_offset
-  Offline,        // offline from start_ms for duration_ms after the simulator starts
-  Trickle,        // HTTP: the right answer, one byte every interval_ms
-  EndlessBody,    // HTTP: 200 without a length, then a body that never ends
-  EndlessHeader,  // HTTP: a status line, then one header line that never ends
-  OddHeaders,     // HTTP: 200 with odd header lines (absurd lengths, no colon, NUL, 8 KiB), then the body
-  BadLength,      // HTTP: announces a longer body than it sends, then keeps the connection open
-  ChunkOverflow,  // HTTP: a chunked body whose chunk size overflows any counter
-  TlsStall,       // HTTPS: accepts the connection and never answers the TLS handshake
-  Flood,          // search and WS-Discovery: every answer goes out `count` times (duplicates and variants)
+    Silent,         // never answers anything
+    Hang,           // accepts, reads the request, never answers
+    Slow,           // answers after delay_ms
+    Reset,          // reads the request, then resets the connection
+    MalformedXml,   // XML replies are cut short
+    MalformedHttp,  // the HTTP reply is not HTTP
+    Http500,        // every HTTP request gets 500
+    WrongPorts,     // announces its ports shifted by port_offset
+    Offline,        // offline from start_ms for duration_ms after the simulator starts
+    Trickle,        // HTTP: the right answer, one byte every interval_ms
+    EndlessBody,    // HTTP: 200 without a length, then a body that never ends
+    EndlessHeader,  // HTTP: a status line, then one header line that never ends
+    OddHeaders,     // HTTP: 200 with odd header lines (absurd lengths, no colon, NUL, 8 KiB), then the body
+    BadLength,      // HTTP: announces a longer body than it sends, then keeps the connection open
+    ChunkOverflow,  // HTTP: a chunked body whose chunk size overflows any counter
+    TlsStall,       // HTTPS: accepts the connection and never answers the TLS handshake
+    Flood,          // search and WS-Discovery: every answer goes out `count` times (duplicates and variants)
 };
 
 // The device addresses a fault can be limited to.
 enum AddressBits : unsigned {
-  kAddressIp = 1,
-  kAddressWireless = 2,
-  kAddressZeroConf = 4,
-  kAddressAll = 7,
+    kAddressIp = 1,
+    kAddressWireless = 2,
+    kAddressZeroConf = 4,
+    kAddressAll = 7,
 };
 
 struct Fault {
-  FaultKind kind = FaultKind::Silent;
-  unsigned services = kServiceAll;
-  int delayMs = 3000;      // Slow
-  int portOffset = 1000;   // WrongPorts
-  int startMs = 0;         // Offline
-  int durationMs = 10000;  // Offline; 0 = for the whole run
-  int intervalMs = 1000;   // Trickle
-  int count = 1000;        // Flood
-  // Only traffic that reaches the device on these of its addresses (a wired link that
-  // is down while the wireless one works, say). Offline ignores it.
-  unsigned addresses = kAddressAll;
+    FaultKind kind = FaultKind::Silent;
+    unsigned services = kServiceAll;
+    int delayMs = 3000;      // Slow
+    int portOffset = 1000;   // WrongPorts
+    int startMs = 0;         // Offline
+    int durationMs = 10000;  // Offline; 0 = for the whole run
+    int intervalMs = 1000;   // Trickle
+    int count = 1000;        // Flood
+    // Only traffic that reaches the device on these of its addresses (a wired link that
+    // is down while the wireless one works, say). Offline ignores it.
+    unsigned addresses = kAddressAll;
 };
 
 // The settings that commands change and that reset or factory default restore.
 struct DeviceSettings {
-  std::string ip, wirelessIp, zeroConfIp;
-  std::string netmask = "255.0.0.0";
-  std::string gateway;
-  bool dhcp = false;
-  std::string user = "admin";
-  std::string password = "qilto";
-  std::string hostName, camName;
-  bool http = true, https = false;
-  int httpPort = 80, httpsPort = 443, videoPort = 554, rtspPort = 554;
-  std::string timeServer, timeZone = "UTC";  // set through the settings page
+    std::string ip, wirelessIp, zeroConfIp;
+    std::string netmask = "255.0.0.0";
+    std::string gateway;
+    bool dhcp = false;
+    std::string user = "admin";
+    std::string password = "qilto";
+    std::string hostName, camName;
+    bool http = true, https = false;
+    int httpPort = 80, httpsPort = 443, videoPort = 554, rtspPort = 554;
+    std::string timeServer, timeZone = "UTC";  // set through the settings page
 };
 
 // What GetNetworkInterfaces lists: the full interface, no interface at all, or a first
@@ -94,36 +94,36 @@ struct DeviceSettings {
 enum class OnvifInterfaces { Full, None, NoInfo };
 
 struct DeviceSpec {
-  std::string mac;  // "02:A7:F1:00:00:01": upper case, colon-separated
-  DeviceKind kind = DeviceKind::Maker;
-  std::string family;  // family tag of the maker's devices: chooses the web pages
-  std::string model, customerModel, customer, cameraType;
-  std::string manufacturer, firmware, serial, hardwareId, location;
-  DeviceSettings factory;
-  bool search = true;  // answers the maker's search protocol
-  bool wsd = false;    // answers WS-Discovery
-  bool onvif = false;  // serves ONVIF device management
-  OnvifAuth onvifAuth = OnvifAuth::WsSecurity;
-  std::vector<std::string> digestAlgorithms{"MD5"};
-  int clockSkewS = 0;       // the device clock runs this far from the host's
-  int wsseMaxSkewS = 300;   // UsernameToken Created may differ this much from the device clock
-  std::string setupPage = "/setup.php";  // VekNModel: which setup page answers
-  std::optional<std::vector<std::string>> configLines;  // verbatim /config.txt lines
-  std::optional<int> replyDelayMs;  // WS-Discovery random delay bound; default: simulator's
-  std::optional<int> restartMs;     // how long a restart keeps it offline
-  // ONVIF quirks: the HwAddress text as the device writes it (default: the MAC in lower
-  // case with colons), the shape of the interface list, and operations (local names,
-  // such as "GetHostname") that fail with a SOAP fault whatever the login.
-  std::optional<std::string> onvifHwAddress;
-  OnvifInterfaces onvifInterfaces = OnvifInterfaces::Full;
-  bool wsdMacScope = true;  // the WS-Discovery scopes name the hardware address (MAC scope)
-  // A repeated copy of a WS-Discovery probe (same MessageID) is answered once, and the
-  // answer sent twice, as SOAP-over-UDP does; some firmware answers every copy, once.
-  bool wsdAnswersRepeats = false;
-  std::vector<std::string> onvifFailingOperations;
-  std::vector<Fault> faults;
+    std::string mac;  // "02:A7:F1:00:00:01": upper case, colon-separated
+    DeviceKind kind = DeviceKind::Maker;
+    std::string family;  // family tag of the maker's devices: chooses the web pages
+    std::string model, customerModel, customer, cameraType;
+    std::string manufacturer, firmware, serial, hardwareId, location;
+    DeviceSettings factory;
+    bool search = true;  // answers the maker's search protocol
+    bool wsd = false;    // answers WS-Discovery
+    bool onvif = false;  // serves ONVIF device management
+    OnvifAuth onvifAuth = OnvifAuth::WsSecurity;
+    std::vector<std::string> digestAlgorithms{"MD5"};
+    int clockSkewS = 0;                    // the device clock runs this far from the host's
+    int wsseMaxSkewS = 300;                // UsernameToken Created may differ this much from the device clock
+    std::string setupPage = "/setup.php";  // VekNModel: which setup page answers
+    std::optional<std::vector<std::string>> configLines;  // verbatim /config.txt lines
+    std::optional<int> replyDelayMs;                      // WS-Discovery random delay bound; default: simulator's
+    std::optional<int> restartMs;                         // how long a restart keeps it offline
+    // ONVIF quirks: the HwAddress text as the device writes it (default: the MAC in lower
+    // case with colons), the shape of the interface list, and operations (local names,
+    // such as "GetHostname") that fail with a SOAP fault whatever the login.
+    std::optional<std::string> onvifHwAddress;
+    OnvifInterfaces onvifInterfaces = OnvifInterfaces::Full;
+    bool wsdMacScope = true;  // the WS-Discovery scopes name the hardware address (MAC scope)
+    // A repeated copy of a WS-Discovery probe (same MessageID) is answered once, and the
+    // answer sent twice, as SOAP-over-UDP does; some firmware answers every copy, once.
+    bool wsdAnswersRepeats = false;
+    std::vector<std::string> onvifFailingOperations;
+    std::vector<Fault> faults;
 
-  std::string Id() const;  // the MAC's 12 hex digits: the device's key in the control channel
+    std::string Id() const;  // the MAC's 12 hex digits: the device's key in the control channel
 };
 
 // Parses a device from JSON, filling absent fields from `defaults` (same shape, may be
@@ -148,6 +148,9 @@ std::optional<std::string> NormalizeMac(std::string_view text);
 
 std::optional<std::uint32_t> ParseIpv4(std::string_view text);  // host byte order
 std::string FormatIpv4(std::uint32_t address);
-inline bool IsLoopback(std::uint32_t address) { return (address >> 24) == 127; }
+inline bool IsLoopback(std::uint32_t address)
+{
+    return (address >> 24) == 127;
+}
 
 }  // namespace orvane::devsim

@@ -9,10 +9,10 @@
 namespace orvane::devsim {
 
 struct FirmwareCheck {
-  bool ok = false;
-  std::string reason;   // why the file was refused
-  std::string family;   // empty: for any family
-  std::string version;
+    bool ok = false;
+    std::string reason;  // why the file was refused
+    std::string family;  // empty: for any family
+    std::string version;
 };
 
 // Checks the header and the payload; `family` is the device's own family tag.

@@ -12,45 +12,46 @@ namespace orvane::devsim {
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
-  std::string method, target, path, query, version;
-  HeaderList headers;
-  std::string body;
+    std::string method, target, path, query, version;
+    HeaderList headers;
+    std::string body;
 
-  // The first header of that name (compared ignoring case), or empty text.
-  std::string Header(std::string_view name) const;
-  bool KeepAlive() const;
+    // The first header of that name (compared ignoring case), or empty text.
+    std::string Header(std::string_view name) const;
+    bool KeepAlive() const;
 };
 
 // Reads one request from the front of a growing buffer.
 class HttpRequestParser {
- public:
-  enum class Result { NeedMore, Done, Error };
-  static constexpr std::size_t kMaxHeaderBytes = 16 * 1024;
-  static constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
+public:
+    enum class Result { NeedMore, Done, Error };
+    static constexpr std::size_t kMaxHeaderBytes = 16 * 1024;
+    static constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
 
-  // On Done, `request` holds the message and its bytes are removed from `buffer`.
-  // On Error, ErrorStatus() says which status to answer (400, 413, 431, 501, 505).
-  Result Parse(std::string& buffer, HttpRequest& request);
-  int ErrorStatus() const { return errorStatus_; }
-  // True after the head of a request that asked for "Expect: 100-continue" was read.
-  bool WantsContinue() const { return wantsContinue_; }
+    // On Done, `request` holds the message and its bytes are removed from `buffer`.
+    // On Error, ErrorStatus() says which status to answer (400, 413, 431, 501, 505).
+    Result Parse(std::string& buffer, HttpRequest& request);
+    int ErrorStatus() const { return errorStatus_; }
+    // True after the head of a request that asked for "Expect: 100-continue" was read.
+    bool WantsContinue() const { return wantsContinue_; }
 
- private:
-  Result Fail(int status) {
-    errorStatus_ = status;
-    return Result::Error;
-  }
-  int errorStatus_ = 400;
-  bool wantsContinue_ = false;
+private:
+    Result Fail(int status)
+    {
+        errorStatus_ = status;
+        return Result::Error;
+    }
+    int errorStatus_ = 400;
+    bool wantsContinue_ = false;
 };
 
 struct HttpResponse {
-  int status = 200;
-  HeaderList headers;  // Content-Length, Connection and Date are added when serialised
-  std::string body;
+    int status = 200;
+    HeaderList headers;  // Content-Length, Connection and Date are added when serialised
+    std::string body;
 
-  void SetHeader(std::string name, std::string value);
-  std::string Serialize(bool keepAlive) const;
+    void SetHeader(std::string name, std::string value);
+    std::string Serialize(bool keepAlive) const;
 };
 
 std::string_view ReasonPhrase(int status);

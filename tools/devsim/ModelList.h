@@ -9,9 +9,9 @@
 namespace orvane::devsim {
 
 struct ModelEntry {
-  std::string model;       // the name a device reports
-  std::string family;      // family tag (TorModel, VekModel, ...); empty when unknown
-  std::string cameraType;  // Box, Dome, AIO, Server, NVR
+    std::string model;       // the name a device reports
+    std::string family;      // family tag (TorModel, VekModel, ...); empty when unknown
+    std::string cameraType;  // Box, Dome, AIO, Server, NVR
 };
 
 // Reads the model list file; an empty list and `error` when it cannot be read.

@@ -14,13 +14,13 @@
 namespace orvane::devsim {
 
 struct GeneratorOptions {
-  int count = 50;
-  std::uint32_t seed = 1;
-  std::uint32_t base = 0x7F0A0000;  // 127.10.0.0: wired addresses from here, link-local +1.0.0, wireless +2.0.0
-  std::vector<ModelEntry> models;   // the maker's models; empty: BuiltInModels()
-  bool faults = true;
-  // The devices' netmask; their gateway is the last usable address of that subnet.
-  int prefixLength = 16;
+    int count = 50;
+    std::uint32_t seed = 1;
+    std::uint32_t base = 0x7F0A0000;  // 127.10.0.0: wired addresses from here, link-local +1.0.0, wireless +2.0.0
+    std::vector<ModelEntry> models;   // the maker's models; empty: BuiltInModels()
+    bool faults = true;
+    // The devices' netmask; their gateway is the last usable address of that subnet.
+    int prefixLength = 16;
 };
 
 std::vector<DeviceSpec> GenerateNetwork(const GeneratorOptions& options);

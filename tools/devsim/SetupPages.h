@@ -18,22 +18,22 @@
 namespace orvane::devsim {
 
 struct SetupPagesContext {
-  const DeviceSpec& spec;
-  const DeviceSettings& settings;
-  int portLie = 0;
-  std::int64_t hostNowMs = 0;
-  // Says why a new fixed address cannot be taken (empty when it can).
-  std::function<std::string(const std::string& address)> checkAddress;
+    const DeviceSpec& spec;
+    const DeviceSettings& settings;
+    int portLie = 0;
+    std::int64_t hostNowMs = 0;
+    // Says why a new fixed address cannot be taken (empty when it can).
+    std::function<std::string(const std::string& address)> checkAddress;
 };
 
 enum class SetupAction { None, ApplySettings, Upgrade };
 
 struct SetupOutcome {
-  bool handled = false;  // false: not one of these pages, let the family pages answer
-  HttpResponse response;
-  SetupAction action = SetupAction::None;
-  DeviceSettings settings;  // ApplySettings: the device's whole new settings
-  std::string firmware;     // Upgrade: the version it restarts into
+    bool handled = false;  // false: not one of these pages, let the family pages answer
+    HttpResponse response;
+    SetupAction action = SetupAction::None;
+    DeviceSettings settings;  // ApplySettings: the device's whole new settings
+    std::string firmware;     // Upgrade: the version it restarts into
 };
 
 SetupOutcome HandleSetupRequest(const HttpRequest& request, const SetupPagesContext& context);

@@ -11,9 +11,9 @@ namespace orvane::devsim {
 inline constexpr const char* kSetupCode = "3269793";
 
 struct WebContext {
-  const DeviceSpec& spec;
-  DeviceSettings& settings;  // "app=set" changes it
-  int portLie = 0;           // added to every port the device reports
+    const DeviceSpec& spec;
+    DeviceSettings& settings;  // "app=set" changes it
+    int portLie = 0;           // added to every port the device reports
 };
 
 HttpResponse HandleWebRequest(const HttpRequest& request, WebContext& context);

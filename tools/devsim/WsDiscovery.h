@@ -14,15 +14,15 @@ inline constexpr std::uint16_t kWsDiscoveryPort = 3702;
 inline constexpr const char* kWsDiscoveryGroup = "239.255.255.250";
 
 struct QualifiedName {
-  std::string ns, local;
-  bool operator==(const QualifiedName&) const = default;
+    std::string ns, local;
+    bool operator==(const QualifiedName&) const = default;
 };
 
 struct Probe {
-  std::string messageId;
-  std::vector<QualifiedName> types;  // empty: any type
-  std::vector<std::string> scopes;   // empty: any scope
-  std::string matchBy;               // empty: RFC 3986 prefix rule
+    std::string messageId;
+    std::vector<QualifiedName> types;  // empty: any type
+    std::vector<std::string> scopes;   // empty: any scope
+    std::string matchBy;               // empty: RFC 3986 prefix rule
 };
 
 // Nullopt when the datagram is not a SOAP envelope carrying a Probe.
@@ -31,17 +31,16 @@ std::optional<Probe> ParseProbe(std::string_view datagram);
 // The types every simulated ONVIF device offers: dn:NetworkVideoTransmitter, tds:Device.
 const std::vector<QualifiedName>& DeviceTypes();
 
-bool ProbeMatches(const Probe& probe, const std::vector<QualifiedName>& types,
-                  const std::vector<std::string>& scopes);
+bool ProbeMatches(const Probe& probe, const std::vector<QualifiedName>& types, const std::vector<std::string>& scopes);
 
 struct ProbeMatchInfo {
-  std::string relatesTo;        // the probe's MessageID
-  std::string endpointAddress;  // urn:uuid:...
-  std::vector<std::string> scopes;
-  std::vector<std::string> xaddrs;
-  std::uint32_t instanceId = 1;
-  std::uint32_t messageNumber = 1;
-  std::uint32_t metadataVersion = 1;
+    std::string relatesTo;        // the probe's MessageID
+    std::string endpointAddress;  // urn:uuid:...
+    std::vector<std::string> scopes;
+    std::vector<std::string> xaddrs;
+    std::uint32_t instanceId = 1;
+    std::uint32_t messageNumber = 1;
+    std::uint32_t metadataVersion = 1;
 };
 
 std::string BuildProbeMatches(const ProbeMatchInfo& info);

@@ -153,7 +153,8 @@ bool ReadAddressPlan(std::string_view text, std::vector<PlanEntry>& entries, std
         } else if (!ParseIpv4Address(entry.ip, address) || !IsUnicast(address)) {
             entry.problem = "not a usable IPv4 address: " + Printable(entry.ip);
         }
-        if (entry.problem.empty() && !entry.netmask.empty() && (!ParseIpv4Address(entry.netmask, mask) || !IsNetmask(mask)))
+        if (entry.problem.empty() && !entry.netmask.empty() &&
+            (!ParseIpv4Address(entry.netmask, mask) || !IsNetmask(mask)))
             entry.problem = "not a netmask: " + Printable(entry.netmask);
         if (entry.problem.empty() && !entry.gateway.empty() &&
             (!ParseIpv4Address(entry.gateway, router) || !IsUnicast(router)))

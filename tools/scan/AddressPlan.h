@@ -45,9 +45,9 @@ bool ReadAddressPlan(std::string_view text, std::vector<PlanEntry>& entries, std
 // What one device's line came to.
 struct PlanResult {
     std::string mac;
-    std::string ip;      // the planned address, or "dhcp"
-    std::string outcome; // "ok", "not found", "no reply", "refused", "invalid", "failed"
-    std::string detail;  // may be empty
+    std::string ip;       // the planned address, or "dhcp"
+    std::string outcome;  // "ok", "not found", "no reply", "refused", "invalid", "failed"
+    std::string detail;   // may be empty
 };
 
 // The commands a plan sends; PlanCommand gives the search library's, tests their own.

@@ -17,9 +17,9 @@ CheckStage::~CheckStage() = default;
 
 void CheckStage::AddOptions(CLI::App& app)
 {
-    app.add_flag("--check", m_enabled,
+    app.add_flag("--check", enabled_,
                  "check every device found (login state, working address, configuration list) before printing");
-    app.add_option("--check-seconds", m_seconds, "give up waiting for the checks after this long")
+    app.add_option("--check-seconds", seconds_, "give up waiting for the checks after this long")
         ->check(CLI::Range(1, 3600))
         ->capture_default_str();
 }
@@ -33,12 +33,12 @@ void CheckStage::Register(ScanCommand& command)
 
 bool CheckStage::Run(DeviceInfoDB& database, ScanCommand& command, std::ostream& err)
 {
-    if (!m_enabled)
+    if (!enabled_)
         return true;
     DeviceList devices;
     database.CopyAll(devices);
-    m_store.AddDevices(devices);  // the store keeps lists only for devices it knows
-    database.Attach(&m_store);
+    store_.AddDevices(devices);  // the store keeps lists only for devices it knows
+    database.Attach(&store_);
 
     ArrivalClock writes;
     database.Attach(&writes);
@@ -52,26 +52,26 @@ bool CheckStage::Run(DeviceInfoDB& database, ScanCommand& command, std::ostream&
     options.setupCode = command.SetupCode();
     options.roundPause = std::chrono::hours(1);  // one round is all a scan needs
     {
-        m_checker = std::make_unique<DeviceChecker>(&database, &m_store, options);
-        DeviceChecker& checker = *m_checker;
+        checker_ = std::make_unique<DeviceChecker>(&database, &store_, options);
+        DeviceChecker& checker = *checker_;
         CheckerLogins logins;
         logins.site = command.SiteLogins();
         logins.startingLogin = command.StartingLogin();
         checker.SetLogins(std::move(logins));
         checker.StartChecking();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_seconds);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds_);
         while (checker.ChecksFinished() < devices.size() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (checker.ChecksFinished() < devices.size())
             err << "orvane-scan: " << devices.size() - checker.ChecksFinished() << " of " << devices.size()
-                << " checks did not finish within " << m_seconds << " s\n";
+                << " checks did not finish within " << seconds_ << " s\n";
         timings.checksFinished = checker.ChecksFinished();
         checker.StopChecking();
-        command.SetLastCheckLookup([this](const DeviceCommonInfo& record) { return m_checker->LastCheckTime(record); });
+        command.SetLastCheckLookup([this](const DeviceCommonInfo& record) { return checker_->LastCheckTime(record); });
     }
     timings.checkCpuSeconds = ProcessCpuSeconds() - cpuAtStart;
     database.Detach(&writes);
-    database.Detach(&m_store);
+    database.Detach(&store_);
     timings.lastCheckStored = writes.LastUpdated();
     DeviceList checked;
     database.CopyAll(checked);
@@ -84,11 +84,12 @@ bool CheckStage::Run(DeviceInfoDB& database, ScanCommand& command, std::ostream&
         }
     }
 
-    command.AddColumn({"Status", [](const DeviceCommonInfo& record) { return std::string(StatusText(record.CheckStatus)); }});
+    command.AddColumn(
+        {"Status", [](const DeviceCommonInfo& record) { return std::string(StatusText(record.CheckStatus)); }});
     command.AddColumn({"ActiveIP", [](const DeviceCommonInfo& record) { return record.ActiveIP(); }});
     command.AddColumn({"Config", [this](const DeviceCommonInfo& record) {
                            KeyValueList list;
-                           return std::string(m_store.GetDeviceConfig(record.MAC, list) && !list.Empty() ? "yes" : "no");
+                           return std::string(store_.GetDeviceConfig(record.MAC, list) && !list.Empty() ? "yes" : "no");
                        }});
     return true;
 }

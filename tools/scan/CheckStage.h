@@ -19,7 +19,7 @@ class App;
 namespace orvane {
 class DeviceChecker;
 class DeviceInfoDB;
-}
+}  // namespace orvane
 
 namespace orvane::scan {
 
@@ -38,11 +38,11 @@ public:
 private:
     bool Run(DeviceInfoDB& database, ScanCommand& command, std::ostream& err);
 
-    bool m_enabled = false;
-    int m_seconds = 120;
-    MorvexDeviceSpec m_store;  // read by the output's "Config" column
+    bool enabled_ = false;
+    int seconds_ = 120;
+    MorvexDeviceSpec store_;  // read by the output's "Config" column
     // Stopped once its round is over; kept for the times of its checks.
-    std::unique_ptr<DeviceChecker> m_checker;
+    std::unique_ptr<DeviceChecker> checker_;
 };
 
 }  // namespace orvane::scan

@@ -62,10 +62,9 @@ std::optional<OutputFormat> OutputFormatFromName(std::string_view name)
 const std::vector<std::string>& ColumnNames()
 {
     static const std::vector<std::string> names{
-        "MAC",          "ModelName",     "CustomerModelName", "ModelType", "CameraType",     "HostName",
-        "IP",           "WirelessIP",    "ZeroConfIP",        "ActiveIPIndex", "FirmwareVersion", "VideoPort",
-        "HTTPPort",     "HTTPSPort",     "HTTPSupport",       "ONVIFSupport",  "ONVIFServiceURI", "Customer",
-        "UserName",     "CheckStatus"};
+        "MAC",         "ModelName",    "CustomerModelName", "ModelType",       "CameraType", "HostName",   "IP",
+        "WirelessIP",  "ZeroConfIP",   "ActiveIPIndex",     "FirmwareVersion", "VideoPort",  "HTTPPort",   "HTTPSPort",
+        "HTTPSupport", "ONVIFSupport", "ONVIFServiceURI",   "Customer",        "UserName",   "CheckStatus"};
     return names;
 }
 

@@ -30,46 +30,46 @@ constexpr std::size_t kMaxPlanBytes = std::size_t{4} << 20;
 
 void PlanCommand::AddTo(CLI::App& app)
 {
-    m_command = app.add_subcommand(
+    command_ = app.add_subcommand(
         "plan", "apply an address plan (CSV: mac,ip,netmask,gateway; ip may be \"dhcp\") to the devices found");
-    m_command->add_option("file", m_options.path, "the plan")->required();
-    m_command->add_option("--targets", m_options.targets,
-                          "search only these IPv4 addresses and CIDR ranges, by unicast (as orvane-scan --targets)");
-    m_command->add_option("--seconds", m_options.seconds, "how long to search before applying the plan")
+    command_->add_option("file", options_.path, "the plan")->required();
+    command_->add_option("--targets", options_.targets,
+                         "search only these IPv4 addresses and CIDR ranges, by unicast (as orvane-scan --targets)");
+    command_->add_option("--seconds", options_.seconds, "how long to search before applying the plan")
         ->check(CLI::Range(1, 3600))
         ->capture_default_str();
-    m_command->add_option("--model-list", m_options.modelList, "model list file (default: ModelList.xml here)");
+    command_->add_option("--model-list", options_.modelList, "model list file (default: ModelList.xml here)");
 }
 
 bool PlanCommand::Chosen() const
 {
-    return m_command && m_command->parsed();
+    return command_ && command_->parsed();
 }
 
 int PlanCommand::Run(std::ostream& out, std::ostream& err)
 {
-    std::ifstream file(m_options.path, std::ios::binary);
+    std::ifstream file(options_.path, std::ios::binary);
     if (!file) {
-        err << "orvane-scan: cannot read " << m_options.path << "\n";
+        err << "orvane-scan: cannot read " << options_.path << "\n";
         return kScanUsage;
     }
     std::string text(kMaxPlanBytes + 1, '\0');
     file.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(file.gcount()));
     if (text.size() > kMaxPlanBytes) {
-        err << "orvane-scan: " << m_options.path << " is larger than a plan can be (4 MiB)\n";
+        err << "orvane-scan: " << options_.path << " is larger than a plan can be (4 MiB)\n";
         return kScanUsage;
     }
     std::vector<PlanEntry> entries;
     std::string error;
     if (!ReadAddressPlan(text, entries, error)) {
-        err << "orvane-scan: " << m_options.path << ": " << error << "\n";
+        err << "orvane-scan: " << options_.path << ": " << error << "\n";
         return kScanUsage;
     }
 
     // No settings file is read here: the targets given, else the environment's.
     SearchReach reach;
-    reach.targets = m_options.targets.empty() ? m_options.environmentTargets : m_options.targets;
+    reach.targets = options_.targets.empty() ? options_.environmentTargets : options_.targets;
     DiscoveryTargets targets;
     if (!ParseDiscoveryTargets(reach.targets, targets, error)) {
         err << "orvane-scan: targets: " << error << "\n";
@@ -79,11 +79,11 @@ int PlanCommand::Run(std::ostream& out, std::ostream& err)
     // The search, as a scan makes it.
     DeviceInfoDB database;
     DeviceFinderOptions finderOptions;
-    finderOptions.modelListPath = m_options.modelList;
+    finderOptions.modelListPath = options_.modelList;
     finderOptions.reach = reach;
     DeviceFinder finder(&database, finderOptions);
     const auto start = std::chrono::steady_clock::now();
-    const auto end = start + std::chrono::seconds(m_options.seconds);
+    const auto end = start + std::chrono::seconds(options_.seconds);
     if (!finder.StartSearch(kSearchProtocolMaker)) {
         err << "orvane-scan: the maker's search could not start\n";
         return kScanFailed;

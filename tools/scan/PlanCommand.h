@@ -21,7 +21,7 @@ namespace orvane::scan {
 
 struct PlanOptions {
     std::string path;
-    std::string targets;  // as orvane-scan --targets
+    std::string targets;             // as orvane-scan --targets
     std::string environmentTargets;  // ORVANE_DISCOVERY_TARGETS as main read it at start-up
     int seconds = 10;
     std::string modelList;
@@ -33,12 +33,12 @@ public:
     void AddTo(CLI::App& app);
     // True when the command line chose the subcommand.
     bool Chosen() const;
-    PlanOptions& Options() { return m_options; }
+    PlanOptions& Options() { return options_; }
     int Run(std::ostream& out, std::ostream& err);
 
 private:
-    PlanOptions m_options;
-    CLI::App* m_command = nullptr;
+    PlanOptions options_;
+    CLI::App* command_ = nullptr;
 };
 
 }  // namespace orvane::scan

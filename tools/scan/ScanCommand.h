@@ -31,15 +31,15 @@ class DeviceInfoDB;
 namespace orvane::scan {
 
 struct ScanOptions {
-    std::string protocol = "all";  // maker, onvif or all
-    std::string targets;           // empty: environmentTargets, else the setting, else broadcast and multicast
+    std::string protocol = "all";    // maker, onvif or all
+    std::string targets;             // empty: environmentTargets, else the setting, else broadcast and multicast
     std::string environmentTargets;  // ORVANE_DISCOVERY_TARGETS as main read it at start-up
     int seconds = 10;
-    std::string modelList;         // empty: "ModelList.xml" in the working folder
+    std::string modelList;  // empty: "ModelList.xml" in the working folder
     std::string format = "table";
-    std::string outputPath;   // empty: standard output (the workbook needs a file)
-    std::string timingsPath;  // empty: no timings file
-    int unicastRate = 0;      // 0: the configured rate
+    std::string outputPath;    // empty: standard output (the workbook needs a file)
+    std::string timingsPath;   // empty: no timings file
+    int unicastRate = 0;       // 0: the configured rate
     std::string settingsFile;  // empty: the user's settings file (docs/settings.md)
     std::string loginsFile;    // empty: the site logins of the settings that need no secret
 };
@@ -58,29 +58,29 @@ public:
     void AddStage(Stage stage);
     // Adds a column to the output; a stage may call it while it runs.
     void AddColumn(ExtraColumn column);
-    ScanOptions& Options() { return m_options; }
+    ScanOptions& Options() { return options_; }
     // The site report's "Last Check" column; a stage that checks the devices sets it.
-    void SetLastCheckLookup(LastCheckLookup lookup) { m_lastCheck = std::move(lookup); }
+    void SetLastCheckLookup(LastCheckLookup lookup) { lastCheck_ = std::move(lookup); }
     // Filled as the scan runs; a stage adds its own readings.
-    ScanTimings& Timings() { return m_timings; }
+    ScanTimings& Timings() { return timings_; }
     // The site logins checks offer devices, in order; known once Run has begun.
-    const CredentialList& SiteLogins() const { return m_siteLogins; }
+    const CredentialList& SiteLogins() const { return siteLogins_; }
     // The login a new record starts with (the maker's login of the settings).
-    const Credential& StartingLogin() const { return m_startingLogin; }
+    const Credential& StartingLogin() const { return startingLogin_; }
     // The setup code of the settings, for the checks; known once Run has begun.
-    const std::string& SetupCode() const { return m_setupCode; }
+    const std::string& SetupCode() const { return setupCode_; }
 
     int Run(std::ostream& out, std::ostream& err);
 
 private:
-    ScanOptions m_options;
-    std::vector<Stage> m_stages;
-    std::vector<ExtraColumn> m_columns;
-    LastCheckLookup m_lastCheck;
-    ScanTimings m_timings;
-    CredentialList m_siteLogins;
-    Credential m_startingLogin;
-    std::string m_setupCode;
+    ScanOptions options_;
+    std::vector<Stage> stages_;
+    std::vector<ExtraColumn> columns_;
+    LastCheckLookup lastCheck_;
+    ScanTimings timings_;
+    CredentialList siteLogins_;
+    Credential startingLogin_;
+    std::string setupCode_;
 };
 
 }  // namespace orvane::scan

@@ -21,8 +21,8 @@ double ProcessCpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 long PeakResidentKilobytes()
@@ -36,34 +36,31 @@ void ArrivalClock::Update(int code, const DeviceList& devices)
 {
     const double now = UnixMillisecondsNow();
     if (code == WM_DEVICES_ADDED) {
-        m_added += devices.size();
-        m_lastAdded = now;
-        if (!m_keepEach)
+        added_ += devices.size();
+        lastAdded_ = now;
+        if (!keepEach_)
             return;
-        std::lock_guard guard(m_lock);
+        std::lock_guard guard(lock_);
         for (const DeviceCommonInfo& device : devices)
-            m_arrivals.emplace_back(device.MAC.empty() ? device.Address(DeviceCommonInfo::IP) : device.MAC, now);
+            arrivals_.emplace_back(device.MAC.empty() ? device.Address(DeviceCommonInfo::IP) : device.MAC, now);
     } else if (code == WM_DEVICES_UPDATED) {
-        m_updated += devices.size();
-        m_lastUpdated = now;
+        updated_ += devices.size();
+        lastUpdated_ = now;
     }
 }
 
 std::vector<Arrival> ArrivalClock::Arrivals() const
 {
-    std::lock_guard guard(m_lock);
-    return m_arrivals;
+    std::lock_guard guard(lock_);
+    return arrivals_;
 }
 
 void WriteTimings(const ScanTimings& t, std::ostream& out)
 {
     nlohmann::json json = {
-        {"search_started_unix_ms", t.searchStarted},
-        {"search_ended_unix_ms", t.searchEnded},
-        {"search_cpu_seconds", t.searchCpuSeconds},
-        {"devices_added", t.devicesAdded},
-        {"last_device_added_unix_ms", t.lastDeviceAdded},
-        {"peak_rss_kb", PeakResidentKilobytes()},
+        {"search_started_unix_ms", t.searchStarted},      {"search_ended_unix_ms", t.searchEnded},
+        {"search_cpu_seconds", t.searchCpuSeconds},       {"devices_added", t.devicesAdded},
+        {"last_device_added_unix_ms", t.lastDeviceAdded}, {"peak_rss_kb", PeakResidentKilobytes()},
     };
     nlohmann::json arrivals = nlohmann::json::object();
     for (const auto& [identity, at] : t.arrivals)

@@ -34,23 +34,23 @@ using Arrival = std::pair<std::string, double>;
 class ArrivalClock final : public IObserver {
 public:
     // With `keepEach`, each added record's identity and time are kept too (for --timings).
-    explicit ArrivalClock(bool keepEach = false) : m_keepEach(keepEach) {}
+    explicit ArrivalClock(bool keepEach = false) : keepEach_(keepEach) {}
     void Update(int code, const DeviceList& devices) override;
 
-    std::uint64_t Added() const { return m_added.load(); }
-    std::uint64_t Updated() const { return m_updated.load(); }
-    double LastAdded() const { return m_lastAdded.load(); }
-    double LastUpdated() const { return m_lastUpdated.load(); }
+    std::uint64_t Added() const { return added_.load(); }
+    std::uint64_t Updated() const { return updated_.load(); }
+    double LastAdded() const { return lastAdded_.load(); }
+    double LastUpdated() const { return lastUpdated_.load(); }
     std::vector<Arrival> Arrivals() const;
 
 private:
-    const bool m_keepEach;
-    mutable std::mutex m_lock;  // guards m_arrivals
-    std::vector<Arrival> m_arrivals;
-    std::atomic<std::uint64_t> m_added{0};
-    std::atomic<std::uint64_t> m_updated{0};
-    std::atomic<double> m_lastAdded{0};
-    std::atomic<double> m_lastUpdated{0};
+    const bool keepEach_;
+    mutable std::mutex lock_;  // guards arrivals_
+    std::vector<Arrival> arrivals_;
+    std::atomic<std::uint64_t> added_{0};
+    std::atomic<std::uint64_t> updated_{0};
+    std::atomic<double> lastAdded_{0};
+    std::atomic<double> lastUpdated_{0};
 };
 
 struct ScanTimings {

@@ -16,7 +16,7 @@ namespace orvane {
 
 CEmergencyUpgradeDlg::CEmergencyUpgradeDlg(const QString& address, FirmwareUpdateOptions options,
                                            const Credential& login, QWidget* parent)
-    : QDialog(parent), m_address(address), m_options(options)
+    : QDialog(parent), address_(address), options_(options)
 {
     setWindowTitle(tr("Emergency Firmware Upgrade - %1").arg(address));
     setObjectName("emergencyUpgradeDialog");
@@ -31,143 +31,142 @@ CEmergencyUpgradeDlg::CEmergencyUpgradeDlg(const QString& address, FirmwareUpdat
 
     auto* form = new QFormLayout();
     auto* portRow = new QHBoxLayout();
-    m_port = new QSpinBox(this);
-    m_port->setObjectName("port");
-    m_port->setRange(1, 65535);
-    m_port->setValue(80);
-    m_https = new QCheckBox(tr("HTTPS"), this);
-    m_https->setObjectName("https");
-    portRow->addWidget(m_port);
-    portRow->addWidget(m_https);
+    port_ = new QSpinBox(this);
+    port_->setObjectName("port");
+    port_->setRange(1, 65535);
+    port_->setValue(80);
+    https_ = new QCheckBox(tr("HTTPS"), this);
+    https_->setObjectName("https");
+    portRow->addWidget(port_);
+    portRow->addWidget(https_);
     portRow->addStretch(1);
     form->addRow(tr("Port:"), portRow);
-    m_user = new QLineEdit(QString::fromStdString(login.userName), this);
-    m_user->setObjectName("user");
-    form->addRow(tr("User:"), m_user);
-    m_password = new QLineEdit(QString::fromStdString(login.password), this);
-    m_password->setObjectName("password");
-    m_password->setEchoMode(QLineEdit::Password);
-    form->addRow(tr("Password:"), m_password);
+    user_ = new QLineEdit(QString::fromStdString(login.userName), this);
+    user_->setObjectName("user");
+    form->addRow(tr("User:"), user_);
+    password_ = new QLineEdit(QString::fromStdString(login.password), this);
+    password_->setObjectName("password");
+    password_->setEchoMode(QLineEdit::Password);
+    form->addRow(tr("Password:"), password_);
     auto* fileRow = new QHBoxLayout();
-    m_path = new QLineEdit(this);
-    m_path->setObjectName("firmwarePath");
-    m_browse = new QPushButton(tr("&Browse..."), this);
-    fileRow->addWidget(m_path, 1);
-    fileRow->addWidget(m_browse);
+    path_ = new QLineEdit(this);
+    path_->setObjectName("firmwarePath");
+    browse_ = new QPushButton(tr("&Browse..."), this);
+    fileRow->addWidget(path_, 1);
+    fileRow->addWidget(browse_);
     form->addRow(tr("Firmware file:"), fileRow);
-    m_fileInfo = new QLabel(tr("Choose a firmware file."), this);
-    m_fileInfo->setObjectName("fileInfo");
-    m_fileInfo->setWordWrap(true);
-    form->addRow(QString(), m_fileInfo);
+    fileInfo_ = new QLabel(tr("Choose a firmware file."), this);
+    fileInfo_->setObjectName("fileInfo");
+    fileInfo_->setWordWrap(true);
+    form->addRow(QString(), fileInfo_);
     layout->addLayout(form);
 
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName("progress");
-    m_progress->setRange(0, 100);
-    m_progress->setValue(0);
-    layout->addWidget(m_progress);
-    m_state = new QLabel(this);
-    m_state->setObjectName("stateLabel");
-    m_state->setWordWrap(true);
-    layout->addWidget(m_state);
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName("progress");
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    layout->addWidget(progress_);
+    state_ = new QLabel(this);
+    state_->setObjectName("stateLabel");
+    state_->setWordWrap(true);
+    layout->addWidget(state_);
 
     auto* buttons = new QDialogButtonBox(this);
-    m_upload = buttons->addButton(tr("&Upload"), QDialogButtonBox::AcceptRole);
-    m_upload->setObjectName("uploadButton");
+    upload_ = buttons->addButton(tr("&Upload"), QDialogButtonBox::AcceptRole);
+    upload_->setObjectName("uploadButton");
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
     close->setObjectName("closeButton");
     layout->addWidget(buttons);
     resize(520, 360);
 
-    m_run = new BatchRun(this);
-    connect(m_run, &BatchRun::DeviceProgress, this, [this](int, int percent, const QString& text) {
-        m_progress->setValue(percent);
-        m_state->setText(text + "...");
+    run_ = new BatchRun(this);
+    connect(run_, &BatchRun::DeviceProgress, this, [this](int, int percent, const QString& text) {
+        progress_->setValue(percent);
+        state_->setText(text + "...");
     });
-    connect(m_run, &BatchRun::DeviceFinished, this, [this](int, int state, const QString& text) {
+    connect(run_, &BatchRun::DeviceFinished, this, [this](int, int state, const QString& text) {
         const bool done = static_cast<DeviceJobState>(state) == DeviceJobState::Succeeded;
         // A failure leaves no half-full bar behind: the state line says what happened.
-        m_progress->setValue(done ? 100 : 0);
+        progress_->setValue(done ? 100 : 0);
         SetState(done ? "done" : "failed", text, !done);
     });
-    connect(m_run, &BatchRun::Finished, this, [this] {
+    connect(run_, &BatchRun::Finished, this, [this] {
         SetEditable(true);
-        if (m_closeWhenFinished)
+        if (closeWhenFinished_)
             QDialog::reject();
     });
-    connect(m_browse, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, tr("Firmware File"), m_path->text(),
+    connect(browse_, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, tr("Firmware File"), path_->text(),
                                                           tr("Firmware files (*.bin *.fw);;All files (*)"));
         if (!path.isEmpty())
             LoadFile(path);
     });
-    connect(m_path, &QLineEdit::editingFinished, this, [this] {
-        if (m_path->text() != m_loadedPath)
-            LoadFile(m_path->text());
+    connect(path_, &QLineEdit::editingFinished, this, [this] {
+        if (path_->text() != loadedPath_)
+            LoadFile(path_->text());
     });
-    connect(m_upload, &QPushButton::clicked, this, &CEmergencyUpgradeDlg::Upload);
+    connect(upload_, &QPushButton::clicked, this, &CEmergencyUpgradeDlg::Upload);
     connect(close, &QPushButton::clicked, this, &CEmergencyUpgradeDlg::reject);
     SetState("choose", tr("Choose the firmware file, then press Upload."));
 }
 
 void CEmergencyUpgradeDlg::SetWebPort(int port, bool https)
 {
-    m_port->setValue(port);
-    m_https->setChecked(https);
+    port_->setValue(port);
+    https_->setChecked(https);
 }
 
 bool CEmergencyUpgradeDlg::LoadFile(const QString& path)
 {
-    m_path->setText(path);
-    m_loadedPath = path;
+    path_->setText(path);
+    loadedPath_ = path;
     auto file = std::make_shared<FirmwareFile>();
     std::string error;
     if (!file->Load(path.toStdString(), error)) {
-        m_file.reset();
-        m_fileInfo->setStyleSheet("color: #c00000");
-        m_fileInfo->setText(QString::fromStdString(error));
+        file_.reset();
+        fileInfo_->setStyleSheet("color: #c00000");
+        fileInfo_->setText(QString::fromStdString(error));
         return false;
     }
-    m_fileInfo->setStyleSheet(QString());
-    m_fileInfo->setText(tr("Version %1 for %2, %3.")
-                            .arg(QString::fromStdString(file->Version()),
-                                 file->Family().empty() ? tr("every device family")
-                                                        : QString::fromStdString(file->Family()) + tr(" devices"),
-                                 QString::fromStdString(ByteSizeText(file->Bytes().size()))));
-    m_file = std::move(file);
+    fileInfo_->setStyleSheet(QString());
+    fileInfo_->setText(tr("Version %1 for %2, %3.")
+                           .arg(QString::fromStdString(file->Version()),
+                                file->Family().empty() ? tr("every device family")
+                                                       : QString::fromStdString(file->Family()) + tr(" devices"),
+                                QString::fromStdString(ByteSizeText(file->Bytes().size()))));
+    file_ = std::move(file);
     return true;
 }
 
 void CEmergencyUpgradeDlg::SetState(const char* state, const QString& text, bool error)
 {
     setProperty("state", QString::fromLatin1(state));
-    m_state->setStyleSheet(error ? "color: #c00000" : QString());
-    m_state->setText(text);
+    state_->setStyleSheet(error ? "color: #c00000" : QString());
+    state_->setText(text);
 }
 
 void CEmergencyUpgradeDlg::SetEditable(bool editable)
 {
-    for (QWidget* widget : std::initializer_list<QWidget*>{m_port, m_https, m_user, m_password, m_path, m_browse,
-                                                           m_upload})
+    for (QWidget* widget : std::initializer_list<QWidget*>{port_, https_, user_, password_, path_, browse_, upload_})
         widget->setEnabled(editable);
 }
 
 void CEmergencyUpgradeDlg::Upload()
 {
-    if (m_run->Running())
+    if (run_->Running())
         return;
-    if (m_path->text() != m_loadedPath)
-        LoadFile(m_path->text());
-    if (!m_file) {
+    if (path_->text() != loadedPath_)
+        LoadFile(path_->text());
+    if (!file_) {
         SetState("choose", tr("Choose a valid firmware file first."), true);
         return;
     }
-    DeviceLogin login{m_address.toStdString(), static_cast<std::uint16_t>(m_port->value()), m_https->isChecked(),
-                      m_user->text().toStdString(), m_password->text().toStdString()};
-    m_progress->setValue(0);
+    DeviceLogin login{address_.toStdString(), static_cast<std::uint16_t>(port_->value()), https_->isChecked(),
+                      user_->text().toStdString(), password_->text().toStdString()};
+    progress_->setValue(0);
     SetState("uploading", tr("Uploading..."));
     SetEditable(false);
-    m_run->Start({0}, 1, [login, file = m_file, options = m_options](std::size_t, DeviceJobContext& context) {
+    run_->Start({0}, 1, [login, file = file_, options = options_](std::size_t, DeviceJobContext& context) {
         return UploadFirmware(login, *file, DeviceSettingsClient::UploadTarget::Recovery, options, context);
     });
 }
@@ -175,9 +174,9 @@ void CEmergencyUpgradeDlg::Upload()
 void CEmergencyUpgradeDlg::reject()
 {
     // Closing during an upload stops it first; the window goes once it has stopped.
-    if (m_run->Running()) {
-        m_closeWhenFinished = true;
-        m_run->Cancel();
+    if (run_->Running()) {
+        closeWhenFinished_ = true;
+        run_->Cancel();
         return;
     }
     QDialog::reject();

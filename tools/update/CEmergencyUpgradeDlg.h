@@ -42,23 +42,23 @@ private:
     void SetState(const char* state, const QString& text, bool error = false);
     void SetEditable(bool editable);
 
-    QString m_address;
-    FirmwareUpdateOptions m_options;
-    std::shared_ptr<const FirmwareFile> m_file;
-    QString m_loadedPath;
-    bool m_closeWhenFinished = false;
+    QString address_;
+    FirmwareUpdateOptions options_;
+    std::shared_ptr<const FirmwareFile> file_;
+    QString loadedPath_;
+    bool closeWhenFinished_ = false;
 
-    QSpinBox* m_port = nullptr;
-    QCheckBox* m_https = nullptr;
-    QLineEdit* m_user = nullptr;
-    QLineEdit* m_password = nullptr;
-    QLineEdit* m_path = nullptr;
-    QPushButton* m_browse = nullptr;
-    QLabel* m_fileInfo = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QLabel* m_state = nullptr;
-    QPushButton* m_upload = nullptr;
-    BatchRun* m_run = nullptr;
+    QSpinBox* port_ = nullptr;
+    QCheckBox* https_ = nullptr;
+    QLineEdit* user_ = nullptr;
+    QLineEdit* password_ = nullptr;
+    QLineEdit* path_ = nullptr;
+    QPushButton* browse_ = nullptr;
+    QLabel* fileInfo_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLabel* state_ = nullptr;
+    QPushButton* upload_ = nullptr;
+    BatchRun* run_ = nullptr;
 };
 
 }  // namespace orvane

@@ -44,8 +44,8 @@ int main(int argc, char** argv)
     bool https = false;
     // The address and the web port are all this program is told; anything else is
     // refused rather than guessed at.
-    bool valid = arguments.size() >= 2 && arguments.size() <= 4
-        && orvane::ParseIpv4Address(arguments[1].toStdString(), address);
+    bool valid =
+        arguments.size() >= 2 && arguments.size() <= 4 && orvane::ParseIpv4Address(arguments[1].toStdString(), address);
     for (qsizetype i = 2; valid && i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--https")) {
             https = true;

@@ -31,14 +31,13 @@ public:
     int DeviceAssignIP(std::uint32_t selector, const std::string& serviceURI, const std::string& currentIP,
                        const std::string& newIP, const std::string& user, const std::string& password) override
     {
-        return Record("DeviceAssignIP " + std::to_string(selector) + " " + serviceURI + " " + currentIP + " " +
-                      newIP + " " + user + " " + password);
+        return Record("DeviceAssignIP " + std::to_string(selector) + " " + serviceURI + " " + currentIP + " " + newIP +
+                      " " + user + " " + password);
     }
-    int SetMaintenanceCmd(std::uint32_t selector, int code, const std::string& mac,
-                          const std::string& address) override
+    int SetMaintenanceCmd(std::uint32_t selector, int code, const std::string& mac, const std::string& address) override
     {
-        return Record("SetMaintenanceCmd " + std::to_string(selector) + " " + std::to_string(code) + " " + mac +
-                      " " + address);
+        return Record("SetMaintenanceCmd " + std::to_string(selector) + " " + std::to_string(code) + " " + mac + " " +
+                      address);
     }
     int DeviceReboot(std::uint32_t selector, const std::string& serviceURI, const std::string& user,
                      const std::string& password) override
@@ -81,9 +80,8 @@ struct WebCall {
 
 class RecordingWebClient final : public IDeviceWebClient {
 public:
-    int Post(const std::string& host, std::uint16_t port, bool useTls, const std::string& path,
-             const std::string& body, const std::string& user, const std::string& password,
-             std::uint32_t timeoutMs) override
+    int Post(const std::string& host, std::uint16_t port, bool useTls, const std::string& path, const std::string& body,
+             const std::string& user, const std::string& password, std::uint32_t timeoutMs) override
     {
         calls.push_back({host, port, useTls, path, body, user, password, timeoutMs});
         return answers ? status : 0;

@@ -79,8 +79,7 @@ TEST_MODULE_EXPORT std::int32_t OpenDeviceSetupW(std::int32_t session, std::int3
     Log().push_back(std::string(TEST_MODULE_NAME) + " OpenDeviceSetupW " + std::to_string(session) + " " +
                     std::to_string(type) + " " + std::to_string(parent) + " " + Text(address) + " " +
                     std::to_string(port1) + " " + std::to_string(port2) + " " + Text(user) + " " + Text(password) +
-                    " " + std::to_string(useHttps) + " " + std::to_string(reserved1) + " " +
-                    std::to_string(reserved2));
+                    " " + std::to_string(useHttps) + " " + std::to_string(reserved1) + " " + std::to_string(reserved2));
     return 1;
 }
 #endif
@@ -111,15 +110,14 @@ TEST_MODULE_EXPORT void RST_WizDelete(std::int32_t session)
     Log().push_back(std::string(TEST_MODULE_NAME) + " RST_WizDelete " + std::to_string(session));
 }
 
-TEST_MODULE_EXPORT std::int32_t RST_Open(std::int32_t session, const char* address, std::int32_t port,
-                                         const char* user, const char* password, RstEventCallback callback,
-                                         std::int32_t reserved)
+TEST_MODULE_EXPORT std::int32_t RST_Open(std::int32_t session, const char* address, std::int32_t port, const char* user,
+                                         const char* password, RstEventCallback callback, std::int32_t reserved)
 {
     // The module asks the application once, as a real one does while it works.
     const std::int32_t answer = callback != nullptr ? callback(session, 1, 0, 0, "connecting", nullptr) : -1;
-    Log().push_back(std::string(TEST_MODULE_NAME) + " RST_Open " + std::to_string(session) + " " + Text(address) +
-                    " " + std::to_string(port) + " " + Text(user) + " " + Text(password) + " callback=" +
-                    std::to_string(answer) + " " + std::to_string(reserved));
+    Log().push_back(std::string(TEST_MODULE_NAME) + " RST_Open " + std::to_string(session) + " " + Text(address) + " " +
+                    std::to_string(port) + " " + Text(user) + " " + Text(password) +
+                    " callback=" + std::to_string(answer) + " " + std::to_string(reserved));
     return 1;
 }
 

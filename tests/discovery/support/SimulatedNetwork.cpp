@@ -81,33 +81,33 @@ void ReplyRecorder::Callback(std::uint32_t kind, const char* text, void* context
 {
     auto* recorder = static_cast<ReplyRecorder*>(context);
     {
-        std::lock_guard guard(recorder->m_lock);
-        recorder->m_replies.emplace_back(kind, text);
+        std::lock_guard guard(recorder->lock_);
+        recorder->replies_.emplace_back(kind, text);
     }
-    recorder->m_changed.notify_all();
+    recorder->changed_.notify_all();
 }
 
 std::vector<std::pair<std::uint32_t, std::string>> ReplyRecorder::Replies() const
 {
-    std::lock_guard guard(m_lock);
-    return m_replies;
+    std::lock_guard guard(lock_);
+    return replies_;
 }
 
 std::size_t ReplyRecorder::Count(std::uint32_t kind) const
 {
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(lock_);
     std::size_t count = 0;
-    for (const auto& reply : m_replies)
+    for (const auto& reply : replies_)
         count += reply.first == kind ? 1 : 0;
     return count;
 }
 
 bool ReplyRecorder::WaitFor(std::uint32_t kind, std::size_t count, std::chrono::milliseconds timeout) const
 {
-    std::unique_lock guard(m_lock);
-    return m_changed.wait_for(guard, timeout, [&] {
+    std::unique_lock guard(lock_);
+    return changed_.wait_for(guard, timeout, [&] {
         std::size_t have = 0;
-        for (const auto& reply : m_replies)
+        for (const auto& reply : replies_)
             have += reply.first == kind ? 1 : 0;
         return have >= count;
     });

@@ -50,9 +50,9 @@ public:
     bool WaitFor(std::uint32_t kind, std::size_t count, std::chrono::milliseconds timeout) const;
 
 private:
-    mutable std::mutex m_lock;
-    mutable std::condition_variable m_changed;
-    std::vector<std::pair<std::uint32_t, std::string>> m_replies;
+    mutable std::mutex lock_;
+    mutable std::condition_variable changed_;
+    std::vector<std::pair<std::uint32_t, std::string>> replies_;
 };
 
 }  // namespace orvane::test

@@ -16,29 +16,29 @@ class BatchRecorder : public IDeviceBatchObserver {
 public:
     void OnDeviceProgress(std::size_t index, int percent, const std::string&) override
     {
-        std::lock_guard lock(m_lock);
-        if (percent < m_lastPercent[index])
+        std::lock_guard lock(lock_);
+        if (percent < lastPercent_[index])
             ++backwardSteps;
-        m_lastPercent[index] = percent;
-        if (m_busy.insert(index).second)
-            maxBusy = std::max(maxBusy, static_cast<int>(m_busy.size()));
+        lastPercent_[index] = percent;
+        if (busy_.insert(index).second)
+            maxBusy = std::max(maxBusy, static_cast<int>(busy_.size()));
     }
     void OnDeviceFinished(std::size_t index, const DeviceJobResult& result) override
     {
-        std::lock_guard lock(m_lock);
-        m_busy.erase(index);
+        std::lock_guard lock(lock_);
+        busy_.erase(index);
         results[index] = result;
     }
     void OnBatchFinished() override
     {
-        std::lock_guard lock(m_lock);
+        std::lock_guard lock(lock_);
         ++batchesFinished;
-        m_done.notify_all();
+        done_.notify_all();
     }
     bool WaitFinished(std::chrono::seconds timeout)
     {
-        std::unique_lock lock(m_lock);
-        return m_done.wait_for(lock, timeout, [this] { return batchesFinished > 0; });
+        std::unique_lock lock(lock_);
+        return done_.wait_for(lock, timeout, [this] { return batchesFinished > 0; });
     }
 
     // Read after the batch has finished (and been waited for).
@@ -48,10 +48,10 @@ public:
     int batchesFinished = 0;
 
 private:
-    std::mutex m_lock;
-    std::condition_variable m_done;
-    std::set<std::size_t> m_busy;
-    std::map<std::size_t, int> m_lastPercent;
+    std::mutex lock_;
+    std::condition_variable done_;
+    std::set<std::size_t> busy_;
+    std::map<std::size_t, int> lastPercent_;
 };
 
 }  // namespace orvane::handoff_test

@@ -17,20 +17,21 @@ TEST(DeviceBatch, RunsEveryDeviceWithAtMostTheGivenNumberAtOnce)
     std::atomic<int> running{0};
     std::atomic<int> mostRunning{0};
     DeviceBatch batch;
-    ASSERT_TRUE(batch.Start({0, 1, 2, 3, 4, 5, 6}, 3,
-                            [&](std::size_t index, DeviceJobContext& context) {
-                                const int now = ++running;
-                                int seen = mostRunning;
-                                while (now > seen && !mostRunning.compare_exchange_weak(seen, now)) {
-                                }
-                                context.Progress(50, "working");
-                                context.Sleep(20ms);
-                                --running;
-                                return index == 4 ? DeviceJobResult::Failure("four failed")
-                                                  : DeviceJobResult::Success("ok");
-                            },
-                            &recorder));
-    EXPECT_FALSE(batch.Start({0}, 1, [](std::size_t, DeviceJobContext&) { return DeviceJobResult{}; }, &recorder))
+    ASSERT_TRUE(batch.Start(
+        {0, 1, 2, 3, 4, 5, 6}, 3,
+        [&](std::size_t index, DeviceJobContext& context) {
+            const int now = ++running;
+            int seen = mostRunning;
+            while (now > seen && !mostRunning.compare_exchange_weak(seen, now)) {
+            }
+            context.Progress(50, "working");
+            context.Sleep(20ms);
+            --running;
+            return index == 4 ? DeviceJobResult::Failure("four failed") : DeviceJobResult::Success("ok");
+        },
+        &recorder));
+    EXPECT_FALSE(batch.Start(
+        {0}, 1, [](std::size_t, DeviceJobContext&) { return DeviceJobResult{}; }, &recorder))
         << "a second batch while the first runs";
     ASSERT_TRUE(recorder.WaitFinished(60s));
     batch.Wait();
@@ -48,15 +49,16 @@ TEST(DeviceBatch, CancelWakesWaitsAbortsRunningWorkAndSkipsTheRest)
     std::atomic<int> aborted{0};
     std::atomic<int> started{0};
     DeviceBatch batch;
-    ASSERT_TRUE(batch.Start({0, 1, 2, 3}, 2,
-                            [&](std::size_t, DeviceJobContext& context) {
-                                ++started;
-                                const auto scope = context.OnCancel([&] { ++aborted; });
-                                if (!context.Sleep(10min))
-                                    return DeviceJobResult{DeviceJobState::Cancelled, "stopped"};
-                                return DeviceJobResult::Success("slept");
-                            },
-                            &recorder));
+    ASSERT_TRUE(batch.Start(
+        {0, 1, 2, 3}, 2,
+        [&](std::size_t, DeviceJobContext& context) {
+            ++started;
+            const auto scope = context.OnCancel([&] { ++aborted; });
+            if (!context.Sleep(10min))
+                return DeviceJobResult{DeviceJobState::Cancelled, "stopped"};
+            return DeviceJobResult::Success("slept");
+        },
+        &recorder));
     while (started < 2)
         std::this_thread::sleep_for(5ms);
     const auto start = std::chrono::steady_clock::now();
@@ -79,16 +81,17 @@ TEST(DeviceBatch, AnAbortArmedAfterTheCancelRunsAtOnceAndAGoneScopeIsNeverCalled
     std::atomic<bool> armed{false};
     std::atomic<bool> cancelled{false};
     DeviceBatch batch;
-    ASSERT_TRUE(batch.Start({0}, 1,
-                            [&](std::size_t, DeviceJobContext& context) {
-                                context.OnCancel([&] { ++goneAborts; });  // scope ends at once
-                                armed = true;
-                                while (!cancelled)
-                                    std::this_thread::sleep_for(1ms);
-                                const auto scope = context.OnCancel([&] { ++lateAborts; });
-                                return DeviceJobResult::Success("done");
-                            },
-                            &recorder));
+    ASSERT_TRUE(batch.Start(
+        {0}, 1,
+        [&](std::size_t, DeviceJobContext& context) {
+            context.OnCancel([&] { ++goneAborts; });  // scope ends at once
+            armed = true;
+            while (!cancelled)
+                std::this_thread::sleep_for(1ms);
+            const auto scope = context.OnCancel([&] { ++lateAborts; });
+            return DeviceJobResult::Success("done");
+        },
+        &recorder));
     while (!armed)
         std::this_thread::sleep_for(1ms);
     batch.Cancel();

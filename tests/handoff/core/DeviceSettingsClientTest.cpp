@@ -25,19 +25,24 @@ class DeviceSettingsClientTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartOnFreeBlock(10, [](int block) {
-            return std::vector<devsim::DeviceSpec>{
-                handoff_test::MakerDevice("02:A7:F1:12:01:01", "VekModel", Ip(block, 1), {{"https", true}, {"https_port", 8443}}),
-                handoff_test::OnvifDevice("0A:4B:10:12:01:02", Ip(block, 2)),
-                handoff_test::MakerDevice("02:A7:F1:12:01:03", "TorModel", Ip(block, 3),
-                                          {{"faults", {{{"kind", "hang"}, {"on", {"web"}}}}}}),
-            };
-        }, block_);
+        simulator_ = handoff_test::StartOnFreeBlock(
+            10,
+            [](int block) {
+                return std::vector<devsim::DeviceSpec>{
+                    handoff_test::MakerDevice("02:A7:F1:12:01:01", "VekModel", Ip(block, 1),
+                                              {{"https", true}, {"https_port", 8443}}),
+                    handoff_test::OnvifDevice("0A:4B:10:12:01:02", Ip(block, 2)),
+                    handoff_test::MakerDevice("02:A7:F1:12:01:03", "TorModel", Ip(block, 3),
+                                              {{"faults", {{{"kind", "hang"}, {"on", {"web"}}}}}}),
+                };
+            },
+            block_);
     }
 
     DeviceLogin Login(int host, const std::string& password = "qilto", bool secure = false)
     {
-        return DeviceLogin{Ip(block_, host), static_cast<std::uint16_t>(secure ? 8443 : 8080), secure, "admin", password};
+        return DeviceLogin{Ip(block_, host), static_cast<std::uint16_t>(secure ? 8443 : 8080), secure, "admin",
+                           password};
     }
 
     std::unique_ptr<devsim::Simulator> simulator_;

@@ -61,17 +61,53 @@ TEST(FirmwareFile, EveryBrokenRuleIsRefusedHereAndByTheDevice)
     const Case cases[] = {
         {"empty file", [](std::string& b) { b.clear(); }},
         {"shorter than a header", [](std::string& b) { b.resize(100); }},
-        {"wrong magic", [](std::string& b) { b[0] = 'X'; Reseal(b); }},
-        {"format version 2", [](std::string& b) { b[4] = 2; Reseal(b); }},
-        {"header size 64", [](std::string& b) { b[6] = 64; Reseal(b); }},
+        {"wrong magic",
+         [](std::string& b) {
+             b[0] = 'X';
+             Reseal(b);
+         }},
+        {"format version 2",
+         [](std::string& b) {
+             b[4] = 2;
+             Reseal(b);
+         }},
+        {"header size 64",
+         [](std::string& b) {
+             b[6] = 64;
+             Reseal(b);
+         }},
         {"header CRC off", [](std::string& b) { b[124] ^= 1; }},
         {"byte changed under the header CRC", [](std::string& b) { b[41] = 'X'; }},
-        {"reserved byte set", [](std::string& b) { b[100] = 1; Reseal(b); }},
-        {"junk after the family's NUL", [](std::string& b) { b[30] = 'z'; Reseal(b); }},
-        {"family without NUL", [](std::string& b) { b.replace(8, 32, std::string(32, 'F')); Reseal(b); }},
-        {"empty version", [](std::string& b) { b.replace(40, 32, std::string(32, '\0')); Reseal(b); }},
-        {"space in the version", [](std::string& b) { b[41] = ' '; Reseal(b); }},
-        {"payload size 0", [](std::string& b) { Put32(b, 72, 0); Reseal(b); }},
+        {"reserved byte set",
+         [](std::string& b) {
+             b[100] = 1;
+             Reseal(b);
+         }},
+        {"junk after the family's NUL",
+         [](std::string& b) {
+             b[30] = 'z';
+             Reseal(b);
+         }},
+        {"family without NUL",
+         [](std::string& b) {
+             b.replace(8, 32, std::string(32, 'F'));
+             Reseal(b);
+         }},
+        {"empty version",
+         [](std::string& b) {
+             b.replace(40, 32, std::string(32, '\0'));
+             Reseal(b);
+         }},
+        {"space in the version",
+         [](std::string& b) {
+             b[41] = ' ';
+             Reseal(b);
+         }},
+        {"payload size 0",
+         [](std::string& b) {
+             Put32(b, 72, 0);
+             Reseal(b);
+         }},
         {"truncated payload", [](std::string& b) { b.pop_back(); }},
         {"extra byte after the payload", [](std::string& b) { b.push_back('\0'); }},
         {"payload changed", [](std::string& b) { b[200] ^= 0x40; }},

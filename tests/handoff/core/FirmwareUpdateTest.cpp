@@ -15,17 +15,20 @@ class FirmwareUpdateOnDevices : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartOnFreeBlock(30, [](int block) {
-            return std::vector<devsim::DeviceSpec>{
-                handoff_test::MakerDevice("02:A7:F1:12:03:01", "VekModel", Ip(block, 1)),
-                handoff_test::MakerDevice("02:A7:F1:12:03:02", "VekModel", Ip(block, 2),
-                                          {{"http", false}, {"https", true}, {"https_port", 8443}}),
-                handoff_test::MakerDevice("02:A7:F1:12:03:03", "VekModel", Ip(block, 3)),
-                handoff_test::MakerDevice("02:A7:F1:12:03:04", "LunModel", Ip(block, 4)),
-                handoff_test::MakerDevice("02:A7:F1:12:03:05", "VekModel", Ip(block, 5), {{"password", "other"}}),
-                handoff_test::MakerDevice("02:A7:F1:12:03:06", "VekModel", Ip(block, 6), {{"restart_ms", 6000}}),
-            };
-        }, block_);
+        simulator_ = handoff_test::StartOnFreeBlock(
+            30,
+            [](int block) {
+                return std::vector<devsim::DeviceSpec>{
+                    handoff_test::MakerDevice("02:A7:F1:12:03:01", "VekModel", Ip(block, 1)),
+                    handoff_test::MakerDevice("02:A7:F1:12:03:02", "VekModel", Ip(block, 2),
+                                              {{"http", false}, {"https", true}, {"https_port", 8443}}),
+                    handoff_test::MakerDevice("02:A7:F1:12:03:03", "VekModel", Ip(block, 3)),
+                    handoff_test::MakerDevice("02:A7:F1:12:03:04", "LunModel", Ip(block, 4)),
+                    handoff_test::MakerDevice("02:A7:F1:12:03:05", "VekModel", Ip(block, 5), {{"password", "other"}}),
+                    handoff_test::MakerDevice("02:A7:F1:12:03:06", "VekModel", Ip(block, 6), {{"restart_ms", 6000}}),
+                };
+            },
+            block_);
         devices_ = {
             {"VekModel-T", "VekModel", Ip(block_, 1), 8080, "admin", "qilto", false},
             {"VekModel-T", "VekModel", Ip(block_, 2), 8443, "admin", "qilto", true},
@@ -51,11 +54,12 @@ TEST_F(FirmwareUpdateOnDevices, UpgradesEveryFittingDeviceTwoAtATimeAndLeavesThe
     options.restartTimeout = 2s;  // the sixth device takes 6 s to restart
     handoff_test::BatchRecorder recorder;
     DeviceBatch batch;
-    ASSERT_TRUE(batch.Start({0, 1, 2, 3, 4, 5}, 2,
-                            [&](std::size_t index, DeviceJobContext& context) {
-                                return RunFirmwareUpdate(devices_[index], file_, options, context);
-                            },
-                            &recorder));
+    ASSERT_TRUE(batch.Start(
+        {0, 1, 2, 3, 4, 5}, 2,
+        [&](std::size_t index, DeviceJobContext& context) {
+            return RunFirmwareUpdate(devices_[index], file_, options, context);
+        },
+        &recorder));
     ASSERT_TRUE(recorder.WaitFinished(120s));
     batch.Wait();
     EXPECT_LE(recorder.maxBusy, 2);
@@ -90,11 +94,12 @@ TEST_F(FirmwareUpdateOnDevices, StoppingWhileADeviceRestartsSaysSo)
     options.pollInterval = 100ms;
     handoff_test::BatchRecorder recorder;
     DeviceBatch batch;
-    ASSERT_TRUE(batch.Start({5}, 1,
-                            [&](std::size_t index, DeviceJobContext& context) {
-                                return RunFirmwareUpdate(devices_[index], file_, options, context);
-                            },
-                            &recorder));
+    ASSERT_TRUE(batch.Start(
+        {5}, 1,
+        [&](std::size_t index, DeviceJobContext& context) {
+            return RunFirmwareUpdate(devices_[index], file_, options, context);
+        },
+        &recorder));
     // Wait until the sixth device (6 s restart) has taken the file.
     for (int i = 0; i < 600 && simulator_->Device("02:A7:F1:12:03:06")->reboots == 0; ++i)
         std::this_thread::sleep_for(20ms);
@@ -112,12 +117,12 @@ TEST_F(FirmwareUpdateOnDevices, TheRecoveryUploadNeedsNoSettingsPageButTheDevice
     const auto upload = [&](const DeviceLogin& login) {
         handoff_test::BatchRecorder recorder;
         DeviceBatch batch;
-        EXPECT_TRUE(batch.Start({0}, 1,
-                                [&](std::size_t, DeviceJobContext& context) {
-                                    return UploadFirmware(login, file_, DeviceSettingsClient::UploadTarget::Recovery,
-                                                          options, context);
-                                },
-                                &recorder));
+        EXPECT_TRUE(batch.Start(
+            {0}, 1,
+            [&](std::size_t, DeviceJobContext& context) {
+                return UploadFirmware(login, file_, DeviceSettingsClient::UploadTarget::Recovery, options, context);
+            },
+            &recorder));
         EXPECT_TRUE(recorder.WaitFinished(60s));
         batch.Wait();
         return recorder.results.at(0);

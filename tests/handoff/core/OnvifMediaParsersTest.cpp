@@ -75,7 +75,8 @@ TEST(OnvifMediaParsers, FaultsAndAnythingElseAreToldApart)
         OnvifProfilesResponse profiles;
         EXPECT_EQ(ParseProfilesReply(c.reply, profiles).Kind, c.kind) << c.what;
         OnvifMediaUriResponse uri;
-        EXPECT_EQ(ParseSnapshotUriReply(c.reply, uri).Kind, c.kind == SoapReplyKind::Fault ? c.kind : SoapReplyKind::Malformed)
+        EXPECT_EQ(ParseSnapshotUriReply(c.reply, uri).Kind,
+                  c.kind == SoapReplyKind::Fault ? c.kind : SoapReplyKind::Malformed)
             << c.what;
     }
     OnvifProfilesResponse profiles;

@@ -81,11 +81,11 @@ TEST(QuickSetupSettings, GivesEachDeviceTheNextAddressAndSendsThePasswordLast)
     EXPECT_EQ(QuickSetupAddress(settings, 0), "10.1.2.254");
     EXPECT_EQ(QuickSetupAddress(settings, 3), "10.1.3.1");
     const FormFields fields = QuickSetupFields(settings, 2);
-    const FormFields expected{{"net_dhcp", "0"}, {"net_ip", "10.1.3.0"}, {"net_mask", "255.255.0.0"},
-                              {"net_gw", "10.1.0.1"}, {"pwd", "pw"}};
+    const FormFields expected{
+        {"net_dhcp", "0"}, {"net_ip", "10.1.3.0"}, {"net_mask", "255.255.0.0"}, {"net_gw", "10.1.0.1"}, {"pwd", "pw"}};
     EXPECT_EQ(fields, expected);
-    const SetupDeviceInfo after = AfterQuickSetup(SetupDeviceInfo{"m", "VekModel", "10.9.9.9", 80, "admin", "old", false},
-                                                  settings, 2);
+    const SetupDeviceInfo after =
+        AfterQuickSetup(SetupDeviceInfo{"m", "VekModel", "10.9.9.9", 80, "admin", "old", false}, settings, 2);
     EXPECT_EQ(after.address, "10.1.3.0");
     EXPECT_EQ(after.password, "pw");
 }
@@ -94,15 +94,18 @@ class QuickSetupOnDevices : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartOnFreeBlock(20, [](int block) {
-            return std::vector<devsim::DeviceSpec>{
-                handoff_test::MakerDevice("02:A7:F1:12:02:01", "VekModel", Ip(block, 1)),
-                handoff_test::MakerDevice("02:A7:F1:12:02:02", "LunModel", Ip(block, 2),
-                                          {{"http", false}, {"https", true}, {"https_port", 8443}}),
-                handoff_test::MakerDevice("02:A7:F1:12:02:03", "TorModel", Ip(block, 3), {{"password", "6284"}}),
-                handoff_test::MakerDevice("02:A7:F1:12:02:04", "VekModel2", Ip(block, 4)),
-            };
-        }, block_);
+        simulator_ = handoff_test::StartOnFreeBlock(
+            20,
+            [](int block) {
+                return std::vector<devsim::DeviceSpec>{
+                    handoff_test::MakerDevice("02:A7:F1:12:02:01", "VekModel", Ip(block, 1)),
+                    handoff_test::MakerDevice("02:A7:F1:12:02:02", "LunModel", Ip(block, 2),
+                                              {{"http", false}, {"https", true}, {"https_port", 8443}}),
+                    handoff_test::MakerDevice("02:A7:F1:12:02:03", "TorModel", Ip(block, 3), {{"password", "6284"}}),
+                    handoff_test::MakerDevice("02:A7:F1:12:02:04", "VekModel2", Ip(block, 4)),
+                };
+            },
+            block_);
         devices_ = {
             {"VekModel-T", "VekModel", Ip(block_, 1), 8080, "admin", "qilto", false},
             {"LunModel-T", "LunModel", Ip(block_, 2), 8443, "admin", "qilto", true},
@@ -118,11 +121,12 @@ protected:
         options.confirmFor = 5s;
         options.confirmInterval = 100ms;
         DeviceBatch batch;
-        EXPECT_TRUE(batch.Start(std::move(indices), 2,
-                                [&](std::size_t index, DeviceJobContext& context) {
-                                    return RunQuickSetup(devices_[index], settings, index, options, context);
-                                },
-                                &recorder));
+        EXPECT_TRUE(batch.Start(
+            std::move(indices), 2,
+            [&](std::size_t index, DeviceJobContext& context) {
+                return RunQuickSetup(devices_[index], settings, index, options, context);
+            },
+            &recorder));
         EXPECT_TRUE(recorder.WaitFinished(120s));
         batch.Wait();
         EXPECT_EQ(recorder.backwardSteps, 0);

@@ -77,15 +77,18 @@ class QuickViewOnDevices : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartOnFreeBlock(40, [](int block) {
-            return std::vector<devsim::DeviceSpec>{
-                handoff_test::MakerDevice("02:A7:F1:12:04:01", "VekModel", Ip(block, 1),
-                                          {{"model", "VKS-2104"}, {"camera_type", "Server"}, {"rtsp_port", 1554}}),
-                handoff_test::OnvifDevice("0A:4B:10:12:04:02", Ip(block, 2), {{"onvif_auth", "any"}}),
-                handoff_test::MakerDevice("02:A7:F1:12:04:03", "LunModel", Ip(block, 3),
-                                          {{"http", false}, {"https", true}, {"https_port", 8443}}),
-            };
-        }, block_);
+        simulator_ = handoff_test::StartOnFreeBlock(
+            40,
+            [](int block) {
+                return std::vector<devsim::DeviceSpec>{
+                    handoff_test::MakerDevice("02:A7:F1:12:04:01", "VekModel", Ip(block, 1),
+                                              {{"model", "VKS-2104"}, {"camera_type", "Server"}, {"rtsp_port", 1554}}),
+                    handoff_test::OnvifDevice("0A:4B:10:12:04:02", Ip(block, 2), {{"onvif_auth", "any"}}),
+                    handoff_test::MakerDevice("02:A7:F1:12:04:03", "LunModel", Ip(block, 3),
+                                              {{"http", false}, {"https", true}, {"https_port", 8443}}),
+                };
+            },
+            block_);
     }
 
     std::unique_ptr<devsim::Simulator> simulator_;
@@ -97,7 +100,8 @@ TEST_F(QuickViewOnDevices, ReadsAMakerDeviceAndFetchesEachChannelsPicture)
     QuickViewReader reader;
     QuickViewInfo info;
     std::string error;
-    ASSERT_TRUE(reader.ReadMaker("http://" + Ip(block_, 1) + ":8080/config.txt", "admin", "qilto", kModelList, info, error))
+    ASSERT_TRUE(
+        reader.ReadMaker("http://" + Ip(block_, 1) + ":8080/config.txt", "admin", "qilto", kModelList, info, error))
         << error;
     EXPECT_EQ(Find(info.identity, "Model"), "4-channel video server (VKS-2104)");
     EXPECT_EQ(Find(info.identity, "Firmware"), "1.0.0");
@@ -120,7 +124,8 @@ TEST_F(QuickViewOnDevices, ReadsAMakerDeviceAndFetchesEachChannelsPicture)
     EXPECT_EQ(error, "The device refused the login.");
 
     QuickViewReader refused;
-    EXPECT_FALSE(refused.ReadMaker("http://" + Ip(block_, 1) + ":8080/config.txt", "admin", "nope", kModelList, info, error));
+    EXPECT_FALSE(
+        refused.ReadMaker("http://" + Ip(block_, 1) + ":8080/config.txt", "admin", "nope", kModelList, info, error));
     EXPECT_EQ(error, "The device refused the login.");
 }
 
@@ -131,8 +136,8 @@ TEST_F(QuickViewOnDevices, ReadsAMakerDeviceOverHttps)
     QuickViewReader reader;
     QuickViewInfo info;
     std::string error;
-    ASSERT_TRUE(reader.ReadMaker("https://" + Ip(block_, 3) + ":8443/config.txt", "admin", "qilto", kModelList, info,
-                                 error))
+    ASSERT_TRUE(
+        reader.ReadMaker("https://" + Ip(block_, 3) + ":8443/config.txt", "admin", "qilto", kModelList, info, error))
         << error;
     ASSERT_FALSE(info.channels.empty());
     EXPECT_EQ(info.channels[0].pictureUrl.rfind("https://" + Ip(block_, 3) + ":8443/", 0), 0u)
@@ -180,8 +185,9 @@ TEST_F(QuickViewOnDevices, ThePictureLoopKeepsFetchingUntilStopped)
     std::atomic<int> pictures{0};
     std::atomic<int> failures{0};
     PictureLoop loop;
-    loop.Start("http://" + Ip(block_, 1) + ":8080/cgi-bin/snapshot.cgi?ch=2", "admin", "qilto", 50ms,
-               [&](bool ok, const std::string& bytes, const std::string&) { ++(ok && IsPng(bytes) ? pictures : failures); });
+    loop.Start(
+        "http://" + Ip(block_, 1) + ":8080/cgi-bin/snapshot.cgi?ch=2", "admin", "qilto", 50ms,
+        [&](bool ok, const std::string& bytes, const std::string&) { ++(ok && IsPng(bytes) ? pictures : failures); });
     for (int i = 0; i < 1000 && pictures < 3; ++i)
         std::this_thread::sleep_for(10ms);
     const auto stopping = std::chrono::steady_clock::now();

@@ -34,7 +34,12 @@ TEST(SetupValues, RefusesWhatTheDeviceCouldNotTakeBeforeAnythingIsSent)
         {"host name of 64 letters", [](DeviceSetupValues& v) { v.hostName = std::string(64, 'a'); }, false},
         {"host name of 63 letters", [](DeviceSetupValues& v) { v.hostName = std::string(63, 'a'); }, true},
         {"camera name with a line break", [](DeviceSetupValues& v) { v.cameraName = "a\nb"; }, false},
-        {"camera name in UTF-8", [](DeviceSetupValues& v) { v.cameraName = "Einfahrt S\xC3\xBC" "d"; }, true},
+        {"camera name in UTF-8",
+         [](DeviceSetupValues& v) {
+             v.cameraName = "Einfahrt S\xC3\xBC"
+                            "d";
+         },
+         true},
         {"no address", [](DeviceSetupValues& v) { v.address = "192.168.1"; }, false},
         {"mask with a hole", [](DeviceSetupValues& v) { v.netmask = "255.0.255.0"; }, false},
         {"empty mask", [](DeviceSetupValues& v) { v.netmask = "0.0.0.0"; }, false},
@@ -61,12 +66,15 @@ TEST(SetupValues, RefusesWhatTheDeviceCouldNotTakeBeforeAnythingIsSent)
 TEST(SetupBackends, WriteOnlyWhatChangedAndFollowTheDeviceToItsNewAddress)
 {
     int block = 0;
-    const auto simulator = handoff_test::StartOnFreeBlock(110, [](int b) {
-        return std::vector<devsim::DeviceSpec>{
-            handoff_test::MakerDevice("02:A7:F1:12:0B:01", "TorModel", handoff_test::Ip(b, 1)),
-            handoff_test::OnvifDevice("0A:4B:10:12:0B:02", handoff_test::Ip(b, 2)),
-        };
-    }, block);
+    const auto simulator = handoff_test::StartOnFreeBlock(
+        110,
+        [](int b) {
+            return std::vector<devsim::DeviceSpec>{
+                handoff_test::MakerDevice("02:A7:F1:12:0B:01", "TorModel", handoff_test::Ip(b, 1)),
+                handoff_test::OnvifDevice("0A:4B:10:12:0B:02", handoff_test::Ip(b, 2)),
+            };
+        },
+        block);
     const std::string moved = handoff_test::Ip(block, 11);
 
     const auto maker = MakeMakerSetupBackend({handoff_test::Ip(block, 1), 8080, false, "admin", "qilto"}, false);
@@ -91,8 +99,8 @@ TEST(SetupBackends, WriteOnlyWhatChangedAndFollowTheDeviceToItsNewAddress)
     EXPECT_EQ(again.cameraName, "Yard");
     EXPECT_EQ(again.hostName, before.hostName) << "an unchanged field is not sent";
 
-    const auto onvif = MakeOnvifSetupBackend("http://" + handoff_test::Ip(block, 2) + ":8080/onvif/device_service",
-                                             "admin", "qilto");
+    const auto onvif =
+        MakeOnvifSetupBackend("http://" + handoff_test::Ip(block, 2) + ":8080/onvif/device_service", "admin", "qilto");
     ASSERT_TRUE(onvif->Read(before, error)) << error;
     after = before;
     after.hostName = "onvif-yard";

@@ -39,15 +39,19 @@ class BatchWindows : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartOnFreeBlock(60, [](int block) {
-            return std::vector<devsim::DeviceSpec>{
-                handoff_test::MakerDevice("02:A7:F1:12:06:01", "VekModel", Ip(block, 1)),
-                handoff_test::MakerDevice("02:A7:F1:12:06:02", "VekModel", Ip(block, 2),
-                                          {{"http", false}, {"https", true}, {"https_port", 8443}}),
-                handoff_test::MakerDevice("02:A7:F1:12:06:03", "LunModel", Ip(block, 3)),
-                handoff_test::MakerDevice("02:A7:F1:12:06:04", "VekModel", Ip(block, 4), {{"password", "elsewise"}}),
-            };
-        }, block_);
+        simulator_ = handoff_test::StartOnFreeBlock(
+            60,
+            [](int block) {
+                return std::vector<devsim::DeviceSpec>{
+                    handoff_test::MakerDevice("02:A7:F1:12:06:01", "VekModel", Ip(block, 1)),
+                    handoff_test::MakerDevice("02:A7:F1:12:06:02", "VekModel", Ip(block, 2),
+                                              {{"http", false}, {"https", true}, {"https_port", 8443}}),
+                    handoff_test::MakerDevice("02:A7:F1:12:06:03", "LunModel", Ip(block, 3)),
+                    handoff_test::MakerDevice("02:A7:F1:12:06:04", "VekModel", Ip(block, 4),
+                                              {{"password", "elsewise"}}),
+                };
+            },
+            block_);
         devices_ = {
             {"VekModel-T", "VekModel", Ip(block_, 1), 8080, "admin", "qilto", false},
             {"VekModel-T", "VekModel", Ip(block_, 2), 8443, "admin", "qilto", true},

@@ -77,12 +77,15 @@ class DesktopMenus : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartOnFreeBlock(100, [](int block) {
-            return std::vector<devsim::DeviceSpec>{
-                handoff_test::MakerDevice(kFirst, "VekModel", Ip(block, 1)),
-                handoff_test::MakerDevice(kSecond, "VekModel", Ip(block, 2)),
-            };
-        }, block_);
+        simulator_ = handoff_test::StartOnFreeBlock(
+            100,
+            [](int block) {
+                return std::vector<devsim::DeviceSpec>{
+                    handoff_test::MakerDevice(kFirst, "VekModel", Ip(block, 1)),
+                    handoff_test::MakerDevice(kSecond, "VekModel", Ip(block, 2)),
+                };
+            },
+            block_);
         std::random_device random;
         folder_ = std::filesystem::temp_directory_path() / ("orvane-handoff-menus-" + std::to_string(random()));
         std::filesystem::create_directories(folder_);
@@ -174,7 +177,8 @@ TEST_F(DesktopMenus, OneDeviceQuickViewRemoteSetupAndEmergencyUpgrade)
 {
     Select({RowOf(kFirst)});
     const QStringList texts = MenuTexts();
-    for (const char* item : {"&Remote Setup...", "&Quick View...", "&Upgrade Firmware...", "Emergency Firmware Upgrade"})
+    for (const char* item :
+         {"&Remote Setup...", "&Quick View...", "&Upgrade Firmware...", "Emergency Firmware Upgrade"})
         EXPECT_TRUE(texts.contains(item)) << item << " in " << texts.join("|").toStdString();
 
     // Quick view: the device's values and its picture.
@@ -280,10 +284,12 @@ TEST_F(DesktopMenus, WithoutTheModulesRemoteSetupDoesNothingAndTheWindowGoesOn)
     CreateSetupLoaders(empty.string());
     Select({RowOf(kFirst)});
     bool windowShown = false;
-    handoff_test::WhenModal([&](QDialog* dialog) {
-        windowShown = true;
-        dialog->reject();
-    }, 2s);
+    handoff_test::WhenModal(
+        [&](QDialog* dialog) {
+            windowShown = true;
+            dialog->reject();
+        },
+        2s);
     EXPECT_TRUE(Pick("&Remote Setup..."));
     handoff_test::WaitUntil([] { return false; }, 2500ms);  // the watch above gives up
     EXPECT_FALSE(windowShown);

@@ -26,13 +26,16 @@ class EmergencyUpgrade : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartOnFreeBlock(80, [](int block) {
-            return std::vector<devsim::DeviceSpec>{
-                handoff_test::MakerDevice("02:A7:F1:12:08:01", "TorModel", Ip(block, 1), {{"password", "6284"}}),
-                handoff_test::MakerDevice("02:A7:F1:12:08:02", "LunModel", Ip(block, 2),
-                                          {{"http", false}, {"https", true}, {"https_port", 8443}}),
-            };
-        }, block_);
+        simulator_ = handoff_test::StartOnFreeBlock(
+            80,
+            [](int block) {
+                return std::vector<devsim::DeviceSpec>{
+                    handoff_test::MakerDevice("02:A7:F1:12:08:01", "TorModel", Ip(block, 1), {{"password", "6284"}}),
+                    handoff_test::MakerDevice("02:A7:F1:12:08:02", "LunModel", Ip(block, 2),
+                                              {{"http", false}, {"https", true}, {"https_port", 8443}}),
+                };
+            },
+            block_);
         path_ = handoff_test::TempPath("handoff-recovery.bin");
         std::ofstream out(path_, std::ios::binary);
         out << FirmwareFile::Build("TorModel", "9.0.1", std::string(32 * 1024, 't'));

@@ -19,12 +19,15 @@ class HandOffCommandsToWindows : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartOnFreeBlock(90, [](int block) {
-            return std::vector<devsim::DeviceSpec>{
-                handoff_test::MakerDevice("02:A7:F1:12:09:01", "VekModel", Ip(block, 1)),
-                handoff_test::MakerDevice("02:A7:F1:12:09:02", "TorModel", Ip(block, 2)),
-            };
-        }, block_);
+        simulator_ = handoff_test::StartOnFreeBlock(
+            90,
+            [](int block) {
+                return std::vector<devsim::DeviceSpec>{
+                    handoff_test::MakerDevice("02:A7:F1:12:09:01", "VekModel", Ip(block, 1)),
+                    handoff_test::MakerDevice("02:A7:F1:12:09:02", "TorModel", Ip(block, 2)),
+                };
+            },
+            block_);
         for (int host : {1, 2}) {
             DeviceCommonInfo device;
             device.SetMAC(host == 1 ? "02:A7:F1:12:09:01" : "02:A7:F1:12:09:02");

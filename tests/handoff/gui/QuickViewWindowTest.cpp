@@ -68,13 +68,16 @@ class QuickViewWindow : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartOnFreeBlock(70, [](int block) {
-            return std::vector<devsim::DeviceSpec>{
-                handoff_test::MakerDevice("02:A7:F1:12:07:01", "VekModel", Ip(block, 1),
-                                          {{"model", "VKS-2104"}, {"camera_type", "Server"}}),
-                handoff_test::OnvifDevice("0A:4B:10:12:07:02", Ip(block, 2)),
-            };
-        }, block_);
+        simulator_ = handoff_test::StartOnFreeBlock(
+            70,
+            [](int block) {
+                return std::vector<devsim::DeviceSpec>{
+                    handoff_test::MakerDevice("02:A7:F1:12:07:01", "VekModel", Ip(block, 1),
+                                              {{"model", "VKS-2104"}, {"camera_type", "Server"}}),
+                    handoff_test::OnvifDevice("0A:4B:10:12:07:02", Ip(block, 2)),
+                };
+            },
+            block_);
     }
 
     std::unique_ptr<devsim::Simulator> simulator_;

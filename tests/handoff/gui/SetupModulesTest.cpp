@@ -48,17 +48,20 @@ class SetupModules : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartOnFreeBlock(50, [](int block) {
-            return std::vector<devsim::DeviceSpec>{
-                handoff_test::MakerDevice("02:A7:F1:12:05:01", "TorModel", Ip(block, 1), {{"video_port", 9554}}),
-                handoff_test::MakerDevice("02:A7:F1:12:05:02", "VekModel", Ip(block, 2),
-                                          {{"http", false}, {"https", true}, {"https_port", 8443}}),
-                handoff_test::MakerDevice("02:A7:F1:12:05:03", "LunModel", Ip(block, 3)),
-                handoff_test::OnvifDevice("0A:4B:10:12:05:04", Ip(block, 4)),
-                handoff_test::MakerDevice("02:A7:F1:12:05:05", "VekNModel", Ip(block, 5),
-                                          {{"http", false}, {"https", true}, {"https_port", 8443}}),
-            };
-        }, block_);
+        simulator_ = handoff_test::StartOnFreeBlock(
+            50,
+            [](int block) {
+                return std::vector<devsim::DeviceSpec>{
+                    handoff_test::MakerDevice("02:A7:F1:12:05:01", "TorModel", Ip(block, 1), {{"video_port", 9554}}),
+                    handoff_test::MakerDevice("02:A7:F1:12:05:02", "VekModel", Ip(block, 2),
+                                              {{"http", false}, {"https", true}, {"https_port", 8443}}),
+                    handoff_test::MakerDevice("02:A7:F1:12:05:03", "LunModel", Ip(block, 3)),
+                    handoff_test::OnvifDevice("0A:4B:10:12:05:04", Ip(block, 4)),
+                    handoff_test::MakerDevice("02:A7:F1:12:05:05", "VekNModel", Ip(block, 5),
+                                              {{"http", false}, {"https", true}, {"https_port", 8443}}),
+                };
+            },
+            block_);
     }
 
     std::string HostName(const std::string& mac) { return handoff_test::SettingsOf(*simulator_, mac).hostName; }
@@ -104,8 +107,9 @@ TEST_F(SetupModules, TheOnvifModuleWritesHostNameAndAddressThroughOnvif)
     QString outcome;
     const std::string moved = Ip(block_, 44);
     ChangeHostName(
-        "onvif-cam", [moved](QDialog* dialog) { handoff_test::SetText(dialog, "address", QString::fromStdString(moved)); },
-                   &outcome);
+        "onvif-cam",
+        [moved](QDialog* dialog) { handoff_test::SetText(dialog, "address", QString::fromStdString(moved)); },
+        &outcome);
     EXPECT_TRUE(loader.Open(0, "http://" + Ip(block_, 4) + ":8080/onvif/device_service", -1, -1, "admin", "qilto", 0));
     EXPECT_TRUE(outcome.startsWith("saved")) << outcome.toStdString();
     const devsim::DeviceSettings now = handoff_test::SettingsOf(*simulator_, "0A:4B:10:12:05:04");
@@ -155,15 +159,16 @@ TEST_F(SetupModules, TheRecorderModuleFindsTheSchemeAndReportsThroughTheCallback
     const std::vector<std::pair<std::int32_t, std::int32_t>> expected{{1, 0}, {2, 1}};
     EXPECT_EQ(events, expected);
     remove(session);
-    EXPECT_EQ(open(session, Ip(block_, 5).c_str(), 8443, "admin", "qilto", record, 0), 0) << "a deleted session opens nothing";
+    EXPECT_EQ(open(session, Ip(block_, 5).c_str(), 8443, "admin", "qilto", record, 0), 0)
+        << "a deleted session opens nothing";
 }
 
 TEST(SetupModuleLoading, MissingModulesLeaveInertLoadersThatOpenNothing)
 {
     const std::filesystem::path empty = std::filesystem::path(handoff_test::TempPath("handoff-no-modules"));
     std::filesystem::create_directories(empty);
-    for (std::int32_t type : {setup_abi::kTorModelType, setup_abi::kVekModelType, setup_abi::kLunModelType,
-                              setup_abi::kOnvifType}) {
+    for (std::int32_t type :
+         {setup_abi::kTorModelType, setup_abi::kVekModelType, setup_abi::kLunModelType, setup_abi::kOnvifType}) {
         CMorvexSetupLoader loader(type, empty.string());
         EXPECT_FALSE(loader.IsLoaded());
         EXPECT_EQ(loader.Session(), 0);

@@ -31,15 +31,27 @@ devsim::DeviceSpec Spec(nlohmann::json device, const nlohmann::json& extra)
 devsim::DeviceSpec MakerDevice(const std::string& mac, const std::string& family, const std::string& ip,
                                const nlohmann::json& extra)
 {
-    return Spec({{"mac", mac}, {"family", family}, {"model", family + "-T"}, {"firmware", "1.0.0"}, {"ip", ip},
-                 {"http_port", 8080}, {"search", false}},
+    return Spec({{"mac", mac},
+                 {"family", family},
+                 {"model", family + "-T"},
+                 {"firmware", "1.0.0"},
+                 {"ip", ip},
+                 {"http_port", 8080},
+                 {"search", false}},
                 extra);
 }
 
 devsim::DeviceSpec OnvifDevice(const std::string& mac, const std::string& ip, const nlohmann::json& extra)
 {
-    return Spec({{"mac", mac}, {"kind", "onvif"}, {"onvif", true}, {"model", "OV-T"}, {"manufacturer", "Other"},
-                 {"firmware", "5.5"}, {"ip", ip}, {"http_port", 8080}, {"search", false}},
+    return Spec({{"mac", mac},
+                 {"kind", "onvif"},
+                 {"onvif", true},
+                 {"model", "OV-T"},
+                 {"manufacturer", "Other"},
+                 {"firmware", "5.5"},
+                 {"ip", ip},
+                 {"http_port", 8080},
+                 {"search", false}},
                 extra);
 }
 

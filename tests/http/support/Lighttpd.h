@@ -29,18 +29,18 @@ public:
     bool Start(std::string& error);
     void Stop();
 
-    std::uint16_t HttpPort() const { return m_httpPort; }
-    std::uint16_t HttpsPort() const { return m_httpsPort; }
+    std::uint16_t HttpPort() const { return httpPort_; }
+    std::uint16_t HttpsPort() const { return httpsPort_; }
     // Size of the file served at /big.bin.
     static constexpr std::size_t kBigSize = 300000;
 
 private:
     bool StartOnce(std::string& error);
 
-    std::string m_dir;
-    pid_t m_pid = -1;
-    std::uint16_t m_httpPort = 0;
-    std::uint16_t m_httpsPort = 0;
+    std::string dir_;
+    pid_t pid_ = -1;
+    std::uint16_t httpPort_ = 0;
+    std::uint16_t httpsPort_ = 0;
 };
 
 }  // namespace orvane::test

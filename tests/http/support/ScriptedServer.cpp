@@ -17,9 +17,11 @@ namespace orvane::test {
 
 namespace {
 
-int ListenLoopback(int backlog, std::uint16_t& port, bool ipv6 = false) {
+int ListenLoopback(int backlog, std::uint16_t& port, bool ipv6 = false)
+{
     const int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
+    if (fd < 0)
+        return -1;
     sockaddr_storage storage{};
     socklen_t length;
     if (ipv6) {
@@ -45,215 +47,275 @@ int ListenLoopback(int backlog, std::uint16_t& port, bool ipv6 = false) {
 
 }  // namespace
 
-long ContentLengthOf(std::string_view head) {
+long ContentLengthOf(std::string_view head)
+{
     for (std::size_t at = 0; (at = head.find('\n', at)) != std::string_view::npos;) {
         ++at;
         static constexpr std::string_view kName = "content-length:";
-        if (head.size() - at < kName.size()) break;
+        if (head.size() - at < kName.size())
+            break;
         bool same = true;
         for (std::size_t i = 0; i < kName.size() && same; ++i) {
             same = std::tolower(static_cast<unsigned char>(head[at + i])) == kName[i];
         }
-        if (same) return std::strtol(std::string(head.substr(at + kName.size(), 20)).c_str(), nullptr, 10);
+        if (same)
+            return std::strtol(std::string(head.substr(at + kName.size(), 20)).c_str(), nullptr, 10);
     }
     return -1;
 }
 
-ServerConnection::ServerConnection(ScriptedServer& server, int fd, SSL_CTX* tls) : m_server(server), m_fd(fd) {
+ServerConnection::ServerConnection(ScriptedServer& server, int fd, SSL_CTX* tls) : server_(server), fd_(fd)
+{
     const int one = 1;
-    setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (tls != nullptr) {
-        m_ssl = SSL_new(tls);
-        m_rbio = BIO_new(BIO_s_mem());
-        m_wbio = BIO_new(BIO_s_mem());
-        SSL_set_bio(m_ssl, m_rbio, m_wbio);
-        SSL_set_accept_state(m_ssl);
+        ssl_ = SSL_new(tls);
+        rbio_ = BIO_new(BIO_s_mem());
+        wbio_ = BIO_new(BIO_s_mem());
+        SSL_set_bio(ssl_, rbio_, wbio_);
+        SSL_set_accept_state(ssl_);
     }
 }
 
-ServerConnection::~ServerConnection() {
+ServerConnection::~ServerConnection()
+{
     Close();
-    if (m_ssl != nullptr) SSL_free(m_ssl);
+    if (ssl_ != nullptr)
+        SSL_free(ssl_);
 }
 
-void ServerConnection::Close() {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
+void ServerConnection::Close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
 }
 
-bool ServerConnection::SendRaw(std::string_view bytes) {
+bool ServerConnection::SendRaw(std::string_view bytes)
+{
     while (!bytes.empty()) {
-        const ssize_t n = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
 }
 
-bool ServerConnection::FlushTls() {
+bool ServerConnection::FlushTls()
+{
     char chunk[4096];
     int n;
     std::string out;
-    while ((n = BIO_read(m_wbio, chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<std::size_t>(n));
+    while ((n = BIO_read(wbio_, chunk, sizeof chunk)) > 0)
+        out.append(chunk, static_cast<std::size_t>(n));
     return SendRaw(out);
 }
 
-bool ServerConnection::ReceiveSome(std::string& raw, std::chrono::steady_clock::time_point deadline) {
-    while (!m_server.Stopping() && std::chrono::steady_clock::now() < deadline) {
-        pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0) continue;
+bool ServerConnection::ReceiveSome(std::string& raw, std::chrono::steady_clock::time_point deadline)
+{
+    while (!server_.Stopping() && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0)
+            continue;
         char buffer[16384];
-        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-        if (n <= 0) return false;
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return false;
         raw.append(buffer, static_cast<std::size_t>(n));
         return true;
     }
     return false;
 }
 
-bool ServerConnection::TlsHandshake() {
+bool ServerConnection::TlsHandshake()
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
         ERR_clear_error();
-        const int result = SSL_do_handshake(m_ssl);
-        const int error = SSL_get_error(m_ssl, result);
-        if (!FlushTls()) return false;
-        if (result == 1) return true;
-        if (error != SSL_ERROR_WANT_READ) return false;
+        const int result = SSL_do_handshake(ssl_);
+        const int error = SSL_get_error(ssl_, result);
+        if (!FlushTls())
+            return false;
+        if (result == 1)
+            return true;
+        if (error != SSL_ERROR_WANT_READ)
+            return false;
         std::string raw;
-        if (!ReceiveSome(raw, deadline)) return false;
-        BIO_write(m_rbio, raw.data(), static_cast<int>(raw.size()));
+        if (!ReceiveSome(raw, deadline))
+            return false;
+        BIO_write(rbio_, raw.data(), static_cast<int>(raw.size()));
     }
 }
 
-std::string ServerConnection::ReadRequest(std::chrono::milliseconds limit) {
+std::string ServerConnection::ReadRequest(std::chrono::milliseconds limit)
+{
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::string text;
     for (;;) {
         const std::size_t headEnd = text.find("\r\n\r\n");
         if (headEnd != std::string::npos) {
             const long length = ContentLengthOf(std::string_view(text).substr(0, headEnd + 2));
-            if (text.size() >= headEnd + 4 + static_cast<std::size_t>(length < 0 ? 0 : length)) break;
+            if (text.size() >= headEnd + 4 + static_cast<std::size_t>(length < 0 ? 0 : length))
+                break;
         }
         std::string raw;
-        if (!ReceiveSome(raw, deadline)) return {};
-        if (m_ssl == nullptr) {
+        if (!ReceiveSome(raw, deadline))
+            return {};
+        if (ssl_ == nullptr) {
             text += raw;
             continue;
         }
-        BIO_write(m_rbio, raw.data(), static_cast<int>(raw.size()));
+        BIO_write(rbio_, raw.data(), static_cast<int>(raw.size()));
         char plain[16384];
         int n;
-        while ((n = SSL_read(m_ssl, plain, sizeof plain)) > 0) text.append(plain, static_cast<std::size_t>(n));
+        while ((n = SSL_read(ssl_, plain, sizeof plain)) > 0)
+            text.append(plain, static_cast<std::size_t>(n));
         FlushTls();
     }
-    m_server.Record(text);
+    server_.Record(text);
     return text;
 }
 
-std::string ServerConnection::Records(std::string_view plaintext) {
-    if (m_ssl == nullptr) return std::string(plaintext);
-    SSL_write(m_ssl, plaintext.data(), static_cast<int>(plaintext.size()));
+std::string ServerConnection::Records(std::string_view plaintext)
+{
+    if (ssl_ == nullptr)
+        return std::string(plaintext);
+    SSL_write(ssl_, plaintext.data(), static_cast<int>(plaintext.size()));
     std::string out;
     char chunk[4096];
     int n;
-    while ((n = BIO_read(m_wbio, chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<std::size_t>(n));
+    while ((n = BIO_read(wbio_, chunk, sizeof chunk)) > 0)
+        out.append(chunk, static_cast<std::size_t>(n));
     return out;
 }
 
-std::string ServerConnection::CloseNotify() {
-    if (m_ssl == nullptr) return {};
-    SSL_shutdown(m_ssl);
+std::string ServerConnection::CloseNotify()
+{
+    if (ssl_ == nullptr)
+        return {};
+    SSL_shutdown(ssl_);
     std::string out;
     char chunk[4096];
     int n;
-    while ((n = BIO_read(m_wbio, chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<std::size_t>(n));
+    while ((n = BIO_read(wbio_, chunk, sizeof chunk)) > 0)
+        out.append(chunk, static_cast<std::size_t>(n));
     return out;
 }
 
-bool ServerConnection::Send(std::string_view plaintext) { return SendRaw(Records(plaintext)); }
+bool ServerConnection::Send(std::string_view plaintext)
+{
+    return SendRaw(Records(plaintext));
+}
 
-bool ServerConnection::SendPieces(const std::vector<std::string>& pieces, std::chrono::milliseconds gap) {
+bool ServerConnection::SendPieces(const std::vector<std::string>& pieces, std::chrono::milliseconds gap)
+{
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (i > 0) std::this_thread::sleep_for(gap);
-        if (!Send(pieces[i])) return false;
+        if (i > 0)
+            std::this_thread::sleep_for(gap);
+        if (!Send(pieces[i]))
+            return false;
     }
     return true;
 }
 
-bool ServerConnection::WaitForPeerClose(std::chrono::milliseconds limit) {
+bool ServerConnection::WaitForPeerClose(std::chrono::milliseconds limit)
+{
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (m_fd >= 0 && !m_server.Stopping() && std::chrono::steady_clock::now() < deadline) {
-        pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0) continue;
+    while (fd_ >= 0 && !server_.Stopping() && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0)
+            continue;
         char buffer[4096];
-        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-        if (n <= 0) return true;  // closed or reset: either way the client is gone
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return true;  // closed or reset: either way the client is gone
     }
     return false;
 }
 
-ScriptedServer::ScriptedServer(Script script, SSL_CTX* tls, bool ipv6) : m_script(std::move(script)), m_tls(tls) {
-    m_listener = ListenLoopback(16, m_port, ipv6);
-    if (m_listener >= 0) m_thread = std::thread([this] { Run(); });
+ScriptedServer::ScriptedServer(Script script, SSL_CTX* tls, bool ipv6) : script_(std::move(script)), tls_(tls)
+{
+    listener_ = ListenLoopback(16, port_, ipv6);
+    if (listener_ >= 0)
+        thread_ = std::thread([this] { Run(); });
 }
 
-ScriptedServer::~ScriptedServer() { Stop(); }
-
-void ScriptedServer::Stop() {
-    m_stopping.store(true);
-    if (m_thread.joinable()) m_thread.join();
-    if (m_listener >= 0) ::close(m_listener);
-    m_listener = -1;
+ScriptedServer::~ScriptedServer()
+{
+    Stop();
 }
 
-void ScriptedServer::Run() {
-    while (!m_stopping.load()) {
-        pollfd p{m_listener, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0) continue;
-        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        m_connections.fetch_add(1);
-        ServerConnection connection(*this, fd, m_tls);
-        if (m_tls != nullptr && !connection.TlsHandshake()) continue;
-        m_script(connection);
+void ScriptedServer::Stop()
+{
+    stopping_.store(true);
+    if (thread_.joinable())
+        thread_.join();
+    if (listener_ >= 0)
+        ::close(listener_);
+    listener_ = -1;
+}
+
+void ScriptedServer::Run()
+{
+    while (!stopping_.load()) {
+        pollfd p{listener_, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0)
+            continue;
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        connections_.fetch_add(1);
+        ServerConnection connection(*this, fd, tls_);
+        if (tls_ != nullptr && !connection.TlsHandshake())
+            continue;
+        script_(connection);
     }
 }
 
-void ScriptedServer::Record(std::string request) {
-    std::lock_guard lock(m_lock);
-    m_requests.push_back(std::move(request));
+void ScriptedServer::Record(std::string request)
+{
+    std::lock_guard lock(lock_);
+    requests_.push_back(std::move(request));
 }
 
-std::vector<std::string> ScriptedServer::Requests() const {
-    std::lock_guard lock(m_lock);
-    return m_requests;
+std::vector<std::string> ScriptedServer::Requests() const
+{
+    std::lock_guard lock(lock_);
+    return requests_;
 }
 
-FullListener::FullListener() {
-    m_listener = ListenLoopback(0, m_port);
-    if (m_listener < 0) return;
+FullListener::FullListener()
+{
+    listener_ = ListenLoopback(0, port_);
+    if (listener_ < 0)
+        return;
     // Fill the accept queue; a connect whose handshake is not answered stays pending.
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(m_port);
+    address.sin_port = htons(port_);
     for (int i = 0; i < 4; ++i) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0) break;
+        if (fd < 0)
+            break;
         ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        m_fillers.push_back(fd);
+        fillers_.push_back(fd);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     // Ready when the last filler is still pending: the queue is full.
-    pollfd p{m_fillers.empty() ? -1 : m_fillers.back(), POLLOUT, 0};
-    m_ready = !m_fillers.empty() && ::poll(&p, 1, 0) == 0;
+    pollfd p{fillers_.empty() ? -1 : fillers_.back(), POLLOUT, 0};
+    ready_ = !fillers_.empty() && ::poll(&p, 1, 0) == 0;
 }
 
-FullListener::~FullListener() {
-    for (int fd : m_fillers) ::close(fd);
-    if (m_listener >= 0) ::close(m_listener);
+FullListener::~FullListener()
+{
+    for (int fd : fillers_)
+        ::close(fd);
+    if (listener_ >= 0)
+        ::close(listener_);
 }
 
 }  // namespace orvane::test

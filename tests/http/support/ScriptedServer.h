@@ -53,11 +53,11 @@ private:
     bool FlushTls();
     bool ReceiveSome(std::string& raw, std::chrono::steady_clock::time_point deadline);
 
-    ScriptedServer& m_server;
-    int m_fd;
-    SSL* m_ssl = nullptr;
-    BIO* m_rbio = nullptr;
-    BIO* m_wbio = nullptr;
+    ScriptedServer& server_;
+    int fd_;
+    SSL* ssl_ = nullptr;
+    BIO* rbio_ = nullptr;
+    BIO* wbio_ = nullptr;
 };
 
 class ScriptedServer {
@@ -69,11 +69,11 @@ public:
     ~ScriptedServer();
 
     // False when the listener could not be made (for example ::1 without IPv6).
-    bool Listening() const { return m_listener >= 0; }
-    std::uint16_t Port() const { return m_port; }
-    int Connections() const { return m_connections.load(); }
+    bool Listening() const { return listener_ >= 0; }
+    std::uint16_t Port() const { return port_; }
+    int Connections() const { return connections_.load(); }
     std::vector<std::string> Requests() const;
-    bool Stopping() const { return m_stopping.load(); }
+    bool Stopping() const { return stopping_.load(); }
     void Stop();
 
 private:
@@ -81,15 +81,15 @@ private:
     void Run();
     void Record(std::string request);
 
-    Script m_script;
-    SSL_CTX* m_tls;
-    int m_listener = -1;
-    std::uint16_t m_port = 0;
-    std::atomic<bool> m_stopping{false};
-    std::atomic<int> m_connections{0};
-    mutable std::mutex m_lock;
-    std::vector<std::string> m_requests;
-    std::thread m_thread;
+    Script script_;
+    SSL_CTX* tls_;
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> connections_{0};
+    mutable std::mutex lock_;
+    std::vector<std::string> requests_;
+    std::thread thread_;
 };
 
 // A listener whose accept queue is full, so a further connect never completes.
@@ -97,14 +97,14 @@ class FullListener {
 public:
     FullListener();
     ~FullListener();
-    std::uint16_t Port() const { return m_port; }
-    bool Ready() const { return m_ready; }
+    std::uint16_t Port() const { return port_; }
+    bool Ready() const { return ready_; }
 
 private:
-    int m_listener = -1;
-    std::vector<int> m_fillers;
-    std::uint16_t m_port = 0;
-    bool m_ready = false;
+    int listener_ = -1;
+    std::vector<int> fillers_;
+    std::uint16_t port_ = 0;
+    bool ready_ = false;
 };
 
 // Reads the Content-Length of a request or reply head; -1 when absent.

@@ -14,7 +14,8 @@ namespace orvane::test {
 
 namespace {
 
-std::string BioText(BIO* bio) {
+std::string BioText(BIO* bio)
+{
     char* data = nullptr;
     const long length = BIO_get_mem_data(bio, &data);
     return std::string(data, static_cast<std::size_t>(length));
@@ -23,19 +24,21 @@ std::string BioText(BIO* bio) {
 }  // namespace
 
 TestCertificate MakeSelfSignedCertificate(const std::string& commonName,
-                                          const std::vector<std::string>& subjectAltNames) {
+                                          const std::vector<std::string>& subjectAltNames)
+{
     TestCertificate result;
     EVP_PKEY* key = EVP_EC_gen("P-256");
     X509* cert = X509_new();
-    if (key == nullptr || cert == nullptr) return result;
+    if (key == nullptr || cert == nullptr)
+        return result;
     X509_set_version(cert, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
     X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
     X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()),
-                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()), -1,
+                               -1, 0);
     X509_set_issuer_name(cert, name);
 
     X509V3_CTX v3{};
@@ -52,7 +55,8 @@ TestCertificate MakeSelfSignedCertificate(const std::string& commonName,
     addExtension(NID_ext_key_usage, "serverAuth");
     if (!subjectAltNames.empty()) {
         std::string sans;
-        for (const std::string& san : subjectAltNames) sans += (sans.empty() ? "" : ",") + san;
+        for (const std::string& san : subjectAltNames)
+            sans += (sans.empty() ? "" : ",") + san;
         addExtension(NID_subject_alt_name, sans);
     }
     X509_sign(cert, key, EVP_sha256());
@@ -70,10 +74,13 @@ TestCertificate MakeSelfSignedCertificate(const std::string& commonName,
     return result;
 }
 
-SSL_CTX* MakeServerContext(const TestCertificate& certificate) {
+SSL_CTX* MakeServerContext(const TestCertificate& certificate)
+{
     SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
-    if (ctx == nullptr) return nullptr;
-    BIO* certBio = BIO_new_mem_buf(certificate.certificatePem.data(), static_cast<int>(certificate.certificatePem.size()));
+    if (ctx == nullptr)
+        return nullptr;
+    BIO* certBio =
+        BIO_new_mem_buf(certificate.certificatePem.data(), static_cast<int>(certificate.certificatePem.size()));
     BIO* keyBio = BIO_new_mem_buf(certificate.privateKeyPem.data(), static_cast<int>(certificate.privateKeyPem.size()));
     X509* cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
     EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
@@ -90,7 +97,8 @@ SSL_CTX* MakeServerContext(const TestCertificate& certificate) {
     return ctx;
 }
 
-bool WriteFile(const std::string& path, const std::string& text) {
+bool WriteFile(const std::string& path, const std::string& text)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     return static_cast<bool>(out);
