@@ -101,6 +101,7 @@ bool CTessalyV2App::InitInstance()
         return std::make_unique<HandOffLibraries>(batch, PathToUtf8(modelListFile_));
     };
     options.settings = [this](QWidget* parent) { ShowSettings(parent); };
+    options.newDeviceLogin = [] { return DiscoveryLoginsFromSettings(Settings::Global()).newDevice; };
     options.startSearchKind = StartKindFromText(Settings::Global().Get(settings_keys::DiscoveryStartKinds));
     options.makePrompts = [](QWidget* parent) -> std::unique_ptr<ICommandPrompts> {
         return std::make_unique<CommandPrompts>(parent);

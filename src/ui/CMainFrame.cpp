@@ -192,9 +192,10 @@ void CMainFrame::RestoreWork()
     const std::optional<std::string> text = ReadSmallFile(SavedWorkPath());
     if (!text)
         return;
-    const std::optional<SavedWork> work = ReadSavedWork(*text);
+    std::optional<SavedWork> work = ReadSavedWork(*text);
     if (!work)
         return;
+    GiveLogin(work->groups, NewDeviceLogin());
     if (work->searchKind >= 0 && work->searchKind < searchFilterWnd_->EntryCount()) {
         searchFilterWnd_->SetCurrentSelection(work->searchKind);
     }
@@ -229,13 +230,18 @@ void CMainFrame::ImportGroup()
         path = chosen.toStdString();
     }
     std::string error;
-    if (treeView_->ImportGroupFile(path, error))
+    if (treeView_->ImportGroupFile(path, NewDeviceLogin(), error))
         return;
     if (options_.showError) {
         options_.showError(this, error);
     } else {
         QMessageBox::warning(this, QString::fromLatin1(kTitle), QString::fromStdString(error));
     }
+}
+
+Credential CMainFrame::NewDeviceLogin() const
+{
+    return options_.newDeviceLogin ? options_.newDeviceLogin() : Credential{};
 }
 
 std::filesystem::path CMainFrame::ConfigPath() const

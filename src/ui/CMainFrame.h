@@ -30,6 +30,7 @@
 
 #include "core/DeviceInfoDB.h"
 #include "core/MorvexDeviceSpec.h"
+#include "core/SiteLogins.h"
 #include "ui/DeviceTreeView.h"
 #include "ui/WindowPlacementFile.h"
 #include "views/FrameMessages.h"
@@ -91,6 +92,9 @@ struct MainFrameOptions {
     DeviceTreeView::ConfirmPrompt confirmPrompt;
     // Shows an error of a user's action (an import that failed); empty: a message box.
     std::function<void(QWidget* parent, const std::string& message)> showError;
+    // The login a newly found device starts with, asked each time a group is read from
+    // a file (the settings may have changed); empty: no login.
+    std::function<Credential()> newDeviceLogin;
 };
 
 class CMainFrame final : public QMainWindow, private IFrameMessages {
@@ -144,6 +148,7 @@ public:
     // Lock key indicators of the status bar (Caps, Num, Scroll).
     QLabel* Indicator(int index) const;
     std::filesystem::path ConfigPath() const;
+    Credential NewDeviceLogin() const;
     // "Workspace.xml" beside "config": the user's groups, search kind, IP filter,
     // sort and columns, written at exit (both ways out) and read at start.
     std::filesystem::path SavedWorkPath() const;

@@ -266,18 +266,19 @@ void DeviceTreeView::DeleteSelected()
         model_.DeleteGroup(node);
 }
 
-bool DeviceTreeView::ImportGroupFile(const std::string& path, std::string& error)
+bool DeviceTreeView::ImportGroupFile(const std::string& path, const Credential& login, std::string& error)
 {
     const std::optional<std::string> text = ReadSmallFile(std::filesystem::path(path));
     if (!text) {
         error = "Cannot read " + path + ".";
         return false;
     }
-    const std::optional<std::vector<SavedGroup>> groups = ReadGroupExport(*text);
+    std::optional<std::vector<SavedGroup>> groups = ReadGroupExport(*text);
     if (!groups) {
         error = path + " is not a group export file.";
         return false;
     }
+    GiveLogin(*groups, login);
     for (const SavedGroup& group : *groups)
         model_.AddGroupWith(group.name, group.devices);
     return true;

@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include "core/DeviceCommonInfo.h"
+#include "core/SiteLogins.h"
 #include "views/DeviceMessageQueue.h"
 #include "views/DeviceTreeModel.h"
 
@@ -94,7 +95,7 @@ public:
 
     // Adds the groups of a group export file. False, with a message for the user,
     // when the file cannot be read or holds no group export.
-    bool ImportGroupFile(const std::string& path, std::string& error);
+    bool ImportGroupFile(const std::string& path, const Credential& login, std::string& error);
 
 private:
     void OnRightClick(const QPoint& pos);

@@ -159,6 +159,16 @@ std::vector<SavedGroup> ReadGroups(const CXML& xml, XmlNode groups)
     return result;
 }
 
+void GiveLogin(std::vector<SavedGroup>& groups, const Credential& login)
+{
+    for (SavedGroup& group : groups) {
+        for (DeviceCommonInfo& device : group.devices) {
+            device.UserName = login.userName;
+            device.Password = login.password;
+        }
+    }
+}
+
 std::optional<std::vector<SavedGroup>> ReadGroupExport(std::string_view text)
 {
     CXML xml;

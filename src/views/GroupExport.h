@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/DeviceCommonInfo.h"
+#include "core/SiteLogins.h"
 
 namespace orvane {
 
@@ -42,6 +43,9 @@ std::vector<SavedGroup> ReadGroups(const CXML& xml, XmlNode groups);
 // The groups of an export file's text; nothing when it is no XML or its root is
 // not "Groups". Numbers that are no numbers read as 0.
 std::optional<std::vector<SavedGroup>> ReadGroupExport(std::string_view text);
+// A group file never holds a login, so its devices start with the one a newly found
+// device gets, until the device is found and its stored record takes over.
+void GiveLogin(std::vector<SavedGroup>& groups, const Credential& login);
 
 struct ExportResult {
     bool ok = false;

@@ -185,6 +185,7 @@ protected:
             return true;
         };
         options.showError = [this](QWidget*, const std::string& message) { errors.push_back(message); };
+        options.newDeviceLogin = [] { return Credential{"site", "s3cret"}; };
         return options;
     }
 
@@ -292,6 +293,10 @@ TEST_F(WorkWindowTest, GroupsFilterSortAndColumnsAreTheSameAfterARestart)
     EXPECT_EQ(tree.Groups()[0]->Text(), "Lobby");
     ASSERT_EQ(tree.Groups()[0]->ChildCount(), 2u);
     EXPECT_EQ(tree.Groups()[0]->Child(1)->Record()->MAC, MakeDevice(3).MAC);
+    // The file keeps no login: a restored entry starts with a new device's, so a command
+    // on a device not found yet still logs in.
+    EXPECT_EQ(tree.Groups()[0]->Child(1)->Record()->UserName, "site");
+    EXPECT_EQ(tree.Groups()[0]->Child(1)->Record()->Password, "s3cret");
     EXPECT_EQ(tree.Groups()[1]->Text(), "New Group");
     EXPECT_EQ(next.SearchFilterWnd()->CurrentSelection(), kSearchKindOnvifOnly);
     EXPECT_TRUE(next.IPFilterWnd()->IsIPFilterEnabled());
@@ -346,6 +351,8 @@ TEST_F(WorkWindowTest, AnExportedGroupCanBeImportedAndDeletingAGroupAsksFirst)
     EXPECT_EQ(tree.Groups()[0]->Text(), "Yard & Gate");
     ASSERT_EQ(tree.Groups()[0]->ChildCount(), 2u);
     EXPECT_EQ(tree.Groups()[0]->Child(0)->Record()->MAC, MakeDevice(7).MAC);
+    EXPECT_EQ(tree.Groups()[0]->Child(0)->Record()->UserName, "site");
+    EXPECT_EQ(tree.Groups()[0]->Child(0)->Record()->Password, "s3cret");
     EXPECT_TRUE(errors.empty());
 
     // A file that is no group export is refused with a message.
