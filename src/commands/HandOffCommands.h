@@ -19,6 +19,7 @@
 
 #include "commands/CommandRun.h"
 #include "core/DeviceCommonInfo.h"
+#include "core/SearchProtocol.h"
 
 namespace orvane {
 
@@ -45,8 +46,8 @@ std::vector<SetupDeviceInfo> BuildSetupDeviceInfos(const DeviceList& devices);
 
 // What the quick-view library is opened with.
 inline constexpr std::uint32_t kQuickViewKindNone = 0;
-inline constexpr std::uint32_t kQuickViewKindMaker = 1;
-inline constexpr std::uint32_t kQuickViewKindOnvif = 0x10000000;
+inline constexpr std::uint32_t kQuickViewKindMaker = kSearchProtocolMaker;
+inline constexpr std::uint32_t kQuickViewKindOnvif = kSearchProtocolOnvif;
 // The address text fits a 1024-byte buffer with room for its terminator.
 inline constexpr std::size_t kQuickViewAddressMax = 1022;
 inline constexpr const char* kModelListFileName = "ModelList.xml";

@@ -1,6 +1,6 @@
 #pragma once
 
-// A WS-Discovery answer (reply kind 0x10000000) turned into the device's record: the
+// A WS-Discovery answer (reply kind kSearchProtocolOnvif) turned into the device's record: the
 // service address from XAddrs, the hardware address from the endpoint address when the
 // device is one of the maker's, else from a MAC scope, else from the device's ONVIF
 // service.

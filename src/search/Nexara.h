@@ -21,14 +21,14 @@
 
 #include <cstdint>
 
+#include "core/SearchProtocol.h"
+
 namespace orvane {
 
 // An open library instance; 0 is never a valid handle.
 using SearchHandle = std::uintptr_t;
 
-// Protocol selectors, also the reply kinds.
-inline constexpr std::uint32_t kSearchProtocolMaker = 1;
-inline constexpr std::uint32_t kSearchProtocolOnvif = 0x10000000;
+// Protocol selectors and reply kinds: kSearchProtocolMaker, kSearchProtocolOnvif.
 
 inline constexpr int kNexaraOk = 0;
 inline constexpr int kNexaraBadArgument = -1;   // unknown handle or selector, missing text
@@ -39,7 +39,7 @@ inline constexpr int kNexaraRefused = -5;       // the device answered a maker c
 
 // kind: the selector of the search that heard the reply. text: UTF-8, NUL-terminated,
 // valid only during the call: the maker's reply (with its "info" record) for kind 1,
-// the WS-Discovery ProbeMatches message for kind 0x10000000. Must return quickly.
+// the WS-Discovery ProbeMatches message for kind kSearchProtocolOnvif. Must return quickly.
 using SearchReplyCallback = void (*)(std::uint32_t kind, const char* text, void* context);
 
 // A new library instance, or 0 when none could be made.
@@ -75,14 +75,14 @@ int Nexara_SetAssignIP(SearchHandle handle, std::uint32_t selector, const char* 
 // A device on another subnet of the link is reached by broadcast, by its hardware address.
 int Nexara_SetAssignNetwork(SearchHandle handle, std::uint32_t selector, const char* mac, const char* currentIP,
                             const char* newIP, const char* netmask, const char* gateway, int dhcp) noexcept;
-// ONVIF (selector 0x10000000): the same through the device service at `serviceURI`.
+// ONVIF (selector kSearchProtocolOnvif): the same through the device service at `serviceURI`.
 int Nexara_Device_AssignIP(SearchHandle handle, std::uint32_t selector, const char* serviceURI, const char* currentIP,
                            const char* newIP, const char* user, const char* password) noexcept;
 
 // Maker's protocol (selector 1): 1006 restart, 1010 reset, 1012 factory default.
 int Nexara_SetMaintenanceCmd(SearchHandle handle, std::uint32_t selector, int code, const char* mac,
                              const char* ip) noexcept;
-// ONVIF (selector 0x10000000): restart, reset (keeps the network settings), factory default.
+// ONVIF (selector kSearchProtocolOnvif): restart, reset (keeps the network settings), factory default.
 int Nexara_Device_Reboot(SearchHandle handle, std::uint32_t selector, const char* serviceURI, const char* user,
                          const char* password) noexcept;
 int Nexara_Device_Reset(SearchHandle handle, std::uint32_t selector, const char* serviceURI, const char* user,

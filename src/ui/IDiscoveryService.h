@@ -24,7 +24,7 @@ public:
     virtual ~IDiscoveryService() = default;
 
     virtual std::uintptr_t SearchHandle() const = 0;
-    // kind: 1 for the maker's protocol, 0x10000000 for WS-Discovery.
+    // kind: kSearchProtocolMaker or kSearchProtocolOnvif (core/SearchProtocol.h).
     virtual bool StartSearch(std::uint32_t kind) = 0;
     virtual bool StopSearch(const Drain& drain) = 0;
     virtual void StartChecking() = 0;

@@ -4,6 +4,7 @@
 
 #include "core/DeviceInfoDB.h"
 #include "core/IObserver.h"
+#include "core/SearchProtocol.h"
 #include "filters/CustomerModelNameFilter.h"
 #include "filters/DeviceIPFilter.h"
 #include "filters/DeviceMatchFilter.h"
@@ -15,10 +16,6 @@
 namespace orvane {
 
 namespace {
-
-// Protocol selectors of the search library.
-constexpr std::uint32_t kMakerProtocol = 1;
-constexpr std::uint32_t kOnvifProtocol = 0x10000000;
 
 // Read during static initialisation, i.e. about when the program was loaded.
 const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
@@ -96,12 +93,12 @@ void FrameController::StartDiscovery()
     const bool maker = kind == kSearchKindAllDevice || kind == kSearchKindIPDeviceOnly;
     const bool onvif = kind == kSearchKindAllDevice || kind == kSearchKindOnvifOnly;
     if (maker)
-        discovery_.StartSearch(kMakerProtocol);
+        discovery_.StartSearch(kSearchProtocolMaker);
     // The two searches start apart so that their first answers do not arrive at once.
     if (maker && onvif)
         options_.pause(kSearchPause);
     if (onvif)
-        discovery_.StartSearch(kOnvifProtocol);
+        discovery_.StartSearch(kSearchProtocolOnvif);
     discovery_.StartChecking();
 }
 

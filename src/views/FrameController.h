@@ -37,7 +37,7 @@ class IObserver;
 class IFrameDiscovery {
 public:
     virtual ~IFrameDiscovery() = default;
-    // kind: 1 the maker's protocol, 0x10000000 WS-Discovery.
+    // kind: kSearchProtocolMaker or kSearchProtocolOnvif (core/SearchProtocol.h).
     virtual bool StartSearch(std::uint32_t kind) = 0;
     // Waits for the finder's worker while the window layer keeps dispatching the
     // views' device messages.
