@@ -201,6 +201,9 @@ void BM_GuiWhileDevicesArrive(benchmark::State& state)
         tree.show();
         if (busy)
             MakeBusy(grid, tree, everyDevice);
+        // The windows' first paint (fonts, icons, style) is the start-up's, measured
+        // with the application; the stalls counted here are those devices cause.
+        QCoreApplication::processEvents();
         SlicedDrain gridDrain(&grid, [&](const DeviceMessage& m) { grid.Model().OnDeviceMessage(m.code, &m.devices); });
         SlicedDrain treeDrain(&tree, [&](const DeviceMessage& m) { tree.Model().OnDeviceMessage(m.code, &m.devices); });
         IObserver& gridObserver = sliced ? gridDrain.Observer() : grid.Observer();
