@@ -7,46 +7,75 @@
 
 namespace orvane {
 
+namespace {
+
+// Appends `message` to `merged`, into its last message when that is of the same kind.
+void Merge(std::vector<DeviceMessage>& merged, DeviceMessage message)
+{
+    if (merged.empty() || merged.back().code != message.code) {
+        merged.push_back(std::move(message));
+        return;
+    }
+    DeviceList& devices = merged.back().devices;
+    devices.insert(devices.end(), std::make_move_iterator(message.devices.begin()),
+                   std::make_move_iterator(message.devices.end()));
+}
+
+std::vector<DeviceMessage> Merged(std::vector<DeviceMessage> taken)
+{
+    std::vector<DeviceMessage> merged;
+    merged.reserve(taken.size());
+    for (DeviceMessage& message : taken)
+        Merge(merged, std::move(message));
+    return merged;
+}
+
+}  // namespace
+
 bool DeviceMessageQueue::Push(int code, const DeviceList& devices)
 {
+    DeviceMessage message{code, devices};
     std::lock_guard<std::mutex> guard(lock_);
     const bool wasEmpty = messages_.empty();
-    if (!wasEmpty && messages_.back().code == code) {
-        messages_.back().devices.insert(messages_.back().devices.end(), devices.begin(), devices.end());
-    } else {
-        messages_.push_back(DeviceMessage{code, devices});
-    }
+    messages_.push_back(std::move(message));
     return wasEmpty;
 }
 
 std::vector<DeviceMessage> DeviceMessageQueue::TakeAll()
 {
-    std::lock_guard<std::mutex> guard(lock_);
-    std::vector<DeviceMessage> taken;
-    taken.swap(messages_);
-    return taken;
+    return TakeUpTo(static_cast<std::size_t>(-1));
 }
 
 std::vector<DeviceMessage> DeviceMessageQueue::TakeUpTo(std::size_t maxDevices)
 {
-    std::lock_guard<std::mutex> guard(lock_);
     std::vector<DeviceMessage> taken;
-    std::size_t room = std::max<std::size_t>(maxDevices, 1);
-    std::size_t whole = 0;
-    for (; whole < messages_.size() && messages_[whole].devices.size() <= room; ++whole)
-        room -= messages_[whole].devices.size();
-    taken.assign(std::make_move_iterator(messages_.begin()),
-                 std::make_move_iterator(messages_.begin() + static_cast<std::ptrdiff_t>(whole)));
-    messages_.erase(messages_.begin(), messages_.begin() + static_cast<std::ptrdiff_t>(whole));
-    if (room > 0 && !messages_.empty()) {
-        DeviceList& rest = messages_.front().devices;
-        DeviceMessage part{messages_.front().code, {}};
-        part.devices.assign(std::make_move_iterator(rest.begin()),
-                            std::make_move_iterator(rest.begin() + static_cast<std::ptrdiff_t>(room)));
-        rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(room));
-        taken.push_back(std::move(part));
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        std::size_t room = std::max<std::size_t>(maxDevices, 1);
+        while (room > 0 && !messages_.empty()) {
+            DeviceMessage& front = messages_.front();
+            const std::size_t left = front.devices.size() - frontTaken_;
+            if (frontTaken_ == 0 && left <= room) {
+                room -= left;
+                taken.push_back(std::move(front));
+                messages_.pop_front();
+                continue;
+            }
+            // Part of a long message: its next devices, without moving the rest.
+            const std::size_t count = std::min(left, room);
+            const auto first = front.devices.begin() + static_cast<std::ptrdiff_t>(frontTaken_);
+            taken.push_back(DeviceMessage{
+                front.code, DeviceList(std::make_move_iterator(first),
+                                       std::make_move_iterator(first + static_cast<std::ptrdiff_t>(count)))});
+            room -= count;
+            frontTaken_ += count;
+            if (frontTaken_ == front.devices.size()) {
+                messages_.pop_front();
+                frontTaken_ = 0;
+            }
+        }
     }
-    return taken;
+    return Merged(std::move(taken));
 }
 
 bool DeviceMessageQueue::Empty() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -28,7 +29,11 @@ inline constexpr std::size_t kDrainSlice = 250;
 // of the grid, one sort of the tree) while the order of adds, updates and removals
 // is kept.
 //
-// Threads: Push from any thread, TakeAll on the user-interface thread.
+// The lock is held only to queue or hand over whole notifications: copying the
+// devices and merging the runs happen outside it, so neither side waits while the
+// other moves thousands of records.
+//
+// Threads: Push from any thread, TakeAll and TakeUpTo on the user-interface thread.
 class DeviceMessageQueue {
 public:
     // Queues a copy of `devices`; true when the queue was empty, i.e. the caller
@@ -45,7 +50,8 @@ public:
 
 private:
     mutable std::mutex lock_;
-    std::vector<DeviceMessage> messages_;
+    std::deque<DeviceMessage> messages_;  // as pushed, not merged
+    std::size_t frontTaken_ = 0;          // devices of the front message already handed out
 };
 
 // The database observer both views share: an empty list or a code other than the
