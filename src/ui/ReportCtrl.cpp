@@ -117,6 +117,9 @@ ReportCtrl::ReportCtrl(QWidget* parent) : QTreeView(parent), model_(new ReportGr
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ReportCtrl::OnSelectionModelChanged);
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &ReportCtrl::CaptureViewState);
     connect(model_, &QAbstractItemModel::modelReset, this, &ReportCtrl::RestoreViewState);
+    connect(model_, &ReportGridModel::RowsAboutToChange, this, &ReportCtrl::BeginRowsChange);
+    connect(model_, &ReportGridModel::RowsChanged, this, &ReportCtrl::EndRowsChange);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &ReportCtrl::OpenNewGroups);
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
         const RowRef ref = model_->RowAt(model_->DisplayRowOf(index));
         if (ref.IsGroup())
@@ -315,6 +318,57 @@ void ReportCtrl::RestoreViewState()
     }
     horizontalScrollBar()->setValue(saved_.horizontal);
     saved_ = ViewState{};
+}
+
+void ReportCtrl::BeginRowsChange()
+{
+    // Selection changes while rows move are Qt's bookkeeping, not the user's.
+    ++programmatic_;
+    const RowRef current = model_->RowAt(model_->DisplayRowOf(currentIndex()));
+    movingCurrent_.reset();
+    if (!current.removed)
+        movingCurrent_ = current;
+}
+
+void ReportCtrl::EndRowsChange()
+{
+    // A row that moved was removed and inserted again: Qt dropped it from the
+    // selection and moved the current row to a neighbour. Rows that are gone (hidden
+    // by the search box) leave the selection order, as at a rebuild.
+    std::vector<RowRef> kept;
+    QItemSelection missing;
+    for (const RowRef& ref : selectionOrder_) {
+        const int row = model_->RowOfRef(ref);
+        if (row < 0)
+            continue;
+        kept.push_back(ref);
+        const QModelIndex index = model_->IndexOfDisplayRow(row);
+        if (!selectionModel()->isSelected(index))
+            missing.select(index, index);
+    }
+    selectionOrder_ = std::move(kept);
+    if (!missing.isEmpty())
+        selectionModel()->select(missing, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (movingCurrent_) {
+        const QModelIndex index = model_->IndexOfDisplayRow(model_->RowOfRef(*movingCurrent_));
+        if (index.isValid() && index.siblingAtColumn(0) != currentIndex().siblingAtColumn(0))
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+    movingCurrent_.reset();
+    --programmatic_;
+}
+
+void ReportCtrl::OpenNewGroups(const QModelIndex& parent, int first, int last)
+{
+    if (parent.isValid() || !model_->IsGrouped())
+        return;
+    ProgrammaticChange guard(*this);
+    for (int position = first; position <= last; ++position) {
+        const QModelIndex index = model_->index(position, 0);
+        const RowRef ref = model_->RowAt(model_->DisplayRowOf(index));
+        if (ref.IsGroup() && collapsedGroups_.count(ref.group) == 0)
+            expand(index);
+    }
 }
 
 // --- columns ---

@@ -6,7 +6,10 @@
 //
 // It keeps the selection in the order the rows were selected (the commands act on
 // devices in that order), and keeps selection, current row, top row and collapsed
-// groups across every rebuild of its rows.
+// groups across every rebuild of its rows. While devices arrive the model inserts
+// and removes rows instead of rebuilding them: Qt keeps the selection and the
+// expanded groups then, and this control opens the new groups and keeps the current
+// row on a device whose row moved.
 //
 // Threads: user-interface thread only.
 
@@ -117,6 +120,9 @@ private:
     void OnSortIndicatorChanged(int section, Qt::SortOrder order);
     void CaptureViewState();
     void RestoreViewState();
+    void BeginRowsChange();
+    void EndRowsChange();
+    void OpenNewGroups(const QModelIndex& parent, int first, int last);
     void ForgetSelected(const RowRef& ref);
     void ScrollToTop(const QModelIndex& index);
 
@@ -134,6 +140,8 @@ private:
         int horizontal = 0;
     };
     ViewState saved_;
+    // The current row while the model moves rows (RowsAboutToChange to RowsChanged).
+    std::optional<RowRef> movingCurrent_;
 
     QPixmap watermark_;
     int watermarkWidth_ = 0;

@@ -9,11 +9,20 @@
 // "display row", the position in the layout's list of rows (group rows included),
 // which is how the device list model speaks of rows.
 //
-// The mirror follows the layout at Populate (rows updated in place when only their
-// cells changed, appended when rows were only added at the end of a flat list, the
-// whole model reset otherwise), at RemoveAllRecords and at UnsortAndUngroup. A
+// The mirror follows the layout at Populate by the difference between the two
+// lists of rows: rows that left are removed and new ones inserted, in runs, and a
+// row whose place in the order changed is removed and inserted again, so the view
+// keeps its layout, selection, expanded groups and scroll position while devices
+// arrive. Only a difference too large for that (another sort column, another
+// grouping) resets the model, as do RemoveAllRecords and UnsortAndUngroup. A
 // removed record only loses its pointer in the mirror; its row disappears at the
 // next Populate, which the device list model always runs right after removing.
+//
+// While the runs are applied, the model shows the new rows up to the point reached
+// and the old ones after it, so every signal sees a consistent model. A device
+// row's index names its group by a number that stays the group's for the model's
+// life (the group's caption is its identity), never by the group's position,
+// which changes as groups come and go.
 //
 // Threads: user-interface thread only.
 
@@ -70,7 +79,7 @@ public:
     bool SortAscending() const { return layout_.SortAscending(); }
 
     // --- display rows ---
-    int DisplayRowCount() const { return static_cast<int>(rows_.size()); }
+    int DisplayRowCount() const { return prefix_ + static_cast<int>(leaving_.rows.size()) - from_; }
     // The row at a display position; an empty ref (no record, no caption) when out of range.
     RowRef RowAt(int row) const;
     ReportDeviceRecord* RecordOfRow(int row) const;
@@ -93,19 +102,70 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+    // Around a Populate that inserts, removes or moves rows without a reset: the
+    // view keeps what Qt keeps by itself and puts back the current row if it moved.
+    void RowsAboutToChange();
+    void RowsChanged();
+
 private:
-    std::vector<RowRef> LayoutRows() const;
-    void SetRows(std::vector<RowRef> rows);
+    // A display row of the mirror. A group row has no record and its own group
+    // number; a device row names the group it is in (0 while ungrouped).
+    struct Row {
+        ReportDeviceRecord* record = nullptr;
+        int group = 0;
+        bool removed = false;
+        bool IsHead() const { return record == nullptr && !removed; }
+    };
+    // Rows in display order, with where their group rows are.
+    struct Rows {
+        std::vector<Row> rows;
+        std::vector<int> heads;   // display rows of the group rows, ascending
+        std::vector<int> headOf;  // per group number: the display row of its group row, -1 when absent
+        std::unordered_map<const ReportDeviceRecord*, int> rowOf;  // record -> display row
+    };
+
+    // How the rows are sorted and grouped.
+    struct Order {
+        std::vector<int> groupOrder;
+        int sortColumn = -1;
+        bool ascending = true;
+        bool operator==(const Order&) const = default;
+    };
+
+    Rows LayoutRows();
+    Order LayoutOrder() const;
+    int GroupNumber(const std::string& caption);
+    // Makes `rows` the mirror, as of the layout's current revision.
+    void Adopt(Rows rows);
+    // Turns the mirror into `next` by inserting, removing and moving rows; false
+    // (nothing done, `next` untouched) when the difference is too large for that.
+    bool ApplyDifference(Rows& next);
+    // `count` rows at the point reached leave or arrive: whole groups when `groups`
+    // > 0 (group rows with their device rows), device rows of one group otherwise.
+    void RemoveRun(int count, int groups);
+    void InsertRun(int count, int groups);
     void EmitChanged();
+
+    // The model as the view sees it: rows_.rows[0, prefix_) followed by
+    // leaving_.rows[from_, end). Outside Populate leaving_ is empty and prefix_ covers rows_.
+    const Row& RowOfDisplay(int row) const;
+    int HeadDisplayRow(int group) const;
+    int HeadsBefore(int row) const;
+    int HeadOfTop(int position) const;
+    int TopCount() const;
     int ChildCount(int topPosition) const;
+    QModelIndex ParentOf(int group) const;
 
     MemoryReportGrid layout_;
-    std::vector<RowRef> rows_;  // the mirror, in display order
+    Rows rows_;
+    Rows leaving_;
+    int prefix_ = 0;
+    int from_ = 0;
+    Order ordered_;  // the order the mirror's rows are in
     bool grouped_ = false;
-    std::vector<int> top_;                                           // display rows of the top-level items
-    std::vector<int> topOf_;                                         // per display row: position of its top-level item
-    std::unordered_map<std::string, int> groupRows_;                 // caption -> display row
-    std::unordered_map<const ReportDeviceRecord*, int> recordRows_;  // record -> display row in the mirror
+    std::unordered_map<std::string, int> groupNumbers_;  // caption -> group number, from 1
+    std::vector<std::string> captions_;                  // group number -> caption
     std::unordered_set<const ReportDeviceRecord*> changed_;
     std::uint64_t mirrored_ = 0;  // the layout's rows revision the mirror shows
     std::array<QIcon, status_image::kCount> statusImages_;
