@@ -405,6 +405,9 @@ int ReportGridModel::HeadOfTop(int position) const
     if (position < 0)
         return -1;
     const std::vector<int>& shown = rows_.heads;
+    // Outside Populate (the view's layout and painting): the group rows as they are.
+    if (leaving_.rows.empty())
+        return position < static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(position)] : -1;
     const int inPrefix = static_cast<int>(std::lower_bound(shown.begin(), shown.end(), prefix_) - shown.begin());
     if (position < inPrefix)
         return shown[static_cast<std::size_t>(position)];
@@ -416,7 +419,9 @@ int ReportGridModel::HeadOfTop(int position) const
 
 int ReportGridModel::TopCount() const
 {
-    return grouped_ ? HeadsBefore(DisplayRowCount()) : DisplayRowCount();
+    if (!grouped_)
+        return DisplayRowCount();
+    return leaving_.rows.empty() ? static_cast<int>(rows_.heads.size()) : HeadsBefore(DisplayRowCount());
 }
 
 int ReportGridModel::ChildCount(int topPosition) const
