@@ -180,7 +180,7 @@ int ScreenshotTour::RowWithStatus(int status) const
 void ScreenshotTour::AddSteps()
 {
     const auto command = [this](int id) { return [this, id] { frame_.OnCommand(id); }; };
-    const auto select = [this](std::vector<int> rows) { return [this, rows] { SelectRows(rows); }; };
+    const auto select = [this](const std::vector<int>& rows) { return [this, rows] { SelectRows(rows); }; };
     const auto operationsMenu = [this](int highlighted) {
         return [this, highlighted] {
             std::unique_ptr<QMenu> menu = frame_.ListView().ContextMenuForSelection();

@@ -7,6 +7,7 @@
 //
 // Threads: the Qt user-interface thread; a QApplication must exist.
 
+#include <utility>
 #include <vector>
 
 #include "batch/FirmwareUpdate.h"
@@ -28,7 +29,7 @@ struct BatchoraOptions {
 class BatchoraAPI {
 public:
     BatchoraAPI() = default;
-    explicit BatchoraAPI(BatchoraOptions options) : options_(options) {}
+    explicit BatchoraAPI(BatchoraOptions options) : options_(std::move(options)) {}
 
     void DoQuickSetup(const std::vector<SetupDeviceInfo>& devices);
     void DoFirmwareUpdate(const std::vector<SetupDeviceInfo>& devices);

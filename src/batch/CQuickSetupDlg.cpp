@@ -1,5 +1,7 @@
 #include "batch/CQuickSetupDlg.h"
 
+#include <utility>
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -24,7 +26,7 @@ QLineEdit* Field(QWidget* parent, const char* name)
 
 CQuickSetupDlg::CQuickSetupDlg(std::vector<SetupDeviceInfo> devices, int concurrency, QuickSetupOptions options,
                                QWidget* parent)
-    : CBatchDlg(std::move(devices), tr("&Apply"), parent), concurrency_(concurrency), options_(options)
+    : CBatchDlg(std::move(devices), tr("&Apply"), parent), concurrency_(concurrency), options_(std::move(options))
 {
     setWindowTitle(tr("Quick Setup"));
     setObjectName("quickSetupDialog");

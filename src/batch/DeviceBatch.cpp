@@ -55,8 +55,9 @@ std::unique_ptr<DeviceJobContext::AbortScope> DeviceJobContext::OnCancel(std::fu
         if (!cancelledAlready)
             shared_->aborts.emplace(id, std::move(abort));
     }
-    // Cancelled before the job armed its abort: abort at once.
-    if (cancelledAlready && abort)
+    // Cancelled before the job armed its abort: abort at once. (It was moved only
+    // when not cancelled.)
+    if (cancelledAlready && abort)  // NOLINT(bugprone-use-after-move)
         abort();
     return std::unique_ptr<AbortScope>(new AbortScope(*this, id));
 }

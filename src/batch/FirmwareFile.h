@@ -18,7 +18,7 @@ class FirmwareFile {
 public:
     static constexpr std::size_t kHeaderSize = 128;
     static constexpr std::size_t kFieldSize = 32;
-    static constexpr std::size_t kMaxFileSize = 256u * 1024 * 1024;
+    static constexpr std::size_t kMaxFileSize = std::size_t{256} * 1024 * 1024;
 
     // Reads and checks the file; false with `error` saying why.
     bool Load(const std::string& path, std::string& error);

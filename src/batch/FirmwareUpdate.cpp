@@ -10,7 +10,7 @@ namespace orvane {
 std::string ByteSizeText(std::size_t bytes)
 {
     char text[32];
-    if (bytes >= 1024 * 1024)
+    if (bytes >= std::size_t{1024} * 1024)
         std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
     else if (bytes >= 1024)
         std::snprintf(text, sizeof text, "%zu KB", bytes / 1024);
@@ -37,7 +37,7 @@ DeviceJobResult UploadFirmware(const DeviceLogin& login, const FirmwareFile& fil
     const bool recovery = target == DeviceSettingsClient::UploadTarget::Recovery;
     DeviceSettingsClient client(login, options.requestTimeoutMs);
     const auto abortScope = context.OnCancel([&client] { client.Abort(); });
-    const DeviceJobResult stopped{DeviceJobState::Cancelled, "Stopped; the device keeps its firmware."};
+    DeviceJobResult stopped{DeviceJobState::Cancelled, "Stopped; the device keeps its firmware."};
 
     // A normal upgrade starts only on a device that answers with this login; the
     // boot loader of a device in need of recovery may have no settings page.

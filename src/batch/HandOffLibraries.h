@@ -18,7 +18,7 @@ class HandOffLibraries final : public IHandOffLibraries {
 public:
     // modelListFile: the model list the quick view names models from; empty: the request's.
     explicit HandOffLibraries(BatchoraOptions options = {}, std::string modelListFile = {})
-        : batchora_(options), modelListFile_(std::move(modelListFile))
+        : batchora_(std::move(options)), modelListFile_(std::move(modelListFile))
     {
     }
 

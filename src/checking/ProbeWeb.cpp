@@ -265,7 +265,7 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
             configurationStore_->SetDeviceConfig(record.MAC, request->BodyView());
     }
 
-    const Credential used = candidates[tried - 1];
+    const Credential& used = candidates[tried - 1];
     const bool newLogin = result == DeviceStatus::Connected && !(used == Credential{record.UserName, record.Password});
     WriteBack(record, [&](DeviceCommonInfo& fresh) {
         fresh.CheckStatus = result;

@@ -49,7 +49,9 @@ std::vector<std::string> DeviceLines(const DeviceList& devices)
         std::string address = device.ActiveIP();
         if (address.empty())
             address = device.Address(DeviceCommonInfo::IP);
-        lines.push_back(model + "  " + address + "  " + device.MAC);
+        std::string line = model;
+        line.append("  ").append(address).append("  ").append(device.MAC);
+        lines.push_back(std::move(line));
     }
     return lines;
 }

@@ -204,15 +204,15 @@ std::int32_t ParseDecimalInt(std::string_view text)
         ++i;
     }
     std::int64_t value = 0;
-    constexpr std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 + (text[i] - '0');
-        if (value > limit)
-            value = limit;
+        if (value > kLimit)
+            value = kLimit;
     }
     if (negative)
         return static_cast<std::int32_t>(-value);
-    return static_cast<std::int32_t>(std::min<std::int64_t>(value, limit - 1));
+    return static_cast<std::int32_t>(std::min<std::int64_t>(value, kLimit - 1));
 }
 
 }  // namespace orvane

@@ -295,7 +295,7 @@ void CopyText(char* destination, std::size_t capacity, const char* text)
 
 }  // namespace
 
-MiniDumper::MiniDumper(std::string version)
+MiniDumper::MiniDumper(const std::string& version)
 {
     CopyText(version_, sizeof(version_), version.empty() ? ORVANE_VERSION : version.c_str());
 

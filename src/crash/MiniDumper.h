@@ -33,7 +33,7 @@ public:
     static constexpr std::size_t kMaxPath = 4096;
 
     // `version` is written into every dump; empty: this build's version.
-    explicit MiniDumper(std::string version = {});
+    explicit MiniDumper(const std::string& version = {});
     virtual ~MiniDumper();
     MiniDumper(const MiniDumper&) = delete;
     MiniDumper& operator=(const MiniDumper&) = delete;

@@ -26,7 +26,7 @@ QString CTextProgressCtrl::DisplayText() const
     QString text = text_;
     if (showPercent_ != 0 && lower_ < upper_) {
         const double fraction = double(position_ - lower_) / double(upper_ - lower_);
-        text += QString::number(static_cast<int>(fraction * 100.0 + 0.5)) + QLatin1Char('%');
+        text += QString::number(static_cast<int>(std::lround(fraction * 100.0))) + QLatin1Char('%');
     }
     return text;
 }

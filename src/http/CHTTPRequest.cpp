@@ -181,7 +181,7 @@ bool CHTTPRequest::BuildRequest(std::string_view path, const char* body, std::st
         text += "Content-Type: " + options.contentType + "\r\n";
     }
     for (const auto& [name, value] : options.extraHeaders) {
-        text += name + ": " + value + "\r\n";
+        text.append(name).append(": ").append(value).append("\r\n");
     }
     if (body != nullptr && bodyLength > 0) {
         text += "Content-Length: " + std::to_string(bodyLength) + "\r\n\r\n";

@@ -27,8 +27,8 @@ SoapHttpReply HttpSoapTransport::Post(const SoapHttpRequest& request)
     HttpRequestOptions options;
     options.contentType = request.ContentType;
     options.extraHeaders = request.Headers;
-    const auto timeoutMs = static_cast<std::uint32_t>(
-        std::clamp<std::chrono::milliseconds::rep>(request.Timeout.count(), 1, 24 * 3600 * 1000));
+    const auto timeoutMs = static_cast<std::uint32_t>(std::clamp<std::chrono::milliseconds::rep>(
+        request.Timeout.count(), 1, std::chrono::milliseconds::rep{24} * 3600 * 1000));
     // No user or password: the client's Basic authorization would send the password in
     // clear; ONVIF logins travel in the SOAP header or as HTTP Digest instead.
     const bool ok = http->SendRequest(request.Path, request.Body.data(), request.Host, request.Port,

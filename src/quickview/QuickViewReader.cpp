@@ -127,8 +127,6 @@ std::string PictureUrlOnServiceHost(const std::string& pictureUrl, const std::st
 }
 
 QuickViewReader::QuickViewReader() = default;
-QuickViewReader::~QuickViewReader() = default;
-
 void QuickViewReader::Abort()
 {
     std::lock_guard lock(lock_);

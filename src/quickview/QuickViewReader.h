@@ -29,7 +29,7 @@ public:
     static constexpr int kMaxStreams = 8;
 
     QuickViewReader();
-    ~QuickViewReader();
+    ~QuickViewReader() = default;
     QuickViewReader(const QuickViewReader&) = delete;
     QuickViewReader& operator=(const QuickViewReader&) = delete;
 

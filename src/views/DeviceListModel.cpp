@@ -174,8 +174,9 @@ void DeviceListModel::MarkConflicts(const std::string& address)
         }
         if (more)
             others += " and others";
-        std::string text =
-            others.empty() ? std::string() : "Address conflict: " + address + " is also answered by " + others;
+        std::string text;
+        if (!others.empty())
+            text.append("Address conflict: ").append(address).append(" is also answered by ").append(others);
         conflict = conflict || !text.empty();
         if (text == record->Tooltip(column::kBlank))
             continue;

@@ -119,10 +119,14 @@ std::vector<std::string> DigestAuthority::Challenges(std::string_view realm, con
                                                      std::int64_t nowMs) const
 {
     std::vector<std::string> out;
+    out.reserve(algorithms.size());
     const std::string nonce = Nonce(nowMs);
-    for (const std::string& algorithm : algorithms)
-        out.push_back("Digest realm=\"" + std::string(realm) + "\", qop=\"auth\", nonce=\"" + nonce +
-                      "\", algorithm=" + algorithm + ", stale=FALSE");
+    for (const std::string& algorithm : algorithms) {
+        std::string challenge = "Digest realm=\"";
+        challenge.append(realm).append("\", qop=\"auth\", nonce=\"").append(nonce).append("\", algorithm=");
+        challenge.append(algorithm).append(", stale=FALSE");
+        out.push_back(std::move(challenge));
+    }
     return out;
 }
 

@@ -17,7 +17,7 @@ bool CheckBasicAuth(std::string_view authorization, std::string_view user, std::
 class DigestAuthority {
 public:
     enum class Result { Missing, Ok, Refused, Stale };
-    static constexpr std::int64_t kNonceLifetimeMs = 5 * 60 * 1000;
+    static constexpr std::int64_t kNonceLifetimeMs = std::int64_t{5} * 60 * 1000;
 
     DigestAuthority();
     // One WWW-Authenticate value per algorithm ("MD5", "SHA-256").

@@ -158,7 +158,7 @@ std::string HttpResponse::Serialize(bool keepAlive) const
     out += date;
     out += "\r\n";
     for (const auto& [key, value] : headers)
-        out += key + ": " + value + "\r\n";
+        out.append(key).append(": ").append(value).append("\r\n");
     out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     out += body;

@@ -25,8 +25,8 @@ struct HttpRequest {
 class HttpRequestParser {
 public:
     enum class Result { NeedMore, Done, Error };
-    static constexpr std::size_t kMaxHeaderBytes = 16 * 1024;
-    static constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
+    static constexpr std::size_t kMaxHeaderBytes = std::size_t{16} * 1024;
+    static constexpr std::size_t kMaxBodyBytes = std::size_t{1024} * 1024;
 
     // On Done, `request` holds the message and its bytes are removed from `buffer`.
     // On Error, ErrorStatus() says which status to answer (400, 413, 431, 501, 505).

@@ -146,11 +146,19 @@ bool RaiseDescriptorLimit(std::size_t needed, std::string& error)
 
 class Simulator::Impl {
 public:
-    Impl(Simulator& owner, SimulatorOptions options) : owner_(owner), options_(options), random_(std::random_device{}())
+    Impl(Simulator& owner, SimulatorOptions options)
+        : owner_(owner), options_(std::move(options)), random_(std::random_device{}())
     {
     }
 
-    ~Impl() { Stop(); }
+    ~Impl()
+    {
+        try {
+            Stop();
+        } catch (...) {
+            // A stop that fails (a thread that cannot be joined) leaves nothing to mend here.
+        }
+    }
 
     // Runs `work` on the io thread and waits for its result; inline when called from that
     // thread or while the io thread is not running.
@@ -658,6 +666,7 @@ private:
             ++prefix;
         std::vector<std::string> arguments{options_.moveHook, oldIp, newIp, std::to_string(prefix)};
         std::vector<char*> argv;
+        argv.reserve(arguments.size() + 1);
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
@@ -1113,10 +1122,10 @@ private:
         std::function<std::string(std::size_t)> more = [](std::size_t) { return std::string(); };
         if (effect.endlessBody) {
             head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n";
-            more = [](std::size_t) { return std::string(64 * 1024, 'x'); };
+            more = [](std::size_t) { return std::string(std::size_t{64} * 1024, 'x'); };
         } else if (effect.endlessHeader) {
             head = "HTTP/1.1 200 OK\r\nX-Filler: ";
-            more = [](std::size_t) { return std::string(64 * 1024, 'a'); };
+            more = [](std::size_t) { return std::string(std::size_t{64} * 1024, 'a'); };
         } else if (effect.oddHeaders) {
             head =
                 "HTTP/1.1 200 OK\r\nno colon on this line\r\n: empty name\r\nContent-Length: 99999999999999999999\r\n"
@@ -1255,10 +1264,14 @@ private:
     std::int64_t lastSearchReplyMs_ = 0, lastWsdReplyMs_ = 0;
 };
 
-Simulator::Simulator(SimulatorOptions options) : impl_(std::make_unique<Impl>(*this, options)) {}
+Simulator::Simulator(const SimulatorOptions& options) : impl_(std::make_unique<Impl>(*this, options)) {}
 Simulator::~Simulator()
 {
-    impl_->Stop();
+    try {
+        impl_->Stop();
+    } catch (...) {
+        // As Impl's destructor.
+    }
 }
 
 bool Simulator::Start(const std::vector<DeviceSpec>& devices, std::string& error)

@@ -69,7 +69,7 @@ nlohmann::json StatsToJson(const SimulatorStats& stats);
 
 class Simulator {
 public:
-    explicit Simulator(SimulatorOptions options);
+    explicit Simulator(const SimulatorOptions& options);
     ~Simulator();
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;

@@ -27,13 +27,13 @@ constexpr Glyph kGlyphs[] = {
 
 class Canvas {
 public:
-    Canvas() : pixels_(static_cast<std::size_t>(kSnapshotWidth * kSnapshotHeight * 3)) {}
+    Canvas() : pixels_(static_cast<std::size_t>(kSnapshotWidth) * kSnapshotHeight * 3) {}
 
     void Fill(int x0, int y0, int w, int h, std::array<std::uint8_t, 3> colour)
     {
         for (int y = std::max(0, y0); y < std::min(kSnapshotHeight, y0 + h); ++y)
             for (int x = std::max(0, x0); x < std::min(kSnapshotWidth, x0 + w); ++x) {
-                const std::size_t at = static_cast<std::size_t>((y * kSnapshotWidth + x) * 3);
+                const std::size_t at = (static_cast<std::size_t>(y) * kSnapshotWidth + x) * 3;
                 pixels_[at] = colour[0];
                 pixels_[at + 1] = colour[1];
                 pixels_[at + 2] = colour[2];
@@ -59,7 +59,7 @@ public:
     std::string Scanlines() const
     {
         std::string out;
-        const std::size_t row = static_cast<std::size_t>(kSnapshotWidth * 3);
+        const std::size_t row = static_cast<std::size_t>(kSnapshotWidth) * 3;
         out.reserve((row + 1) * kSnapshotHeight);
         for (int y = 0; y < kSnapshotHeight; ++y) {
             out.push_back('\0');

@@ -151,7 +151,11 @@ SocketSet::SocketSet(asio::io_context& io, Options options, DatagramHandler onDa
 
 SocketSet::~SocketSet()
 {
-    CloseAll();
+    try {
+        CloseAll();
+    } catch (...) {
+        // Closing descriptors cannot fail in a way a destructor could mend.
+    }
 }
 
 bool SocketSet::Acquire(const Key& key, std::string& error)

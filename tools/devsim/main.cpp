@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <exception>
 #include <iostream>
 #include <unistd.h>
 
@@ -51,9 +52,7 @@ std::string DefaultModelList()
     return std::filesystem::exists(installed, error) ? installed.string() : std::string(ORVANE_DEVSIM_MODEL_LIST);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     CLI::App app{"orvane-devsim: a simulated network of cameras on loopback addresses"};
     app.set_version_flag("--version", std::string("orvane-devsim ") + ORVANE_VERSION);
@@ -178,4 +177,19 @@ int main(int argc, char** argv)
     sigwait(&signals, &received);
     simulator.Stop();
     return 0;
+}
+
+}  // namespace
+
+// What the simulator cannot do (no memory, no thread) ends it with a message, not an abort.
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "orvane-devsim: " << error.what() << "\n";
+    } catch (...) {
+        std::cerr << "orvane-devsim: stopped by an unexpected error\n";
+    }
+    return 1;
 }

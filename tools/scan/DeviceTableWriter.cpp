@@ -150,6 +150,7 @@ void WriteDevices(const DeviceList& devices, OutputFormat format, std::ostream& 
     }
     std::vector<std::vector<std::string>> rows;
     std::vector<std::size_t> widths;
+    widths.reserve(names.size());
     for (const std::string& name : names)
         widths.push_back(Width(name));
     for (const DeviceCommonInfo& record : devices) {

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <string>
 
@@ -11,7 +12,9 @@
 #include "ScanCommand.h"
 #include "search/DiscoveryTargets.h"
 
-int main(int argc, char** argv)
+namespace {
+
+int Run(int argc, char** argv)
 {
     CLI::App app{"orvane-scan: finds devices through the maker's search protocol and WS-Discovery"};
     app.set_version_flag("--version", std::string("orvane-scan ") + ORVANE_VERSION);
@@ -36,4 +39,19 @@ int main(int argc, char** argv)
     if (plan.Chosen())
         return plan.Run(std::cout, std::cerr);
     return command.Run(std::cout, std::cerr);
+}
+
+}  // namespace
+
+// What the scan cannot do (no memory, no thread) ends it with a message, not an abort.
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "orvane-scan: " << error.what() << "\n";
+    } catch (...) {
+        std::cerr << "orvane-scan: stopped by an unexpected error\n";
+    }
+    return 1;
 }
