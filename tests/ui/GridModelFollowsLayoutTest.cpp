@@ -206,8 +206,9 @@ TEST(GridModelFollowsLayout, AnySequenceOfChangesLeavesTheLayoutsRows)
             // Qt moved every index it keeps (selection, current row, expanded groups)
             // with its row: one that is still valid shows what it showed.
             for (const auto& [pin, identity] : pins) {
-                if (pin.isValid() && !identity.empty())
+                if (pin.isValid() && !identity.empty()) {
                     ASSERT_EQ(Identity(pin), identity) << "step " << step;
+                }
             }
             ASSERT_EQ(grid.RowCount(), layout.RowCount());
             for (int row = 0; row < layout.RowCount(); ++row) {
