@@ -29,6 +29,7 @@ namespace {
 std::vector<QPixmap> CommandImages()
 {
     std::vector<QPixmap> images;
+    images.reserve(artwork::kCommandImageCount);
     for (int i = 0; i < artwork::kCommandImageCount; ++i)
         images.push_back(artwork::CommandImage(i));
     return images;
@@ -178,7 +179,7 @@ QString CChildView::Copy(CopyWhat what)
         if (grid_->IsColumnVisible(column))
             columns.push_back(column);
     }
-    const QString text = QString::fromStdString(CopyText(records, what, columns));
+    QString text = QString::fromStdString(CopyText(records, what, columns));
     if (!text.isEmpty())
         QGuiApplication::clipboard()->setText(text);
     return text;

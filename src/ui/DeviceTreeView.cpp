@@ -73,6 +73,7 @@ private:
 std::vector<QPixmap> TreeCommandImages()
 {
     std::vector<QPixmap> images;
+    images.reserve(3);
     for (int i = 0; i < 3; ++i)
         images.push_back(artwork::TreeCommandImage(i));
     return images;
