@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kMinimumRate = 100;
 constexpr int kMaximumRate = 100000;
+constexpr int kMinimumWidth = 520;
 
 QLabel* Note(const QString& text, QWidget* parent)
 {
@@ -208,7 +209,11 @@ CSettingsDlg::CSettingsDlg(SiteSettingsForm form, Context context, QWidget* pare
     layout->addWidget(discoveryBox);
     layout->addWidget(listBox);
     layout->addWidget(MakeOkCancelButtons(this));
-    setMinimumWidth(520);
+    setMinimumWidth(kMinimumWidth);
+    // The notes wrap, so the height the dialog needs grows as it narrows, which the
+    // layout's own minimum does not count: shown on a laptop's screen it was squeezed
+    // until the login buttons were slivers. Its narrowest shape is its smallest.
+    setMinimumHeight(layout->totalHeightForWidth(kMinimumWidth));
 
     connect(add_, &QPushButton::clicked, this, [this] { AddLogin(); });
     connect(edit_, &QPushButton::clicked, this, [this] { EditLogin(); });

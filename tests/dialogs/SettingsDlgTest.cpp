@@ -1,8 +1,10 @@
 // The Settings dialog (site logins, discovery targets, model list server) and the
 // Log In dialog's account of which devices it is for.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -78,6 +80,22 @@ TEST(SettingsDlg, SaysWherePasswordsAreKept)
     EXPECT_TRUE(stored.SecretStoreNote()->text().contains(QStringLiteral("system's secret store")));
     CSettingsDlg memory({}, Context({}, false));
     EXPECT_TRUE(memory.SecretStoreNote()->text().contains(QStringLiteral("kept only while Orvane runs")));
+}
+
+// Shown on a small screen (a laptop's 768 lines, the offscreen screen's 600), the dialog
+// keeps every control at least at its smallest usable size instead of squeezing the
+// login buttons to slivers.
+TEST(SettingsDlg, NoControlIsSqueezedBelowItsSmallestSize)
+{
+    CSettingsDlg dialog({}, Context({}));
+    dialog.show();
+    QApplication::processEvents();
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->isVisible()) {
+            EXPECT_GE(button->height(), button->minimumSizeHint().height()) << button->text().toStdString();
+        }
+    }
+    EXPECT_GE(dialog.height(), dialog.layout()->minimumSize().height());
 }
 
 TEST(SettingsDlg, TargetsAndServerAreCheckedAsTyped)
