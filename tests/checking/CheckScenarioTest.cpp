@@ -8,6 +8,7 @@
 // block 3 their link-local ones; block 4 addresses are served by nobody, so a record
 // naming one there is a device whose address refuses connections.
 
+#include <cctype>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
-#include "CheckerTestSupport.h"
+#include "CheckedDevices.h"
+#include "Records.h"
+#include "TestFiles.h"
+#include "WaitUntil.h"
 #include "checking/DeviceChecker.h"
 #include "core/DeviceInfoDB.h"
 #include "core/MorvexDeviceSpec.h"
@@ -55,12 +59,12 @@ void Status(DeviceCommonInfo& r, DeviceStatus status, std::int32_t active)
 // Maker's device number `n` of `family`, on its wired address.
 DeviceSpec Maker(int n, const std::string& family)
 {
-    return test::MakerDevice(test::Mac(1, n), family, Address(kWired, n));
+    return test::CheckedMaker(test::MakerMac(1, n), family, Address(kWired, n));
 }
 
 DeviceSpec Camera(int n, const std::string& model = "ACME-IPC100")
 {
-    return test::OnvifCamera(test::Mac(1, n), model, Address(kWired, n));
+    return test::CheckedCamera(test::MakerMac(1, n), model, Address(kWired, n));
 }
 
 Fault On(FaultKind kind, unsigned services)
@@ -119,7 +123,7 @@ std::vector<Case> Cases()
                [](DeviceCommonInfo& r) { Status(r, DeviceStatus::Connected, 2); }, "SIM-VekModel2"};
         c.device.factory.zeroConfIp = Address(kLinkLocal, n);
         c.seed = [dead = Address(kDead, n), z = Address(kLinkLocal, n)](DeviceCommonInfo& r) {
-            r.Addresses = {dead, "127.77.5.1", z};
+            r.Addresses = {dead, Address(5, 1), z};
         };
         add(c);
     }
@@ -278,7 +282,7 @@ std::vector<Case> Cases()
     };
     {
         Case c{"ONVIF camera over HTTP", Camera(++n), none,
-               connected(test::Mac(1, n), test::kHttpPort, test::kHttpPort, 443, 1)};
+               connected(test::MakerMac(1, n), test::kHttpPort, test::kHttpPort, 443, 1)};
         add(c);
     }
     {
@@ -295,14 +299,14 @@ std::vector<Case> Cases()
     }
     {
         Case c{"ONVIF camera over HTTPS only", Camera(++n), none,
-               connected(test::Mac(1, n), test::kHttpsPort, 80, test::kHttpsPort, 2)};
+               connected(test::MakerMac(1, n), test::kHttpsPort, 80, test::kHttpsPort, 2)};
         c.device.factory.http = false;
         c.device.factory.https = true;
         add(c);
     }
     {
         Case c{"ONVIF camera over HTTP and HTTPS", Camera(++n), none,
-               connected(test::Mac(1, n), test::kHttpPort, test::kHttpPort, test::kHttpsPort, 3)};
+               connected(test::MakerMac(1, n), test::kHttpPort, test::kHttpPort, test::kHttpsPort, 3)};
         c.device.factory.https = true;
         add(c);
     }
@@ -310,18 +314,19 @@ std::vector<Case> Cases()
         // Its host name is never asked for: the operation would fail the probe.
         Case c{"ONVIF camera that already has a host name", Camera(++n),
                [](DeviceCommonInfo& r) { r.HostName = "lobby"; },
-               connected(test::Mac(1, n), test::kHttpPort, test::kHttpPort, 443, 1)};
+               connected(test::MakerMac(1, n), test::kHttpPort, test::kHttpPort, 443, 1)};
         c.device.onvifFailingOperations = {"GetHostname"};
         add(c);
     }
     {
         Case c{"ONVIF camera of a catalogued model", Camera(++n, "TRN-B2120"), none, nullptr};
-        c.expect = [base = connected(test::Mac(1, n), test::kHttpPort, test::kHttpPort, 443, 1)](DeviceCommonInfo& r) {
-            base(r);
-            r.ModelName = r.CustomerModelName = "TRN-B2120";
-            r.ModelType = "TorModel";
-            r.CameraType = "Box";
-        };
+        c.expect =
+            [base = connected(test::MakerMac(1, n), test::kHttpPort, test::kHttpPort, 443, 1)](DeviceCommonInfo& r) {
+                base(r);
+                r.ModelName = r.CustomerModelName = "TRN-B2120";
+                r.ModelType = "TorModel";
+                r.CameraType = "Box";
+            };
         add(c);
     }
     {
@@ -332,12 +337,12 @@ std::vector<Case> Cases()
             r.ONVIFServiceURI = test::ServiceUri(dead, test::kHttpPort);
             r.ActiveIPIndex = DeviceCommonInfo::ZeroConfIP;
         };
-        c.expect = connected(test::Mac(1, n), test::kHttpPort, test::kHttpPort, 443, 1);
+        c.expect = connected(test::MakerMac(1, n), test::kHttpPort, test::kHttpPort, 443, 1);
         add(c);
     }
     {
         Case c{"ONVIF camera whose protocols cannot be read", Camera(++n), none,
-               connected(test::Mac(1, n), 554, 80, 443, 0)};
+               connected(test::MakerMac(1, n), 554, 80, 443, 0)};
         c.device.onvifFailingOperations = {"GetNetworkProtocols"};
         add(c);
     }
@@ -416,14 +421,22 @@ struct ReasonCase {
     std::string probe;
 };
 
+// "at 127.s.t." of the test's block `block`: a request to any of its addresses.
+std::string At(int block)
+{
+    std::string address = Address(block, 0);
+    address.pop_back();
+    return "at " + address;
+}
+
 const std::map<std::string, ReasonCase>& Reasons()
 {
     static const std::map<std::string, ReasonCase> reasons = {
-        {"LunModel answers 200 on IP", {"answered (HTTP 200)", "HTTP POST /system/network.php at 127.77.1."}},
+        {"LunModel answers 200 on IP", {"answered (HTTP 200)", "HTTP POST /system/network.php " + At(kWired)}},
         {"VekModel refuses the login on IP", {"login refused (HTTP 401)", "/system/network.php"}},
         {"VekModel never answers", {"timed out", "/system/network.php"}},
         {"VekModel answers 500", {"HTTP 500", "/system/network.php"}},
-        {"LunModel that failed before refuses connections", {"connection refused", "at 127.77.4."}},
+        {"LunModel that failed before refuses connections", {"connection refused", At(kDead)}},
         {"VekModel TLS handshake fails", {"TLS failure", "HTTPS POST"}},
         {"VekModel without any web scheme", {"neither HTTP nor HTTPS", "web interface"}},
         {"TorModel refuses the login with res=e",
@@ -435,89 +448,148 @@ const std::map<std::string, ReasonCase>& Reasons()
     return reasons;
 }
 
-TEST(CheckScenario, EveryDeviceEndsWithItsPrescribedRecord)
+// The case's name as a test name: its words joined, each capitalised.
+std::string TestNameOf(const std::string& name)
 {
-    std::vector<Case> cases = Cases();
-    std::vector<DeviceSpec> devices;
-    for (const Case& c : cases)
-        devices.push_back(c.device);
-    std::string error;
-    auto simulator = test::StartSimulator(devices, error);
-    ASSERT_NE(simulator, nullptr) << error;
+    std::string out;
+    bool wordStart = true;
+    for (const char c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+            wordStart = true;
+            continue;
+        }
+        out += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        wordStart = false;
+    }
+    return out;
+}
 
+// One checker round over every case's device, run once for the whole suite: each test
+// then reads what the round left of its own case's record.
+struct Round {
+    std::vector<Case> cases = Cases();
+    std::unique_ptr<devsim::Simulator> simulator;
     DeviceInfoDB database;
     MorvexDeviceSpec store;
-    database.Attach(&store);
     std::vector<DeviceCommonInfo> seeded;
-    for (const Case& c : cases) {
-        DeviceCommonInfo record = test::RecordOf(c.device);
-        if (c.seed)
-            c.seed(record);
-        ASSERT_TRUE(database.AddDevice(record)) << c.name;
-        if (!c.seedConfig.empty())
-            store.SetDeviceConfig(record.MAC, c.seedConfig);
-        seeded.push_back(record);
-    }
-
-    DeviceCheckerOptions options;
-    options.modelListPath = test::ModelListPath();
-    options.roundPause = std::chrono::minutes(10);  // one round only
-    DeviceChecker checker(&database, &store, options);
-    ASSERT_TRUE(checker.Catalog().IsLoaded());
-    checker.StartChecking();
-    EXPECT_TRUE(test::WaitUntil([&] { return checker.ChecksFinished() >= cases.size(); }, std::chrono::seconds(90)))
-        << checker.ChecksFinished() << " of " << cases.size() << " checks finished";
-    EXPECT_TRUE(checker.StopChecking());
-
     DeviceList stored;
-    database.CopyAll(stored);
-    ASSERT_EQ(stored.size(), cases.size());
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        const Case& c = cases[i];
-        SCOPED_TRACE(c.name);
-        DeviceCommonInfo expected = seeded[i];
-        if (c.expect)
-            c.expect(expected);
-        const DeviceCommonInfo& actual = stored[i];
-        // The reason and the details are checked below, where a case names them.
-        expected.Reason = actual.Reason;
-        expected.Details = actual.Details;
-        if (const auto reason = Reasons().find(c.name); reason != Reasons().end()) {
-            EXPECT_NE(actual.Reason.Outcome.find(reason->second.outcome), std::string::npos) << actual.Reason.Outcome;
-            EXPECT_NE(actual.Reason.Probe.find(reason->second.probe), std::string::npos) << actual.Reason.Probe;
-            EXPECT_EQ(actual.Reason.UserName, seeded[i].UserName);
-        }
-        // The login stays out of the reason even where the request carries it.
-        if (!actual.Password.empty()) {
-            EXPECT_EQ(actual.Reason.Probe.find(actual.Password), std::string::npos) << actual.Reason.Probe;
-        }
-        // The time of the last answer: set by any answer (a 500 too), never by silence.
-        if (actual.CheckStatus == DeviceStatus::Connected || actual.CheckStatus == DeviceStatus::NeedLogin) {
-            EXPECT_GT(actual.Reason.AnsweredAt, 0);
-        }
-        if (actual.Reason.Outcome == "timed out" || actual.Reason.Outcome == "connection refused") {
-            EXPECT_EQ(actual.Reason.AnsweredAt, 0);
-        }
-        EXPECT_TRUE(actual.Matches(expected, false) && actual.MAC == expected.MAC &&
-                    actual.ActiveIPIndex == expected.ActiveIPIndex && actual.Customer == expected.Customer)
-            << "expected " << Describe(expected) << "\n  actual " << Describe(actual);
+    std::string problem;  // why the round could not run; empty when it ran
 
-        KeyValueList config;
-        const bool listed = store.GetDeviceConfig(actual.MAC, config);
-        if (!c.configModel.empty()) {
-            EXPECT_TRUE(listed);
-            EXPECT_EQ(config.Get("model"), c.configModel);
-        } else if (listed) {
-            EXPECT_TRUE(config.Empty()) << "a configuration list was stored: model=" << config.Get("model");
+    void Run()
+    {
+        std::vector<DeviceSpec> devices;
+        for (const Case& c : cases)
+            devices.push_back(c.device);
+        simulator = test::StartSimulator(devices, test::CheckerSetup());
+        if (!simulator) {
+            problem = "the simulator did not start";
+            return;
         }
-        if (c.webRequests >= 0) {
-            const auto status = simulator->Device(c.device.mac);
-            ASSERT_TRUE(status);
-            EXPECT_EQ(status->counters.web, static_cast<std::uint64_t>(c.webRequests));
+        database.Attach(&store);
+        for (const Case& c : cases) {
+            DeviceCommonInfo record = test::RecordOf(c.device);
+            if (c.seed)
+                c.seed(record);
+            if (!database.AddDevice(record))
+                problem += "the database refused " + c.name + "; ";
+            if (!c.seedConfig.empty())
+                store.SetDeviceConfig(record.MAC, c.seedConfig);
+            seeded.push_back(record);
         }
+
+        DeviceCheckerOptions options;
+        options.modelListPath = test::ModelListPath();
+        options.roundPause = std::chrono::minutes(10);  // one round only
+        DeviceChecker checker(&database, &store, options);
+        if (!checker.Catalog().IsLoaded()) {
+            problem += "the model list did not load";
+            return;
+        }
+        checker.StartChecking();
+        if (!test::WaitUntil([&] { return checker.ChecksFinished() >= cases.size(); }, std::chrono::seconds(90)))
+            problem +=
+                std::to_string(checker.ChecksFinished()) + " of " + std::to_string(cases.size()) + " checks finished; ";
+        if (!checker.StopChecking())
+            problem += "the checker did not stop; ";
+        database.CopyAll(stored);
+        database.Detach(&store);
+        if (stored.size() != cases.size())
+            problem += "the database holds " + std::to_string(stored.size()) + " records";
     }
-    database.Detach(&store);
+};
+
+class CheckScenario : public ::testing::TestWithParam<std::size_t> {
+protected:
+    static void SetUpTestSuite()
+    {
+        round = new Round;
+        round->Run();
+    }
+    static void TearDownTestSuite()
+    {
+        delete round;
+        round = nullptr;
+    }
+
+    static Round* round;
+};
+
+Round* CheckScenario::round = nullptr;
+
+TEST_P(CheckScenario, DeviceEndsWithItsPrescribedRecord)
+{
+    ASSERT_TRUE(round->problem.empty()) << round->problem;
+    const std::size_t i = GetParam();
+    const Case& c = round->cases[i];
+    const DeviceCommonInfo& seeded = round->seeded[i];
+    DeviceCommonInfo expected = seeded;
+    if (c.expect)
+        c.expect(expected);
+    const DeviceCommonInfo& actual = round->stored[i];
+    // The reason and the details are checked below, where a case names them.
+    expected.Reason = actual.Reason;
+    expected.Details = actual.Details;
+    if (const auto reason = Reasons().find(c.name); reason != Reasons().end()) {
+        EXPECT_NE(actual.Reason.Outcome.find(reason->second.outcome), std::string::npos) << actual.Reason.Outcome;
+        EXPECT_NE(actual.Reason.Probe.find(reason->second.probe), std::string::npos) << actual.Reason.Probe;
+        EXPECT_EQ(actual.Reason.UserName, seeded.UserName);
+    }
+    // The login stays out of the reason even where the request carries it.
+    if (!actual.Password.empty()) {
+        EXPECT_EQ(actual.Reason.Probe.find(actual.Password), std::string::npos) << actual.Reason.Probe;
+    }
+    // The time of the last answer: set by any answer (a 500 too), never by silence.
+    if (actual.CheckStatus == DeviceStatus::Connected || actual.CheckStatus == DeviceStatus::NeedLogin) {
+        EXPECT_GT(actual.Reason.AnsweredAt, 0);
+    }
+    if (actual.Reason.Outcome == "timed out" || actual.Reason.Outcome == "connection refused") {
+        EXPECT_EQ(actual.Reason.AnsweredAt, 0);
+    }
+    EXPECT_TRUE(actual.Matches(expected, false) && actual.MAC == expected.MAC &&
+                actual.ActiveIPIndex == expected.ActiveIPIndex && actual.Customer == expected.Customer)
+        << "expected " << Describe(expected) << "\n  actual " << Describe(actual);
+
+    KeyValueList config;
+    const bool listed = round->store.GetDeviceConfig(actual.MAC, config);
+    if (!c.configModel.empty()) {
+        EXPECT_TRUE(listed);
+        EXPECT_EQ(config.Get("model"), c.configModel);
+    } else if (listed) {
+        EXPECT_TRUE(config.Empty()) << "a configuration list was stored: model=" << config.Get("model");
+    }
+    if (c.webRequests >= 0) {
+        const auto status = round->simulator->Device(c.device.mac);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->counters.web, static_cast<std::uint64_t>(c.webRequests));
+    }
 }
+
+// Every case by its name; the suite runs in one process (tests/checking/CMakeLists.txt),
+// so the round runs once.
+INSTANTIATE_TEST_SUITE_P(Cases, CheckScenario, ::testing::Range<std::size_t>(0, Cases().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& caseInfo) {
+                             return TestNameOf(Cases()[caseInfo.param].name);
+                         });
 
 }  // namespace
 }  // namespace orvane

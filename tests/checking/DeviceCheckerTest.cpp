@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include "CheckerTestSupport.h"
+#include "CheckedDevices.h"
+#include "RecordingObserver.h"
+#include "Records.h"
+#include "TestFiles.h"
+#include "WaitUntil.h"
 #include "checking/DeviceChecker.h"
 #include "core/DeviceInfoDB.h"
 #include "core/IObserver.h"
@@ -37,19 +41,6 @@ Fault On(FaultKind kind, unsigned services, int delayMs = 0)
     fault.delayMs = delayMs;
     return fault;
 }
-
-// Counts the database's notifications by code.
-class NotificationCounter final : public IObserver {
-public:
-    void Update(int code, const DeviceList& devices) override
-    {
-        if (code == WM_DEVICES_UPDATED)
-            updates += static_cast<int>(devices.size());
-        ++notifications;
-    }
-    std::atomic<int> updates{0};
-    std::atomic<int> notifications{0};
-};
 
 std::uint64_t WebRequests(const devsim::Simulator& simulator, const std::string& mac)
 {
@@ -92,16 +83,15 @@ TEST(DeviceChecker, ProbesOfARestartedCheckWriteNothing)
     constexpr int kBlock = 10, kDevices = 6;
     std::vector<DeviceSpec> devices;
     for (int i = 1; i <= kDevices; ++i) {
-        devices.push_back(test::MakerDevice(test::Mac(kBlock, i), "VekModel", Address(kBlock, i)));
+        devices.push_back(test::CheckedMaker(test::MakerMac(kBlock, i), "VekModel", Address(kBlock, i)));
         devices.back().faults = {On(FaultKind::Slow, devsim::kServiceWeb, 1200)};
     }
-    std::string error;
-    auto simulator = test::StartSimulator(devices, error);
-    ASSERT_NE(simulator, nullptr) << error;
+    auto simulator = test::StartSimulator(devices, test::CheckerSetup());
+    ASSERT_NE(simulator, nullptr);
 
     DeviceInfoDB database;
     MorvexDeviceSpec store;
-    NotificationCounter counter;
+    test::RecordingObserver counter;
     database.Attach(&store);
     for (const DeviceSpec& device : devices)
         ASSERT_TRUE(database.AddDevice(test::RecordOf(device)));
@@ -126,7 +116,7 @@ TEST(DeviceChecker, ProbesOfARestartedCheckWriteNothing)
         // The probes did run to their end: network page and configuration.
         EXPECT_EQ(WebRequests(*simulator, devices[i].mac), 2u);
     }
-    EXPECT_EQ(counter.updates.load(), 0);
+    EXPECT_EQ(counter.DeviceCount(WM_DEVICES_UPDATED), 0u);
     EXPECT_TRUE(checker.StopChecking());
     database.Detach(&counter);
     database.Detach(&store);
@@ -136,18 +126,17 @@ TEST(DeviceChecker, WriteBackTakesOnlyTheProbesFieldsIntoTheStoredRecord)
 {
     constexpr int kBlock = 11;
     std::vector<DeviceSpec> devices{
-        test::MakerDevice(test::Mac(kBlock, 1), "VekModel", Address(kBlock, 1)),
-        test::MakerDevice(test::Mac(kBlock, 2), "VekModel", Address(kBlock, 2)),
-        test::MakerDevice(test::Mac(kBlock, 3), "VekModel", Address(kBlock, 3)),
+        test::CheckedMaker(test::MakerMac(kBlock, 1), "VekModel", Address(kBlock, 1)),
+        test::CheckedMaker(test::MakerMac(kBlock, 2), "VekModel", Address(kBlock, 2)),
+        test::CheckedMaker(test::MakerMac(kBlock, 3), "VekModel", Address(kBlock, 3)),
     };
     devices[0].faults = devices[1].faults = {On(FaultKind::Slow, devsim::kServiceWeb, 800)};
     devices[2].factory.wirelessIp = Address(kBlock + 100, 3);
-    std::string error;
-    auto simulator = test::StartSimulator(devices, error);
-    ASSERT_NE(simulator, nullptr) << error;
+    auto simulator = test::StartSimulator(devices, test::CheckerSetup());
+    ASSERT_NE(simulator, nullptr);
 
     DeviceInfoDB database;
-    NotificationCounter counter;
+    test::RecordingObserver counter;
     for (const DeviceSpec& device : devices)
         ASSERT_TRUE(database.AddDevice(test::RecordOf(device)));
     DeviceChecker checker(&database, nullptr, Options(10min));
@@ -188,7 +177,7 @@ TEST(DeviceChecker, WriteBackTakesOnlyTheProbesFieldsIntoTheStoredRecord)
     ASSERT_TRUE(database.FindDevice(third, stored));
     EXPECT_EQ(stored.ActiveIPIndex, DeviceCommonInfo::WirelessIP);
     EXPECT_EQ(stored.CheckStatus, DeviceStatus::Connected);
-    EXPECT_EQ(counter.notifications.load(), 1);
+    EXPECT_EQ(counter.Calls().size(), 1u);
 
     // A probe of a copy taken before a command marked the device Not Checked writes
     // nothing.
@@ -211,14 +200,13 @@ TEST(DeviceChecker, NoDeviceIsProbedByTwoWorkersAtOnce)
     // Each request takes 1 s, a check (network page and configuration) 2 s; rounds
     // start every 100 ms or so.
     std::vector<DeviceSpec> devices{
-        test::MakerDevice(test::Mac(kBlock, 1), "VekModel", Address(kBlock, 1)),
-        test::MakerDevice(test::Mac(kBlock, 2), "VekModel", Address(kBlock, 2)),
+        test::CheckedMaker(test::MakerMac(kBlock, 1), "VekModel", Address(kBlock, 1)),
+        test::CheckedMaker(test::MakerMac(kBlock, 2), "VekModel", Address(kBlock, 2)),
     };
     for (DeviceSpec& device : devices)
         device.faults = {On(FaultKind::Slow, devsim::kServiceWeb, 1000)};
-    std::string error;
-    auto simulator = test::StartSimulator(devices, error);
-    ASSERT_NE(simulator, nullptr) << error;
+    auto simulator = test::StartSimulator(devices, test::CheckerSetup());
+    ASSERT_NE(simulator, nullptr);
 
     DeviceInfoDB database;
     ASSERT_TRUE(database.AddDevice(test::RecordOf(devices[0])));
@@ -247,14 +235,13 @@ TEST(DeviceChecker, AbortRunningProbesReleasesBlockedProbesAtOnce)
 {
     constexpr int kBlock = 13;
     std::vector<DeviceSpec> devices{
-        test::MakerDevice(test::Mac(kBlock, 1), "LunModel", Address(kBlock, 1)),
-        test::OnvifCamera(test::Mac(kBlock, 2), "ACME-IPC100", Address(kBlock, 2)),
+        test::CheckedMaker(test::MakerMac(kBlock, 1), "LunModel", Address(kBlock, 1)),
+        test::CheckedCamera(test::MakerMac(kBlock, 2), "ACME-IPC100", Address(kBlock, 2)),
     };
     for (DeviceSpec& device : devices)
         device.faults = {On(FaultKind::Hang, devsim::kServiceAll)};
-    std::string error;
-    auto simulator = test::StartSimulator(devices, error);
-    ASSERT_NE(simulator, nullptr) << error;
+    auto simulator = test::StartSimulator(devices, test::CheckerSetup());
+    ASSERT_NE(simulator, nullptr);
 
     DeviceInfoDB database;
     for (const DeviceSpec& device : devices)
@@ -286,18 +273,18 @@ TEST(DeviceChecker, StopReturnsPromptlyWithManyDevicesThatNeverAnswer)
     for (int i = 0; i < kDevices; ++i) {
         const int block = 20 + i / 200, host = 1 + i % 200;
         const bool onvif = i % 6 == 5;
-        devices.push_back(onvif ? test::OnvifCamera(test::Mac(block, host), "ACME-IPC100", Address(block, host))
-                                : test::MakerDevice(test::Mac(block, host), families[i % 5], Address(block, host)));
+        devices.push_back(onvif
+                              ? test::CheckedCamera(test::MakerMac(block, host), "ACME-IPC100", Address(block, host))
+                              : test::CheckedMaker(test::MakerMac(block, host), families[i % 5], Address(block, host)));
         if (i % 4 == 0 && i / 4 < kSilent)
             devices.back().faults = {On(FaultKind::Hang, devsim::kServiceAll)};
     }
-    std::string error;
-    auto simulator = test::StartSimulator(devices, error);
-    ASSERT_NE(simulator, nullptr) << error;
+    auto simulator = test::StartSimulator(devices, test::CheckerSetup());
+    ASSERT_NE(simulator, nullptr);
 
     DeviceInfoDB database;
     MorvexDeviceSpec store;
-    NotificationCounter counter;
+    test::RecordingObserver counter;
     database.Attach(&store);
     for (const DeviceSpec& device : devices)
         ASSERT_TRUE(database.AddDevice(test::RecordOf(device)));
@@ -319,10 +306,10 @@ TEST(DeviceChecker, StopReturnsPromptlyWithManyDevicesThatNeverAnswer)
     EXPECT_LT(took, std::chrono::milliseconds(DeviceChecker::kLongTimeoutMs) + 1s);
     EXPECT_EQ(checker.RunningProbeCount(), 0);
     EXPECT_EQ(ThreadPool::LiveWorkerThreads(), workersBefore);
-    const int notifications = counter.notifications.load();
+    const std::size_t notifications = counter.Calls().size();
     std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(counter.notifications.load(), notifications);  // nothing is written after the stop
-    EXPECT_GT(counter.updates.load(), 0);                    // but the first checks were
+    EXPECT_EQ(counter.Calls().size(), notifications);        // nothing is written after the stop
+    EXPECT_GT(counter.DeviceCount(WM_DEVICES_UPDATED), 0u);  // but the first checks were
     database.Detach(&counter);
     database.Detach(&store);
 }

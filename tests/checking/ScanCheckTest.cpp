@@ -18,7 +18,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "CheckerTestSupport.h"
+#include "CheckedDevices.h"
+#include "Records.h"
+#include "TestFiles.h"
+#include "WaitUntil.h"
 
 namespace orvane {
 namespace {
@@ -53,7 +56,7 @@ std::string RunScan(const std::string& arguments, int& exitStatus)
 
 DeviceSpec Found(int n, const std::string& family, const std::string& model)
 {
-    DeviceSpec device = test::MakerDevice(test::Mac(kBlock, n), family, Address(kBlock, n));
+    DeviceSpec device = test::CheckedMaker(test::MakerMac(kBlock, n), family, Address(kBlock, n));
     device.model = model;
     device.search = true;
     return device;
@@ -67,7 +70,7 @@ TEST(ScanCheck, PrintsStatusActiveAddressAndConfigurationOfEveryDevice)
         Found(3, "VekModel2", "VKS2-3101"),
         Found(4, "LunModel", "LNC-1100"),
         Found(5, "VekNModel", "VKN-4004"),
-        test::OnvifCamera("0A:4B:10:1E:00:06", "KO-IPC210", Address(kBlock, 6)),
+        test::CheckedCamera("0A:4B:10:1E:00:06", "KO-IPC210", Address(kBlock, 6)),
         // One of the maker's devices heard only through WS-Discovery, of a model the
         // catalog does not know: it is checked over ONVIF.
         Found(7, "VekModel", "ZZ-9000"),
@@ -110,9 +113,8 @@ TEST(ScanCheck, PrintsStatusActiveAddressAndConfigurationOfEveryDevice)
         {devices[9].mac, {" Connection Failed", Address(kBlock, 10), "no"}},  // tries IP only
     };
 
-    std::string error;
-    auto simulator = test::StartSimulator(devices, error);
-    ASSERT_NE(simulator, nullptr) << error;
+    auto simulator = test::StartSimulator(devices, test::CheckerSetup());
+    ASSERT_NE(simulator, nullptr);
     int exitStatus = -1;
     const std::string output =
         RunScan("--targets " + Address(kBlock, 0) + "/24 --seconds 3 --check --format json --model-list " +
@@ -140,15 +142,14 @@ TEST(ScanCheck, SiteLoginsComeFromAPrivateFileAndNoPasswordIsPrinted)
     constexpr int kLoginBlock = 45;
     std::vector<DeviceSpec> devices;
     for (int n = 1; n <= 3; ++n) {
-        DeviceSpec device = test::MakerDevice(test::Mac(kLoginBlock, n), "VekModel", Address(kLoginBlock, n));
+        DeviceSpec device = test::CheckedMaker(test::MakerMac(kLoginBlock, n), "VekModel", Address(kLoginBlock, n));
         device.model = "VKS-1101";
         device.search = true;
         device.factory.password = n == 3 ? "Unlisted-pw" : "S1te-pw";
         devices.push_back(device);
     }
-    std::string error;
-    auto simulator = test::StartSimulator(devices, error);
-    ASSERT_NE(simulator, nullptr) << error;
+    auto simulator = test::StartSimulator(devices, test::CheckerSetup());
+    ASSERT_NE(simulator, nullptr);
 
     char pattern[] = "/tmp/orvane-scan-logins-XXXXXX";
     const std::string folder = ::mkdtemp(pattern);

@@ -1,4 +1,4 @@
-// The device commands end to end against the device simulator, on 127.93.x.x only.
+// The device commands end to end against the device simulator, on loopback addresses only.
 // Every test sets a discovery target list first: without one the search library would
 // broadcast its commands, which tests never do.
 
@@ -29,55 +29,35 @@
 #include "views/DeviceMessageQueue.h"
 #include "views/MemoryReportGrid.h"
 
+#include "AddressBlock.h"
+#include "SimulatedDevices.h"
+#include "WaitUntil.h"
+
 namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
 
+using test::Loopback;
+
 std::string Address(int block, int host)
 {
-    return "127.93." + std::to_string(block) + "." + std::to_string(host);
+    return Loopback(block, host);
 }
 
-std::string Mac(int block, int host)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "02:A7:F1:93:%02X:%02X", block, host);
-    return text;
-}
-
+// The maker's camera and another maker's ONVIF camera (WS-Discovery off) of the test's
+// block `block`, restarting quickly.
 devsim::DeviceSpec MakerSpec(int block, int host)
 {
-    devsim::DeviceSpec spec;
-    spec.mac = Mac(block, host);
-    spec.kind = devsim::DeviceKind::Maker;
-    spec.family = "VekModel";
-    spec.model = "VKC-1300";
-    spec.cameraType = "Dome";
-    spec.manufacturer = "Morvex";
-    spec.firmware = "3.4.19";
-    spec.factory.ip = Address(block, host);
-    spec.factory.hostName = "cam-" + std::to_string(host);
-    spec.restartMs = 1500;
-    return spec;
+    return test::MakerDevice(test::MakerMac(0x93, block, host), Address(block, host),
+                             {{"name", "cam-" + std::to_string(host)}, {"restart_ms", 1500}});
 }
 
 devsim::DeviceSpec OnvifSpec(int block, int host)
 {
-    devsim::DeviceSpec spec;
-    spec.mac = "0A:4B:10:93:0" + std::to_string(block) + ":0" + std::to_string(host);
-    spec.kind = devsim::DeviceKind::Onvif;
-    spec.model = "KO-IPC210";
-    spec.manufacturer = "Kestrel Optics";
-    spec.firmware = "V1.2.3";
-    spec.factory.ip = Address(block, host);
-    spec.factory.hostName = "ipc";
-    spec.search = false;
-    spec.wsd = false;
-    spec.onvif = true;
-    spec.restartMs = 1500;
-    return spec;
+    return test::OnvifDevice(test::OtherMac(0x93, block, host), Address(block, host),
+                             {{"wsd", false}, {"onvif", true}, {"restart_ms", 1500}});
 }
 
 // The record discovery would have stored (web ports after the simulator's shift).
@@ -105,29 +85,14 @@ DeviceCommonInfo RecordOf(const devsim::DeviceSpec& spec)
     return d;
 }
 
-bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
 class CommandsSimulatorTest : public ::testing::Test {
 protected:
     void Start(std::vector<devsim::DeviceSpec> specs)
     {
-        devsim::ShiftLowPorts(specs, 20000);
-        devsim::SimulatorOptions options;
-        options.replyDelayMs = 0;
-        options.searchDelayMs = 0;
-        options.controlPort = 0;
-        simulator = std::make_unique<devsim::Simulator>(options);
-        std::string error;
-        ASSERT_TRUE(simulator->Start(specs, error)) << error;
+        test::SimulatorSetup setup;
+        setup.options.controlPort = 0;
+        simulator = test::StartSimulator(specs, setup);
+        ASSERT_TRUE(simulator);
         std::string targets;
         for (const devsim::DeviceSpec& spec : specs) {
             targets += (targets.empty() ? "" : ",") + spec.factory.ip;
@@ -207,7 +172,7 @@ TEST_F(CommandsSimulatorTest, ARangeMovesFiveDevicesThatStayUncheckedUntilTheChe
         EXPECT_EQ(GridStatus(record), " Connected");
 
     prompts.fillAssignDialog = [](AssignIPDialogModel& dialog) {
-        dialog.SetStartField({127, 93, 1, 101});
+        dialog.SetStartField({127, test::Block(1).Second(), test::Block(1).Third(), 101});
         dialog.SetEndOctet(3, 110);
     };
     EXPECT_EQ(AssignIPAddress(records, *search, web, ctrler, prompts), 5);
@@ -215,7 +180,7 @@ TEST_F(CommandsSimulatorTest, ARangeMovesFiveDevicesThatStayUncheckedUntilTheChe
 
     for (int i = 0; i < 5; ++i) {
         const std::string moved = Address(1, 101 + i);
-        EXPECT_TRUE(Eventually([&] { return Control(records[i].MAC).value("ip", "") == moved; }))
+        EXPECT_TRUE(test::WaitUntil([&] { return Control(records[i].MAC).value("ip", "") == moved; }))
             << records[i].MAC << " " << Control(records[i].MAC).dump();
         EXPECT_EQ(Control(records[i].MAC).value("dhcp", true), false);
         EXPECT_EQ(StoredStatus(records[i]), DeviceStatus::NotChecked);
@@ -276,11 +241,12 @@ TEST_F(CommandsSimulatorTest, RestartTakesADeviceOfflineAndBack)
     EXPECT_EQ(RunGridMaintenance(MaintenanceKind::Restart, records, *search, ctrler, prompts), 2);
     EXPECT_EQ(prompts.confirmations.at(0).first, "Restart 2 Devices");
     for (const DeviceCommonInfo& record : records) {
-        EXPECT_TRUE(Eventually([&] { return Control(record.MAC).value("reboots", 0) == 1; })) << record.MAC;
+        EXPECT_TRUE(test::WaitUntil([&] { return Control(record.MAC).value("reboots", 0) == 1; })) << record.MAC;
         EXPECT_EQ(Control(record.MAC).value("state", ""), "restarting") << record.MAC;
     }
     for (const DeviceCommonInfo& record : records) {
-        EXPECT_TRUE(Eventually([&] { return Control(record.MAC).value("state", "") == "online"; }, 20s)) << record.MAC;
+        EXPECT_TRUE(test::WaitUntil([&] { return Control(record.MAC).value("state", "") == "online"; }, 20s))
+            << record.MAC;
         EXPECT_EQ(StoredStatus(record), DeviceStatus::NotChecked);
         EXPECT_EQ(GridStatus(record), " Not Checked");
     }
@@ -293,7 +259,7 @@ TEST_F(CommandsSimulatorTest, OnvifDevicesAreResetAndReaddressedOverOnvif)
 {
     Start({OnvifSpec(4, 1), OnvifSpec(4, 2)});
     EXPECT_EQ(RunTreeMaintenance(MaintenanceKind::Reset, {records[0]}, MaintenanceRoute::Onvif, *search, prompts), 1);
-    EXPECT_TRUE(Eventually([&] { return Control(records[0].MAC).value("resets", 0) == 1; }));
+    EXPECT_TRUE(test::WaitUntil([&] { return Control(records[0].MAC).value("resets", 0) == 1; }));
     EXPECT_EQ(StoredStatus(records[0]), DeviceStatus::Connected);  // the tree marks nothing
 
     prompts.fillAssignDialog = [](AssignIPDialogModel& dialog) {
@@ -302,7 +268,7 @@ TEST_F(CommandsSimulatorTest, OnvifDevicesAreResetAndReaddressedOverOnvif)
     };
     const DeviceList second{records[1]};
     EXPECT_EQ(AssignIPAddress(second, *search, web, ctrler, prompts), 1);
-    EXPECT_TRUE(Eventually([&] { return Control(records[1].MAC).value("ip", "") == Address(4, 50); }))
+    EXPECT_TRUE(test::WaitUntil([&] { return Control(records[1].MAC).value("ip", "") == Address(4, 50); }))
         << Control(records[1].MAC).dump();
     EXPECT_EQ(StoredStatus(records[1]), DeviceStatus::NotChecked);
 }
@@ -367,7 +333,7 @@ TEST_F(CommandsSimulatorTest, EachDeviceGetsItsOwnOutcome)
     EXPECT_EQ(runner.results[1].reason, "no answer from the device");
     EXPECT_EQ(runner.results[2].reason, "the device refused the login");
     EXPECT_EQ(runner.results[1].address, Address(6, 2));
-    EXPECT_TRUE(Eventually([&] { return Control(records[0].MAC).value("reboots", 0) == 1; }));
+    EXPECT_TRUE(test::WaitUntil([&] { return Control(records[0].MAC).value("reboots", 0) == 1; }));
     EXPECT_EQ(Control(records[2].MAC).value("reboots", 0), 0);
 
     // A refused address: the device answers with an error and stays where it is.
@@ -399,7 +365,7 @@ TEST_F(CommandsSimulatorTest, CancelLeavesTheDevicesNotYetReachedUntouched)
     for (std::size_t i = 0; i < records.size(); ++i) {
         const json device = Control(records[i].MAC);
         if (i < 2) {
-            EXPECT_TRUE(Eventually(
+            EXPECT_TRUE(test::WaitUntil(
                 [&] { return Control(records[i].MAC).value("ip", "") == Address(7, 101 + static_cast<int>(i)); }));
         } else {
             EXPECT_EQ(device.value("ip", ""), Address(7, static_cast<int>(i) + 1)) << device.dump();

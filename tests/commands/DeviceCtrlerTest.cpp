@@ -6,14 +6,10 @@
 #include "core/IObserver.h"
 #include "support/CommandFakes.h"
 
+#include "RecordingObserver.h"
+
 namespace orvane {
 namespace {
-
-class Recorder final : public IObserver {
-public:
-    void Update(int code, const DeviceList& devices) override { notices.emplace_back(code, devices); }
-    std::vector<std::pair<int, DeviceList>> notices;
-};
 
 class DeviceCtrlerTest : public ::testing::Test {
 protected:
@@ -32,7 +28,7 @@ protected:
     }
 
     DeviceInfoDB database;
-    Recorder recorder;
+    test::RecordingObserver recorder;
     DeviceCtrler ctrler{&database};
 };
 
@@ -43,15 +39,16 @@ TEST_F(DeviceCtrlerTest, MarkUncheckedRewritesTheStoredRecordNotTheCallersCopy)
     DeviceCommonInfo fresh = Stored(stale);
     fresh.HostName = "renamed";
     database.UpdateDevice(fresh);
-    recorder.notices.clear();
+    recorder.Clear();
 
     EXPECT_TRUE(ctrler.MarkUnchecked(stale));
     const DeviceCommonInfo now = Stored(stale);
     EXPECT_EQ(now.CheckStatus, DeviceStatus::NotChecked);
     EXPECT_EQ(now.HostName, "renamed");
-    ASSERT_EQ(recorder.notices.size(), 1u);
-    EXPECT_EQ(recorder.notices[0].first, WM_DEVICES_UPDATED);
-    EXPECT_EQ(recorder.notices[0].second.at(0).CheckStatus, DeviceStatus::NotChecked);
+    const auto notices = recorder.Calls();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].code, WM_DEVICES_UPDATED);
+    EXPECT_EQ(notices[0].devices.at(0).CheckStatus, DeviceStatus::NotChecked);
 }
 
 TEST_F(DeviceCtrlerTest, LoginDeviceStoresBothTexts)
@@ -60,7 +57,7 @@ TEST_F(DeviceCtrlerTest, LoginDeviceStoresBothTexts)
     EXPECT_TRUE(ctrler.LoginDevice("operator", "pässword", device));
     EXPECT_EQ(Stored(device).UserName, "operator");
     EXPECT_EQ(Stored(device).Password, "pässword");
-    EXPECT_EQ(recorder.notices.size(), 1u);
+    EXPECT_EQ(recorder.Calls().size(), 1u);
 }
 
 TEST_F(DeviceCtrlerTest, EachCommandStartsTheDevicesCheckAfresh)
@@ -75,7 +72,7 @@ TEST_F(DeviceCtrlerTest, EachCommandStartsTheDevicesCheckAfresh)
     ASSERT_TRUE(ctrler.MarkUnchecked(device));
     const std::uint64_t again = Stored(device).CheckEpoch;
     EXPECT_GT(again, marked);
-    EXPECT_EQ(recorder.notices.size(), 1u);  // nothing anyone sees changed the second time
+    EXPECT_EQ(recorder.Calls().size(), 1u);  // nothing anyone sees changed the second time
     ASSERT_TRUE(ctrler.LoginDevice("admin", "new", device));
     EXPECT_GT(Stored(device).CheckEpoch, again);
 }
@@ -86,7 +83,7 @@ TEST_F(DeviceCtrlerTest, DevicesTheDatabaseDoesNotHoldAreLeftAlone)
     EXPECT_FALSE(ctrler.MarkUnchecked(unknown));
     EXPECT_FALSE(ctrler.LoginDevice("a", "b", unknown));
     EXPECT_EQ(database.DeviceCount(), 1u);
-    EXPECT_TRUE(recorder.notices.empty());
+    EXPECT_TRUE(recorder.Calls().empty());
 
     DeviceCtrler detached(nullptr);
     EXPECT_FALSE(detached.MarkUnchecked(unknown));

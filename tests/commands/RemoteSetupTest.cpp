@@ -180,6 +180,7 @@ TEST_F(RemoteSetupTest, TheNvrModuleIsLoadedForOneRequestOnItsWebPort)
     };
     CreateSetupLoaders(kComplete);
     for (const Case& c : {Case{3, 80}, Case{1, 80}, Case{2, 443}}) {
+        SCOPED_TRACE("HTTPSupport " + std::to_string(c.httpSupport));
         TakeCalls();
         DeviceCommonInfo record = test::MakerCamera("02:A7:F1:00:00:09", "10.0.0.9");
         record.ModelType = "VekNModel";

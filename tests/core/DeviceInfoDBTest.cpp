@@ -10,6 +10,8 @@
 
 #include "core/IObserver.h"
 
+#include "RecordingObserver.h"
+
 namespace orvane {
 namespace {
 
@@ -23,36 +25,7 @@ DeviceCommonInfo Device(std::string mac, std::string ip = "", std::string host =
     return r;
 }
 
-// Records every notification, from any thread.
-class Recorder : public IObserver {
-public:
-    struct Call {
-        int code;
-        DeviceList devices;
-    };
-    void Update(int code, const DeviceList& devices) override
-    {
-        std::lock_guard lock(mutex_);
-        calls_.push_back({code, devices});
-    }
-    std::vector<Call> Calls() const
-    {
-        std::lock_guard lock(mutex_);
-        return calls_;
-    }
-    std::size_t Count(int code) const
-    {
-        std::lock_guard lock(mutex_);
-        std::size_t n = 0;
-        for (const auto& c : calls_)
-            n += c.code == code;
-        return n;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<Call> calls_;
-};
+using Recorder = test::RecordingObserver;
 
 class DeviceInfoDBTest : public ::testing::Test {
 protected:

@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "WaitUntil.h"
 
 namespace orvane {
 namespace {
@@ -15,16 +18,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // Waits for a condition with a generous bound (no timing assertions on a loaded machine).
-template <typename Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds bound = 20s)
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds bound = 20s)
 {
-    auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return test::WaitUntil(condition, bound, 1ms);
 }
 
 // A latch a task can block on until the test opens it.

@@ -29,7 +29,8 @@ protected:
                                            {"ip", Ip(1)},
                                            {"http_port", 8080},
                                            {"cam_name", "Gate"}})},
-                                    options);
+                                    PortsAsGiven(options));
+        ASSERT_TRUE(simulator_);
         ASSERT_NE(simulator_->ControlPort(), 0);
     }
     HttpResult Control(const std::string& method, const std::string& path, const json& body = nullptr)

@@ -31,17 +31,20 @@ protected:
     void Start(int block)
     {
         block_ = block;
-        simulator_ = StartSimulator({
-            Faulty(block, 1, {{{"kind", "hang"}}}),
-            Faulty(block, 2, {{{"kind", "reset"}}}),
-            Faulty(block, 3, {{{"kind", "malformed_http"}}}),
-            Faulty(block, 4, {{{"kind", "http_500"}, {"on", {"web"}}}}),
-            Faulty(block, 5, {{{"kind", "slow"}, {"delay_ms", 400}}}),
-            Faulty(block, 6, {{{"kind", "wrong_ports"}, {"port_offset", 1000}}}),
-            Faulty(block, 7, {{{"kind", "malformed_xml"}}}),
-            Faulty(block, 8, {{{"kind", "silent"}}}),
-            Faulty(block, 9, {{{"kind", "hang"}, {"on", {"onvif"}}}}),
-        });
+        simulator_ = StartSimulator(
+            {
+                Faulty(block, 1, {{{"kind", "hang"}}}),
+                Faulty(block, 2, {{{"kind", "reset"}}}),
+                Faulty(block, 3, {{{"kind", "malformed_http"}}}),
+                Faulty(block, 4, {{{"kind", "http_500"}, {"on", {"web"}}}}),
+                Faulty(block, 5, {{{"kind", "slow"}, {"delay_ms", 400}}}),
+                Faulty(block, 6, {{{"kind", "wrong_ports"}, {"port_offset", 1000}}}),
+                Faulty(block, 7, {{{"kind", "malformed_xml"}}}),
+                Faulty(block, 8, {{{"kind", "silent"}}}),
+                Faulty(block, 9, {{{"kind", "hang"}, {"on", {"onvif"}}}}),
+            },
+            PortsAsGiven());
+        ASSERT_TRUE(simulator_);
     }
     std::string Ip(int host) const { return test::Ip(block_, host); }
     int block_ = 0;
@@ -121,7 +124,9 @@ TEST(OfflineFault, DeviceComesBackAfterItsWindow)
     auto simulator = StartSimulator({Spec({{"mac", "02:A7:F1:04:01:01"},
                                            {"ip", Ip(32, 1)},
                                            {"http_port", 8080},
-                                           {"faults", {{{"kind", "offline"}, {"duration_ms", 600}}}}})});
+                                           {"faults", {{{"kind", "offline"}, {"duration_ms", 600}}}}})},
+                                    PortsAsGiven());
+    ASSERT_TRUE(simulator);
     UdpClient client;
     EXPECT_EQ(simulator->Device("02A7F1040101")->state, "offline");
     EXPECT_FALSE(client.Ask(Ip(32, 1), kSearchPort, SearchDatagram(), 100));

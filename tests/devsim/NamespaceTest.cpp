@@ -32,7 +32,8 @@ TEST(InsideNamespace, BroadcastAndMulticastReachEveryDevice)
                                 {"ip", "127.30.0." + std::to_string(host)},
                                 {"http_port", 8080},
                                 {"wsd", host % 2 == 0}}));
-    auto simulator = StartSimulator(devices, options);
+    auto simulator = StartSimulator(devices, PortsAsGiven(options));
+    ASSERT_TRUE(simulator);
 
     UdpClient client;
     client.EnableBroadcast();

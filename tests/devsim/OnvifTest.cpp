@@ -38,14 +38,17 @@ TEST(OnvifWithNodeClient, ReadsDevicesInEveryLoginModeAndFailsOnWrongPasswords)
 {
     if (const std::string problem = PrepareNodeClient(); !problem.empty())
         GTEST_SKIP() << problem;
-    auto simulator = StartSimulator({
-        Camera(1, {}),
-        Camera(2, {{"onvif_auth", "http-digest"}, {"digest_algorithms", {"MD5", "SHA-256"}}}),
-        Camera(3, {{"onvif_auth", "any"}}),
-        Camera(4, {{"clock_skew_s", 3 * 3600 + 17}}),
-        Camera(5, {{"onvif_auth", "http-digest"}}),
-        Camera(6, {{"onvif_auth", "wsse-text"}}),
-    });
+    auto simulator = StartSimulator(
+        {
+            Camera(1, {}),
+            Camera(2, {{"onvif_auth", "http-digest"}, {"digest_algorithms", {"MD5", "SHA-256"}}}),
+            Camera(3, {{"onvif_auth", "any"}}),
+            Camera(4, {{"clock_skew_s", 3 * 3600 + 17}}),
+            Camera(5, {{"onvif_auth", "http-digest"}}),
+            Camera(6, {{"onvif_auth", "wsse-text"}}),
+        },
+        PortsAsGiven());
+    ASSERT_TRUE(simulator);
     for (int host = 1; host <= 5; ++host) {
         const json seen = ReadWithNodeClient(Ip(46, host), 8080, "admin", "secret");
         SCOPED_TRACE("device " + std::to_string(host) + ": " + seen.dump());
@@ -120,12 +123,15 @@ SoapResult Call(const std::string& host, const std::string& operation, const std
 
 TEST(OnvifLogins, ModesClockAndFaults)
 {
-    auto simulator = StartSimulator({
-        Camera(21, {}),
-        Camera(22, {{"onvif_auth", "wsse-text"}}),
-        Camera(23, {{"onvif_auth", "http-digest"}}),
-        Camera(24, {{"clock_skew_s", -7200}}),
-    });
+    auto simulator = StartSimulator(
+        {
+            Camera(21, {}),
+            Camera(22, {{"onvif_auth", "wsse-text"}}),
+            Camera(23, {{"onvif_auth", "http-digest"}}),
+            Camera(24, {{"clock_skew_s", -7200}}),
+        },
+        PortsAsGiven());
+    ASSERT_TRUE(simulator);
     const std::string info = "<tds:GetDeviceInformation/>";
     EXPECT_EQ(Call(Ip(46, 21), info, "admin", "secret").status, 200);
     EXPECT_EQ(Call(Ip(46, 21), info, "admin", "secret", true).status, 200);
@@ -166,7 +172,8 @@ TEST(OnvifLogins, ModesClockAndFaults)
 
 TEST(OnvifCommands, ChangeTheDevice)
 {
-    auto simulator = StartSimulator({Camera(31, {{"restart_ms", 300}})});
+    auto simulator = StartSimulator({Camera(31, {{"restart_ms", 300}})}, PortsAsGiven());
+    ASSERT_TRUE(simulator);
     const std::string id = "0A:4B:10:05:00:41";
     const auto waitOnline = [&] {
         for (int i = 0; i < 100 && simulator->Device(id)->state != "online"; ++i)

@@ -232,7 +232,8 @@ TEST(BindModes, WildcardSocketsServeEveryDeviceOnLoopback)
                                 {"ip", Ip(72, host)},
                                 {"http_port", 28080},
                                 {"wsd", true}}));
-    auto simulator = StartSimulator(devices, options);
+    auto simulator = StartSimulator(devices, PortsAsGiven(options));
+    ASSERT_TRUE(simulator);
     EXPECT_EQ(simulator->Stats().sockets, 3u);
     UdpClient client;
     for (int host : {1, 17, 30}) {

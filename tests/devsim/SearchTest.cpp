@@ -71,7 +71,8 @@ protected:
 
 TEST_F(SearchOnLoopback, AnswersFromTheAddressItWasAskedOn)
 {
-    auto simulator = StartSimulator({Spec(Camera(1, 1))});
+    auto simulator = StartSimulator({Spec(Camera(1, 1))}, PortsAsGiven());
+    ASSERT_TRUE(simulator);
     for (const std::string& address : {Ip(1, 1), Ip(1, 101)}) {
         const auto reply = client_.Ask(address, kSearchPort, SearchDatagram("42"));
         ASSERT_TRUE(reply) << address;
@@ -101,7 +102,8 @@ TEST_F(SearchOnLoopback, AssignIpMovesTheDevice)
 {
     json other = Camera(2, 2);
     other["mac"] = "02:A7:F1:01:00:99";
-    auto simulator = StartSimulator({Spec(Camera(2, 1)), Spec(other)});
+    auto simulator = StartSimulator({Spec(Camera(2, 1)), Spec(other)}, PortsAsGiven());
+    ASSERT_TRUE(simulator);
     const auto ask = [&](const std::string& address, const std::string& mac, const std::string& newIp,
                          const std::string& seq) {
         return client_.Ask(address, kSearchPort,
@@ -153,7 +155,8 @@ TEST_F(SearchOnLoopback, MaintenanceCommandsChangeTheDevice)
 {
     json camera = Camera(3, 1);
     camera["restart_ms"] = 400;
-    auto simulator = StartSimulator({Spec(camera)});
+    auto simulator = StartSimulator({Spec(camera)}, PortsAsGiven());
+    ASSERT_TRUE(simulator);
     std::string error;
     ASSERT_TRUE(simulator->ModifyDevice("02:A7:F1:01:00:11",
                                         {{"cam_name", "Changed"}, {"password", "new"}, {"ip", Ip(3, 7)}}, error))

@@ -12,36 +12,12 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <sys/wait.h>
 
 namespace orvane::devsim::test {
-
-std::string Ip(int block, int host)
-{
-    return "127.201." + std::to_string(block) + "." + std::to_string(host);
-}
-
-DeviceSpec Spec(const nlohmann::json& device)
-{
-    std::string error;
-    auto spec = DeviceSpecFromJson(device, nlohmann::json(), error);
-    EXPECT_TRUE(spec) << error << " in " << device.dump();
-    return spec ? *spec : DeviceSpec{};
-}
-
-std::unique_ptr<Simulator> StartSimulator(const std::vector<DeviceSpec>& devices, SimulatorOptions options)
-{
-    options.replyDelayMs = 0;
-    options.searchDelayMs = 0;
-    auto simulator = std::make_unique<Simulator>(options);
-    std::string error;
-    EXPECT_TRUE(simulator->Start(devices, error)) << error;
-    return simulator;
-}
 
 UdpClient::UdpClient()
 {

@@ -3,6 +3,9 @@
 #include "devsim/DeviceSpec.h"
 #include "devsim/Simulator.h"
 
+#include "AddressBlock.h"
+#include "SimulatedDevices.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -15,13 +18,15 @@
 // loopback addresses, and small independent UDP and HTTP clients.
 namespace orvane::devsim::test {
 
-// Every test uses its own 127.201.<block>.x addresses, so tests may run in parallel.
-std::string Ip(int block, int host);
+// The host of the test's own address block `block` (AddressBlock.h).
+inline std::string Ip(int block, int host)
+{
+    return orvane::test::Loopback(block, host);
+}
 
-DeviceSpec Spec(const nlohmann::json& device);
-
-// A started simulator with WS-Discovery answering at once; fails the test if it cannot start.
-std::unique_ptr<Simulator> StartSimulator(const std::vector<DeviceSpec>& devices, SimulatorOptions options = {});
+using orvane::test::PortsAsGiven;
+using orvane::test::Spec;
+using orvane::test::StartSimulator;
 
 struct Datagram {
     std::string data;

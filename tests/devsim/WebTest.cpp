@@ -32,16 +32,19 @@ protected:
                 out[key] = value;
             return Spec(out);
         };
-        simulator_ = StartSimulator({
-            device("02:A7:F1:03:00:01", "VekModel", 1, {{"password", "p1"}}),
-            device("02:A7:F1:03:00:02", "LunModel", 2, {{"http", false}}),
-            device("02:A7:F1:03:00:03", "TorModel", 3, {{"user", "ADMIN"}, {"password", "6284"}}),
-            device("02:A7:F1:03:00:04", "VekNModel", 4, {{"setup_page", "/setup.php"}}),
-            device("02:A7:F1:03:00:05", "VekNModel", 5, {{"setup_page", "/setup.cgi"}}),
-            device("02:A7:F1:03:00:06", "VekModel2", 6,
-                   {{"config", {"total_ch=1", "total_strm=2", "options=ONVIF,PTZ", "junk", "dup=1", "dup=2"}}}),
-            Spec({{"mac", "0A:4B:10:03:00:07"}, {"kind", "onvif"}, {"ip", Ip(block, 7)}, {"http_port", 8080}}),
-        });
+        simulator_ = StartSimulator(
+            {
+                device("02:A7:F1:03:00:01", "VekModel", 1, {{"password", "p1"}}),
+                device("02:A7:F1:03:00:02", "LunModel", 2, {{"http", false}}),
+                device("02:A7:F1:03:00:03", "TorModel", 3, {{"user", "ADMIN"}, {"password", "6284"}}),
+                device("02:A7:F1:03:00:04", "VekNModel", 4, {{"setup_page", "/setup.php"}}),
+                device("02:A7:F1:03:00:05", "VekNModel", 5, {{"setup_page", "/setup.cgi"}}),
+                device("02:A7:F1:03:00:06", "VekModel2", 6,
+                       {{"config", {"total_ch=1", "total_strm=2", "options=ONVIF,PTZ", "junk", "dup=1", "dup=2"}}}),
+                Spec({{"mac", "0A:4B:10:03:00:07"}, {"kind", "onvif"}, {"ip", Ip(block, 7)}, {"http_port", 8080}}),
+            },
+            PortsAsGiven());
+        ASSERT_TRUE(simulator_);
     }
     std::string At(int host, const std::string& path, bool tls = false) const
     {

@@ -104,7 +104,9 @@ TEST(WsDiscovery, AnswersDirectedProbesOnEveryAddress)
                                            {"model", "KO-IPC210"},
                                            {"ip", Ip(11, 2)},
                                            {"http_port", 80}}),
-                                     Spec({{"mac", "02:A7:F1:02:00:03"}, {"model", "VKC-1300"}, {"ip", Ip(11, 3)}})});
+                                     Spec({{"mac", "02:A7:F1:02:00:03"}, {"model", "VKC-1300"}, {"ip", Ip(11, 3)}})},
+                                    PortsAsGiven());
+    ASSERT_TRUE(simulator);
     UdpClient client;
     const auto read = [](const std::string& text) {
         auto document = std::make_unique<pugi::xml_document>();
@@ -149,7 +151,9 @@ TEST(WsDiscovery, ARepeatedProbeIsAnsweredOnceAndTheAnswerSentTwice)
 {
     auto simulator = StartSimulator(
         {Spec({{"mac", "0A:4B:10:00:00:06"}, {"kind", "onvif"}, {"ip", Ip(13, 1)}}),
-         Spec({{"mac", "0A:4B:10:00:00:07"}, {"kind", "onvif"}, {"ip", Ip(13, 2)}, {"wsd_answers_repeats", true}})});
+         Spec({{"mac", "0A:4B:10:00:00:07"}, {"kind", "onvif"}, {"ip", Ip(13, 2)}, {"wsd_answers_repeats", true}})},
+        PortsAsGiven());
+    ASSERT_TRUE(simulator);
     const auto answersTo = [](const std::string& address) {
         UdpClient client;
         for (int copy = 0; copy < 3; ++copy)

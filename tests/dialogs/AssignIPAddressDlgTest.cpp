@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "QtTestApp.h"
+#include "GuiTest.h"
 #include "commands/AssignIPDialogModel.h"
 #include "dialogs/CommandPrompts.h"
 #include "dialogs/DialogButtons.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "QtTestApp.h"
+#include "GuiTest.h"
 
 namespace orvane {
 namespace {

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "QtTestApp.h"
+#include "GuiTest.h"
 #include "commands/HandOffCommands.h"
 #include "commands/ICommandPrompts.h"
 #include "core/Settings.h"

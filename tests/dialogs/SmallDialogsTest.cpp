@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "QtTestApp.h"
+#include "GuiTest.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CommandPrompts.h"
 #include "dialogs/DialogButtons.h"
@@ -151,6 +151,7 @@ TEST(ConfirmMaintenance, ADestructiveCommandWarnsListsTheDevicesAndEnterAnswersN
         int enterAnswers;
     };
     for (const Case& c : {Case{true, kButtonNo}, Case{false, kButtonYes}}) {
+        SCOPED_TRACE(c.warning ? "with the warning" : "without the warning");
         MaintenanceQuestion question;
         question.heading = "Factory Default 2 Devices";
         question.question = "Sure?";

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "QtTestApp.h"
+#include "GuiTest.h"
 #include "ScriptedServer.h"
 #include "TestCertificate.h"
 #include "dialogs/CTextProgressCtrl.h"

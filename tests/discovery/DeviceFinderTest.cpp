@@ -16,6 +16,8 @@
 #include "discovery/DeviceFinder.h"
 #include "support/FinderFixture.h"
 
+#include "RecordingObserver.h"
+
 namespace orvane {
 namespace {
 
@@ -67,22 +69,6 @@ private:
     std::condition_variable changed_;
     bool open_ = false;
     int waiting_ = 0;
-};
-
-class CountingObserver : public IObserver {
-public:
-    void Update(int code, const DeviceList& devices) override
-    {
-        if (code == WM_DEVICES_ADDED)
-            added += static_cast<int>(devices.size());
-        if (code == WM_DEVICES_UPDATED)
-            updated += static_cast<int>(devices.size());
-        if (code == WM_DEVICES_REMOVED)
-            removed += static_cast<int>(devices.size());
-    }
-    std::atomic<int> added{0};
-    std::atomic<int> updated{0};
-    std::atomic<int> removed{0};
 };
 
 // Holds the thread that stored a device (a parse, or a look-up) until the gate opens,
@@ -162,7 +148,7 @@ TEST_F(DeviceFinderTest, TheHandleGoesWhereTheOptionsAndEachReconfigureSay)
 TEST_F(DeviceFinderTest, ReplyHeardAgainWhileQueuedIsParsedOnce)
 {
     UseSingleWorkerBehindGate();
-    CountingObserver observer;
+    test::RecordingObserver observer;
     database.Attach(&observer);
 
     // The only pool worker is busy, so what arrives now waits in the queue.
@@ -176,8 +162,8 @@ TEST_F(DeviceFinderTest, ReplyHeardAgainWhileQueuedIsParsedOnce)
 
     gate.Open();
     ASSERT_TRUE(finder->WaitUntilIdle(10s));
-    EXPECT_EQ(observer.added.load(), 2);    // the camera, and the info record
-    EXPECT_EQ(observer.updated.load(), 1);  // the camera's hardware address, once read
+    EXPECT_EQ(observer.DeviceCount(WM_DEVICES_ADDED), 2u);    // the camera, and the info record
+    EXPECT_EQ(observer.DeviceCount(WM_DEVICES_UPDATED), 1u);  // the camera's hardware address, once read
     EXPECT_EQ(Devices().size(), 2u);
     database.Detach(&observer);
 }
@@ -362,7 +348,7 @@ TEST_F(DeviceFinderTest, SlowLookUpDelaysNoStoreAndArrivesAsAnUpdate)
             gate.Wait();  // a device that takes its time
         return "0a4b1000060" + asking.Address(DeviceCommonInfo::IP).substr(9);
     };
-    CountingObserver observer;
+    test::RecordingObserver observer;
     database.Attach(&observer);
     ASSERT_TRUE(finder->StartSearch(kSearchProtocolOnvif));
 
@@ -380,7 +366,7 @@ TEST_F(DeviceFinderTest, SlowLookUpDelaysNoStoreAndArrivesAsAnUpdate)
     while (Devices().size() < 4u && Clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     ASSERT_EQ(Devices().size(), 4u);
-    EXPECT_EQ(observer.added.load(), 4);
+    EXPECT_EQ(observer.DeviceCount(WM_DEVICES_ADDED), 4u);
     EXPECT_FALSE(finder->WaitUntilIdle(0ms));  // the look-ups are not done
     const std::string firstKey = Devices()[0].EndpointReference;
     EXPECT_EQ(Devices()[0].MAC, "");
@@ -393,9 +379,9 @@ TEST_F(DeviceFinderTest, SlowLookUpDelaysNoStoreAndArrivesAsAnUpdate)
     EXPECT_EQ(devices[0].MAC, "0A:4B:10:00:06:01");
     EXPECT_EQ(devices[1].MAC, "0A:4B:10:00:06:02");
     EXPECT_EQ(devices[2].MAC, "0A:4B:10:00:06:03");
-    EXPECT_EQ(observer.added.load(), 4);
-    EXPECT_EQ(observer.updated.load(), 3);  // one update per look-up, on the row already shown
-    EXPECT_EQ(observer.removed.load(), 0);
+    EXPECT_EQ(observer.DeviceCount(WM_DEVICES_ADDED), 4u);
+    EXPECT_EQ(observer.DeviceCount(WM_DEVICES_UPDATED), 3u);  // one update per look-up, on the row already shown
+    EXPECT_EQ(observer.DeviceCount(WM_DEVICES_REMOVED), 0u);
     {
         std::lock_guard guard(askedLock);
         EXPECT_EQ(asked.size(), 3u);

@@ -1,5 +1,5 @@
 // Discovery from the search library to the database against the device simulator, on
-// loopback addresses only (127.64.x.x and up): every search goes to a target list.
+// loopback addresses only (blocks of AddressBlock.h): every search goes to a target list.
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,9 @@
 #include "devsim/ModelList.h"
 #include "devsim/NetworkGenerator.h"
 #include "discovery/DeviceFinder.h"
-#include "support/FinderFixture.h"
-#include "support/SimulatedNetwork.h"
+#include "AddressBlock.h"
+#include "SimulatedDevices.h"
+#include "TestFiles.h"
 
 namespace orvane {
 namespace {
@@ -41,7 +42,8 @@ TEST(DiscoveryEndToEnd, FiftyMixedDevicesEndAsOneRecordEach)
     devsim::GeneratorOptions generator;
     generator.count = 50;
     generator.seed = 6;
-    generator.base = 0x7F400000;  // 127.64.0.0; link-local 127.65, wireless 127.66
+    const test::AddressBlock& block = test::Block(0);
+    generator.base = block.Base();  // link-local and wireless addresses in its companions
     generator.faults = false;
     std::string error;
     generator.models = devsim::LoadModelList(test::ModelListPath(), error);
@@ -49,10 +51,13 @@ TEST(DiscoveryEndToEnd, FiftyMixedDevicesEndAsOneRecordEach)
     // Make sure one device of the maker's speaks ONVIF and has a link-local address.
     for (devsim::DeviceSpec& spec : devices)
         if (spec.kind == devsim::DeviceKind::Maker && spec.wsd) {
-            spec.factory.zeroConfIp = "127.65.0." + spec.factory.ip.substr(spec.factory.ip.rfind('.') + 1);
+            spec.factory.zeroConfIp = block.ZeroConf(std::stoi(spec.factory.ip.substr(spec.factory.ip.rfind('.') + 1)));
             break;
         }
-    auto simulator = test::StartSimulator(devices, 200);
+    test::SimulatorSetup setup;
+    setup.options.replyDelayMs = 200;
+    auto simulator = test::StartSimulator(devices, setup);
+    ASSERT_TRUE(simulator);
 
     // Every device is found. Another maker's camera whose hardware address can be learnt
     // neither from WS-Discovery nor with the default login is listed without one.
@@ -140,8 +145,7 @@ TEST(DiscoveryEndToEnd, StopReturnsPromptlyWhileRepliesStillArrive)
     // hardware address hangs until the stop aborts it. Answers trickle in for seconds.
     std::vector<devsim::DeviceSpec> devices;
     for (int host = 1; host <= 12; ++host) {
-        devices.push_back(
-            test::OtherMakerDevice("0A:4B:10:67:00:" + std::to_string(10 + host), test::Loopback(67, 0, host)));
+        devices.push_back(test::OnvifDevice(test::OtherMac(0x67, 0, 10 + host), test::Loopback(0, host)));
         devsim::Fault hang;
         hang.kind = devsim::FaultKind::Hang;
         hang.services = devsim::kServiceOnvif;
@@ -150,8 +154,11 @@ TEST(DiscoveryEndToEnd, StopReturnsPromptlyWhileRepliesStillArrive)
         devices.back().wsdMacScope = false;  // their hardware address must be asked for
     }
     for (int host = 20; host <= 40; ++host)
-        devices.push_back(test::MakerDevice("02:A7:F1:67:00:" + std::to_string(host), test::Loopback(67, 0, host)));
-    auto simulator = test::StartSimulator(devices, 4000);
+        devices.push_back(test::MakerDevice(test::MakerMac(0x67, 0, host), test::Loopback(0, host)));
+    test::SimulatorSetup setup;
+    setup.options.replyDelayMs = 4000;
+    auto simulator = test::StartSimulator(devices, setup);
+    ASSERT_TRUE(simulator);
 
     DeviceInfoDB database;
     DeviceFinderOptions options;

@@ -4,8 +4,6 @@
 // copy, and the first check result after a mark must be one probed after it, never
 // an older one that was still running when the mark was made. Meant for the
 // ThreadSanitizer build as much as for the normal one.
-//
-// Addresses: 127.151.4.x.
 
 #include <gtest/gtest.h>
 
@@ -26,9 +24,8 @@ namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
-using faults::Loopback;
 
-constexpr int kBlock = 151;
+constexpr int kMacBlock = 151;  // the hardware addresses\' fourth byte
 constexpr int kDevices = 6;
 constexpr int kCycles = 5;
 
@@ -87,7 +84,7 @@ TEST(CommandRace, LoginsAndNotCheckedMarksSurviveChecksAndSearches)
 {
     std::vector<devsim::DeviceSpec> specs;
     for (int host = 1; host <= kDevices; ++host) {
-        specs.push_back(faults::MakerCamera(faults::MakerMac(kBlock, 4, host), Loopback(kBlock, 4, host)));
+        specs.push_back(test::MakerDevice(test::MakerMac(kMacBlock, 4, host), test::Loopback(4, host)));
         if (host % 3 == 0)
             specs.back().wsd = specs.back().onvif = true;
         // Slow answers keep checks in flight while the commands come.
@@ -95,16 +92,15 @@ TEST(CommandRace, LoginsAndNotCheckedMarksSurviveChecksAndSearches)
         slow.delayMs = 250;
         specs.back().faults.push_back(slow);
     }
-    std::string error;
-    auto simulator = faults::StartSimulator(specs, error);
-    ASSERT_TRUE(simulator) << error;
-    const SearchReach targets = faults::ReachFor(specs);
+    auto simulator = test::StartSimulator(specs);
+    ASSERT_TRUE(simulator);
+    const SearchReach targets = test::ReachOf(test::TargetsFor(specs));
 
     faults::Application app(targets, 50ms);
     FirstResultWatch watch;
     app.database.Attach(&watch);
     app.StartDiscovery(100ms);
-    ASSERT_TRUE(faults::WaitUntil(
+    ASSERT_TRUE(test::WaitUntil(
         [&] {
             for (const devsim::DeviceSpec& spec : specs) {
                 const auto record = app.Find(spec.mac);
@@ -150,7 +146,7 @@ TEST(CommandRace, LoginsAndNotCheckedMarksSurviveChecksAndSearches)
                 ASSERT_TRUE(ctrler.MarkUnchecked(*record));
             }
             for (const auto& [mac, password] : loggedIn) {
-                if (!faults::WaitUntil(
+                if (!test::WaitUntil(
                         [&] {
                             const auto record = app.Find(mac);
                             return record && record->CheckStatus != DeviceStatus::NotChecked;

@@ -1,7 +1,5 @@
 // The status a device ends with once discovery found it and the checker probed it, on
 // the simulated network: what the grid shows must be true of the device.
-//
-// Addresses: 127.151.5.x.
 
 #include <gtest/gtest.h>
 
@@ -16,15 +14,14 @@ namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
-using faults::Loopback;
 
-constexpr int kBlock = 151;
+constexpr int kMacBlock = 151;  // the hardware addresses\' fourth byte
 
 // Waits until the device is stored and `done` holds for its record.
 bool WaitForRecord(const faults::Application& app, const std::string& mac,
                    const std::function<bool(const DeviceCommonInfo&)>& done)
 {
-    return faults::WaitUntil(
+    return test::WaitUntil(
         [&] {
             const auto record = app.Find(mac);
             return record && done(*record);
@@ -34,14 +31,13 @@ bool WaitForRecord(const faults::Application& app, const std::string& mac,
 
 TEST(DeviceStatus, HttpsOnlyMakerCameraAlsoHeardThroughWsDiscoveryIsConnected)
 {
-    std::vector<devsim::DeviceSpec> specs{faults::MakerCamera(faults::MakerMac(kBlock, 5, 1), Loopback(kBlock, 5, 1))};
+    std::vector<devsim::DeviceSpec> specs{test::MakerDevice(test::MakerMac(kMacBlock, 5, 1), test::Loopback(5, 1))};
     specs[0].factory.http = false;
     specs[0].factory.https = true;
     specs[0].wsd = specs[0].onvif = true;
-    std::string error;
-    auto simulator = faults::StartSimulator(specs, error);
-    ASSERT_TRUE(simulator) << error;
-    const SearchReach targets = faults::ReachFor(specs);
+    auto simulator = test::StartSimulator(specs);
+    ASSERT_TRUE(simulator);
+    const SearchReach targets = test::ReachOf(test::TargetsFor(specs));
 
     // The maker's search first, WS-Discovery after it, as the window starts them.
     faults::Application app(targets, 100ms);
@@ -50,7 +46,7 @@ TEST(DeviceStatus, HttpsOnlyMakerCameraAlsoHeardThroughWsDiscoveryIsConnected)
     ASSERT_TRUE(WaitForRecord(app, mac, [](const DeviceCommonInfo& r) { return r.ONVIFSupport == 1; }));
     // Two whole rounds after both protocols heard it.
     const auto checked = app.checker->ChecksFinished();
-    ASSERT_TRUE(faults::WaitUntil([&] { return app.checker->ChecksFinished() >= checked + 2; }, 60s));
+    ASSERT_TRUE(test::WaitUntil([&] { return app.checker->ChecksFinished() >= checked + 2; }, 60s));
     const auto record = app.Find(mac);
     app.Exit();
     ASSERT_TRUE(record);
@@ -60,11 +56,10 @@ TEST(DeviceStatus, HttpsOnlyMakerCameraAlsoHeardThroughWsDiscoveryIsConnected)
 
 TEST(DeviceStatus, OnvifCameraSwitchedOffFailsAndIsConnectedWhenBack)
 {
-    std::vector<devsim::DeviceSpec> specs{faults::OnvifCamera(faults::OtherMac(kBlock, 5, 2), Loopback(kBlock, 5, 2))};
-    std::string error;
-    auto simulator = faults::StartSimulator(specs, error);
-    ASSERT_TRUE(simulator) << error;
-    const SearchReach targets = faults::ReachFor(specs);
+    std::vector<devsim::DeviceSpec> specs{test::OnvifDevice(test::OtherMac(kMacBlock, 5, 2), test::Loopback(5, 2))};
+    auto simulator = test::StartSimulator(specs);
+    ASSERT_TRUE(simulator);
+    const SearchReach targets = test::ReachOf(test::TargetsFor(specs));
 
     faults::Application app(targets, 100ms);
     app.StartDiscovery(0ms);
@@ -75,6 +70,7 @@ TEST(DeviceStatus, OnvifCameraSwitchedOffFailsAndIsConnectedWhenBack)
     ASSERT_TRUE(WaitForRecord(app, mac, status(DeviceStatus::Connected)));
 
     // Switched off: the next check finds nobody there, which is not "never checked".
+    std::string error;
     ASSERT_TRUE(simulator->SetOffline(specs[0].Id(), 600000, error)) << error;
     EXPECT_TRUE(WaitForRecord(app, mac, status(DeviceStatus::ConnectionFailed)));
     ASSERT_TRUE(simulator->SetOffline(specs[0].Id(), 0, error)) << error;

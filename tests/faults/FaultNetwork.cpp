@@ -13,18 +13,6 @@ namespace orvane::faults {
 
 namespace {
 
-std::string Hex(int value)
-{
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
-    return text;
-}
-
-std::string ModelListPath()
-{
-    return std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml";
-}
-
 std::int64_t StatusKiB(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
@@ -37,55 +25,6 @@ std::int64_t StatusKiB(const std::string& field)
 
 }  // namespace
 
-std::string Loopback(int second, int third, int fourth)
-{
-    return "127." + std::to_string(second) + "." + std::to_string(third) + "." + std::to_string(fourth);
-}
-
-std::string MakerMac(int second, int third, int fourth)
-{
-    return "02:A7:F1:" + Hex(second) + ":" + Hex(third) + ":" + Hex(fourth);
-}
-
-std::string OtherMac(int second, int third, int fourth)
-{
-    return "0A:4B:10:" + Hex(second) + ":" + Hex(third) + ":" + Hex(fourth);
-}
-
-devsim::DeviceSpec MakerCamera(const std::string& mac, const std::string& ip)
-{
-    devsim::DeviceSpec spec;
-    spec.mac = mac;
-    spec.kind = devsim::DeviceKind::Maker;
-    spec.family = "VekModel";
-    spec.model = "VKC-1300";
-    spec.cameraType = "Dome";
-    spec.manufacturer = "Morvex";
-    spec.firmware = "3.4.19";
-    spec.factory.ip = ip;
-    spec.factory.hostName = "cam";
-    spec.search = true;
-    spec.wsd = false;
-    spec.onvif = false;
-    return spec;
-}
-
-devsim::DeviceSpec OnvifCamera(const std::string& mac, const std::string& ip)
-{
-    devsim::DeviceSpec spec;
-    spec.mac = mac;
-    spec.kind = devsim::DeviceKind::Onvif;
-    spec.model = "KO-IPC210";
-    spec.manufacturer = "Kestrel Optics";
-    spec.firmware = "V1.2.3";
-    spec.factory.ip = ip;
-    spec.factory.hostName = "ipc";
-    spec.search = false;
-    spec.wsd = true;
-    spec.onvif = true;
-    return spec;
-}
-
 devsim::Fault FaultOf(devsim::FaultKind kind, unsigned services)
 {
     devsim::Fault fault;
@@ -94,36 +33,14 @@ devsim::Fault FaultOf(devsim::FaultKind kind, unsigned services)
     return fault;
 }
 
-std::unique_ptr<devsim::Simulator> StartSimulator(std::vector<devsim::DeviceSpec>& devices, std::string& error)
-{
-    devsim::ShiftLowPorts(devices, 20000);
-    devsim::SimulatorOptions options;
-    options.replyDelayMs = 0;
-    options.searchDelayMs = 0;
-    auto simulator = std::make_unique<devsim::Simulator>(options);
-    if (!simulator->Start(devices, error))
-        return nullptr;
-    return simulator;
-}
-
-SearchReach ReachFor(const std::vector<devsim::DeviceSpec>& devices)
-{
-    SearchReach reach;
-    for (const devsim::DeviceSpec& spec : devices)
-        for (const std::string* address : {&spec.factory.ip, &spec.factory.zeroConfIp, &spec.factory.wirelessIp})
-            if (!address->empty())
-                reach.targets += (reach.targets.empty() ? "" : ",") + *address;
-    return reach;
-}
-
 Application::Application(const SearchReach& reach, std::chrono::milliseconds roundPause)
 {
     DeviceFinderOptions finderOptions;
-    finderOptions.modelListPath = ModelListPath();
+    finderOptions.modelListPath = test::ModelListPath();
     finderOptions.reach = reach;
     finder = std::make_unique<DeviceFinder>(&database, finderOptions);
     DeviceCheckerOptions checkerOptions;
-    checkerOptions.modelListPath = ModelListPath();
+    checkerOptions.modelListPath = test::ModelListPath();
     checkerOptions.roundPause = roundPause;
     checker = std::make_unique<DeviceChecker>(&database, &store, checkerOptions);
 }
@@ -168,17 +85,6 @@ std::optional<DeviceCommonInfo> Application::Find(const std::string& mac) const
         if (record.MAC == mac)
             return record;
     return std::nullopt;
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return done();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
 }
 
 std::int64_t ResidentKiB()

@@ -1,8 +1,8 @@
 #pragma once
 
-// Helpers of the fault tests: simulated devices on loopback blocks of their own
-// (127.150.x.x and 127.151.x.x; nothing else in the tests uses them), the finder and
-// the checker wired the way the main frame wires them, and process memory figures.
+// Helpers of the fault tests: faults for simulated devices, the finder and the checker
+// wired the way the main frame wires them, and process memory figures. The devices,
+// their addresses and the waits come from the test-support library.
 
 #include <chrono>
 #include <cstdint>
@@ -16,32 +16,17 @@
 #include "core/DeviceInfoDB.h"
 #include "core/MorvexDeviceSpec.h"
 #include "devsim/DeviceSpec.h"
-#include "devsim/Simulator.h"
 #include "discovery/DeviceFinder.h"
+
+#include "AddressBlock.h"
+#include "SimulatedDevices.h"
+#include "TestFiles.h"
+#include "WaitUntil.h"
 
 namespace orvane::faults {
 
-// "127.<second>.<third>.<fourth>"
-std::string Loopback(int second, int third, int fourth);
-// "02:A7:F1:<second>:<third>:<fourth>" in hex.
-std::string MakerMac(int second, int third, int fourth);
-// "0A:4B:10:<second>:<third>:<fourth>" in hex.
-std::string OtherMac(int second, int third, int fourth);
-
-// One of the maker's VekModel cameras (search protocol, plain HTTP).
-devsim::DeviceSpec MakerCamera(const std::string& mac, const std::string& ip);
-// Another maker's ONVIF camera (WS-Discovery and ONVIF, plain HTTP).
-devsim::DeviceSpec OnvifCamera(const std::string& mac, const std::string& ip);
 // A fault of `kind` on `services` (devsim::ServiceBits).
 devsim::Fault FaultOf(devsim::FaultKind kind, unsigned services);
-
-// The simulator (low ports moved up by 20000, no reply delays), null when it did not
-// start; `error` then says why.
-std::unique_ptr<devsim::Simulator> StartSimulator(std::vector<devsim::DeviceSpec>& devices, std::string& error);
-
-// A reach whose target list is every address of `devices` (nothing is ever searched
-// without one).
-SearchReach ReachFor(const std::vector<devsim::DeviceSpec>& devices);
 
 // The object graph of a running application without windows: database,
 // configuration store, finder and checker.
@@ -63,9 +48,6 @@ struct Application {
     std::unique_ptr<DeviceChecker> checker;
     bool exited = false;
 };
-
-// Polls `done` every 100 ms until it holds or `timeout` passes; its last answer.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
 // Resident and peak resident memory of this process in KiB (/proc/self/status).
 std::int64_t ResidentKiB();

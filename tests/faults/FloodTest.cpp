@@ -1,8 +1,6 @@
 // A hostile device answers every search with a flood of large replies that all differ
 // (so no filter drops them as repeats): the scanner's memory stays bounded while
 // 100,000 of them arrive, and the healthy devices beside it are still found.
-//
-// Addresses: 127.153.x.x.
 
 #include <gtest/gtest.h>
 
@@ -31,7 +29,7 @@ constexpr std::size_t kReplyPadding = 16000;
 // answer to that request (same seq) with a padding that makes it unique.
 class Flooder {
 public:
-    explicit Flooder(const std::string& address)
+    explicit Flooder(const std::string& address) : address_(address)
     {
         fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in local{};
@@ -74,11 +72,11 @@ private:
             const std::string seq = request.substr(at + 5, request.find('"', at + 5) - at - 5);
             // A third of the flood for each of the three copies of a request.
             for (int i = 0; i < kFloodReplies / 3 + 1 && sent_ < kFloodReplies && !stop_; ++i) {
-                const std::string reply =
-                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><reply version=\"1\" seq=\"" + seq +
-                    "\" cmd=\"search\" status=\"ok\"><info ip=\"127.153.9.1\" mac=\"02:A7:F1:99:09:01\""
-                    " model=\"VKC-1300\" pad=\"" +
-                    std::to_string(sent_.load()) + padding + "\"/></reply>";
+                const std::string reply = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><reply version=\"1\" seq=\"" +
+                                          seq + "\" cmd=\"search\" status=\"ok\"><info ip=\"" + address_ +
+                                          "\" mac=\"02:A7:F1:99:09:01\""
+                                          " model=\"VKC-1300\" pad=\"" +
+                                          std::to_string(sent_.load()) + padding + "\"/></reply>";
                 ::sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), sizeof from);
                 ++sent_;
                 if (i % 512 == 511)
@@ -87,6 +85,7 @@ private:
         }
     }
 
+    const std::string address_;
     int fd_ = -1;
     bool bound_ = false;
     std::atomic<bool> stop_{false};
@@ -98,15 +97,15 @@ TEST(Flood, DistinctLargeRepliesKeepMemoryBoundedAndHealthyDevicesAreFound)
 {
     std::vector<devsim::DeviceSpec> devices;
     for (int host = 1; host <= 6; ++host)
-        devices.push_back(faults::MakerCamera(faults::MakerMac(153, 0, host), faults::Loopback(153, 0, host)));
-    std::string error;
-    auto simulator = faults::StartSimulator(devices, error);
-    ASSERT_TRUE(simulator) << error;
-    Flooder flooder("127.153.9.1");
-    ASSERT_TRUE(flooder.Bound()) << "127.153.9.1:9760 is taken";
+        devices.push_back(test::MakerDevice(test::MakerMac(153, 0, host), test::Loopback(0, host)));
+    auto simulator = test::StartSimulator(devices);
+    ASSERT_TRUE(simulator);
+    const std::string floodAddress = test::Loopback(9, 1);
+    Flooder flooder(floodAddress);
+    ASSERT_TRUE(flooder.Bound()) << floodAddress << ":9760 is taken";
     std::vector<devsim::DeviceSpec> everyone = devices;
-    everyone.push_back(faults::MakerCamera("02:A7:F1:99:09:01", "127.153.9.1"));  // only its address
-    const SearchReach targets = faults::ReachFor(everyone);
+    everyone.push_back(test::MakerDevice("02:A7:F1:99:09:01", floodAddress));  // only its address
+    const SearchReach targets = test::ReachOf(test::TargetsFor(everyone));
 
     // The peak resident size from here on.
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -119,14 +118,14 @@ TEST(Flood, DistinctLargeRepliesKeepMemoryBoundedAndHealthyDevicesAreFound)
     DeviceFinder finder(&database, options);
     ASSERT_TRUE(finder.StartSearch(kSearchProtocolMaker));
     std::size_t peakQueued = 0;
-    faults::WaitUntil(
+    test::WaitUntil(
         [&] {
             peakQueued = std::max(peakQueued, finder.QueuedBytes());
             return flooder.Sent() >= kFloodReplies;
         },
         120s);
     EXPECT_EQ(flooder.Sent(), kFloodReplies);
-    const bool found = faults::WaitUntil([&] { return database.DeviceCount() == everyone.size(); }, 30s);
+    const bool found = test::WaitUntil([&] { return database.DeviceCount() == everyone.size(); }, 30s);
     finder.StopSearch();
 
     for (const devsim::DeviceSpec& spec : devices) {

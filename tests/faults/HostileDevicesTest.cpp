@@ -4,7 +4,7 @@
 // check every healthy device, give each faulty one the status its failure calls for,
 // keep its memory bounded and still stop within a few seconds.
 //
-// Addresses: 127.150.0.x healthy devices, 127.150.1.x faulty ones.
+// Address blocks: 0 for the healthy devices, 1 for the faulty ones.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using devsim::FaultKind;
-using faults::Loopback;
 
 struct FaultyDevice {
     std::string name;
@@ -32,7 +31,7 @@ struct FaultyDevice {
     std::optional<DeviceStatus> status;
 };
 
-constexpr int kBlock = 150;
+constexpr int kMacBlock = 150;  // the hardware addresses\' fourth byte
 
 std::vector<FaultyDevice> FaultyDevices()
 {
@@ -40,7 +39,7 @@ std::vector<FaultyDevice> FaultyDevices()
     int host = 0;
     const auto maker = [&](const std::string& name, devsim::FaultKind kind, DeviceStatus status) {
         ++host;
-        devsim::DeviceSpec spec = faults::MakerCamera(faults::MakerMac(kBlock, 1, host), Loopback(kBlock, 1, host));
+        devsim::DeviceSpec spec = test::MakerDevice(test::MakerMac(kMacBlock, 1, host), test::Loopback(1, host));
         spec.faults.push_back(faults::FaultOf(kind, devsim::kServiceWeb));
         devices.push_back({name, spec, status});
         return &devices.back();
@@ -74,7 +73,7 @@ std::vector<FaultyDevice> FaultyDevices()
 
     const auto camera = [&](const std::string& name, std::optional<DeviceStatus> status) {
         ++host;
-        devsim::DeviceSpec spec = faults::OnvifCamera(faults::OtherMac(kBlock, 1, host), Loopback(kBlock, 1, host));
+        devsim::DeviceSpec spec = test::OnvifDevice(test::OtherMac(kMacBlock, 1, host), test::Loopback(1, host));
         devices.push_back({name, spec, status});
         return &devices.back();
     };
@@ -122,21 +121,20 @@ TEST(HostileDevices, HealthyDevicesAreFoundAndCheckedFaultyOnesGetTheirStatus)
     std::vector<devsim::DeviceSpec> specs;
     std::vector<std::string> healthy;
     for (int host = 1; host <= 6; ++host) {
-        specs.push_back(faults::MakerCamera(faults::MakerMac(kBlock, 0, host), Loopback(kBlock, 0, host)));
+        specs.push_back(test::MakerDevice(test::MakerMac(kMacBlock, 0, host), test::Loopback(0, host)));
         healthy.push_back(specs.back().mac);
     }
     for (int host = 11; host <= 13; ++host) {
-        specs.push_back(faults::OnvifCamera(faults::OtherMac(kBlock, 0, host), Loopback(kBlock, 0, host)));
+        specs.push_back(test::OnvifDevice(test::OtherMac(kMacBlock, 0, host), test::Loopback(0, host)));
         healthy.push_back(specs.back().mac);
     }
     const std::vector<FaultyDevice> faulty = FaultyDevices();
     for (const FaultyDevice& device : faulty)
         specs.push_back(device.spec);
 
-    std::string error;
-    auto simulator = faults::StartSimulator(specs, error);
-    ASSERT_TRUE(simulator) << error;
-    const SearchReach targets = faults::ReachFor(specs);
+    auto simulator = test::StartSimulator(specs);
+    ASSERT_TRUE(simulator);
+    const SearchReach targets = test::ReachOf(test::TargetsFor(specs));
 
     const std::int64_t residentBefore = faults::ResidentKiB();
     faults::Application app(targets);
@@ -159,7 +157,7 @@ TEST(HostileDevices, HealthyDevicesAreFoundAndCheckedFaultyOnesGetTheirStatus)
     };
     // Generous: the slowest faults take tens of seconds, sanitizer builds are slow.
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(faults::WaitUntil(settled, 240s));
+    EXPECT_TRUE(test::WaitUntil(settled, 240s));
     const auto settledAfter =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
 

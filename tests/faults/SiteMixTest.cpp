@@ -3,8 +3,6 @@
 // Every device is listed; those cameras show " Need Login"; logging in with their
 // password brings each to " Connected" with its real hardware address, model and
 // firmware, and later searches keep one record per device.
-//
-// Addresses: 127.152.x.x.
 
 #include <gtest/gtest.h>
 
@@ -39,10 +37,10 @@ TEST(SiteMix, CamerasWithTheirOwnLoginAreListedAndLogInConnectsThem)
     devsim::GeneratorOptions generator;
     generator.count = 40;
     generator.seed = 18;
-    generator.base = 0x7F980000;  // 127.152.0.0
+    generator.base = test::Block(0).Base();
     generator.faults = false;
     std::string error;
-    generator.models = devsim::LoadModelList(std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml", error);
+    generator.models = devsim::LoadModelList(test::ModelListPath(), error);
     std::vector<devsim::DeviceSpec> devices = devsim::GenerateNetwork(generator);
 
     const std::string defaultPassword = std::string(kFactoryPassword);
@@ -56,9 +54,9 @@ TEST(SiteMix, CamerasWithTheirOwnLoginAreListedAndLogInConnectsThem)
     ASSERT_GE(ownLogin.size(), 2u) << "the seed must give cameras with their own login";
     ASSERT_GE(withoutScope, 1) << "and one that names no hardware address";
 
-    auto simulator = faults::StartSimulator(devices, error);
-    ASSERT_TRUE(simulator) << error;
-    const SearchReach targets = faults::ReachFor(devices);
+    auto simulator = test::StartSimulator(devices);
+    ASSERT_TRUE(simulator);
+    const SearchReach targets = test::ReachOf(test::TargetsFor(devices));
     faults::Application app(targets, std::chrono::milliseconds(300));
     app.StartDiscovery();
 
@@ -80,7 +78,7 @@ TEST(SiteMix, CamerasWithTheirOwnLoginAreListedAndLogInConnectsThem)
         }
         return true;
     };
-    const bool listed = faults::WaitUntil([&] { return settled(expectedBefore); }, 90s);
+    const bool listed = test::WaitUntil([&] { return settled(expectedBefore); }, 90s);
     DeviceList records;
     app.database.CopyAll(records);
     EXPECT_EQ(records.size(), devices.size());
@@ -107,7 +105,7 @@ TEST(SiteMix, CamerasWithTheirOwnLoginAreListedAndLogInConnectsThem)
         ASSERT_TRUE(app.database.UpdateDevice(stored));
     }
     const auto expectedAfter = [](const devsim::DeviceSpec&) { return DeviceStatus::Connected; };
-    EXPECT_TRUE(faults::WaitUntil([&] { return settled(expectedAfter); }, 60s));
+    EXPECT_TRUE(test::WaitUntil([&] { return settled(expectedAfter); }, 60s));
     app.database.CopyAll(records);
     for (const devsim::DeviceSpec* spec : ownLogin) {
         const auto record = RecordOf(records, *spec);
@@ -126,7 +124,7 @@ TEST(SiteMix, CamerasWithTheirOwnLoginAreListedAndLogInConnectsThem)
         std::this_thread::sleep_for(2s);
         EXPECT_TRUE(app.finder->WaitUntilIdle(30s));
     }
-    EXPECT_TRUE(faults::WaitUntil([&] { return settled(expectedAfter); }, 60s));
+    EXPECT_TRUE(test::WaitUntil([&] { return settled(expectedAfter); }, 60s));
     app.database.CopyAll(records);
     EXPECT_EQ(records.size(), devices.size());
     std::set<std::string> macs;

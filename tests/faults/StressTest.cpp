@@ -3,8 +3,6 @@
 // them: passwords change, devices move and some hang. Meant for the ThreadSanitizer
 // and AddressSanitizer builds as much as for the normal one. Every exit must end
 // within its bound and the database must never hold a device twice.
-//
-// Addresses: 127.151.x.x.
 
 #include <gtest/gtest.h>
 
@@ -24,9 +22,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using faults::Loopback;
 
-constexpr int kBlock = 151;
+constexpr int kMacBlock = 151;  // the hardware addresses\' fourth byte
 
 std::chrono::seconds StressTime()
 {
@@ -51,12 +48,12 @@ TEST(Stress, SearchCheckRefreshAndExitTogether)
 {
     std::vector<devsim::DeviceSpec> specs;
     for (int host = 1; host <= 16; ++host) {
-        specs.push_back(faults::MakerCamera(faults::MakerMac(kBlock, 0, host), Loopback(kBlock, 0, host)));
+        specs.push_back(test::MakerDevice(test::MakerMac(kMacBlock, 0, host), test::Loopback(0, host)));
         if (host % 4 == 0)
             specs.back().wsd = specs.back().onvif = true;
     }
     for (int host = 1; host <= 8; ++host)
-        specs.push_back(faults::OnvifCamera(faults::OtherMac(kBlock, 1, host), Loopback(kBlock, 1, host)));
+        specs.push_back(test::OnvifDevice(test::OtherMac(kMacBlock, 1, host), test::Loopback(1, host)));
     // A few that keep probes busy until the exit aborts them.
     specs[3].faults.push_back(faults::FaultOf(devsim::FaultKind::Hang, devsim::kServiceWeb));
     specs[17].faults.push_back(faults::FaultOf(devsim::FaultKind::Trickle, devsim::kServiceOnvif));
@@ -64,10 +61,9 @@ TEST(Stress, SearchCheckRefreshAndExitTogether)
     slow.delayMs = 1500;
     specs[5].faults.push_back(slow);
 
-    std::string error;
-    auto simulator = faults::StartSimulator(specs, error);
-    ASSERT_TRUE(simulator) << error;
-    const SearchReach targets = faults::ReachFor(specs);
+    auto simulator = test::StartSimulator(specs);
+    ASSERT_TRUE(simulator);
+    const SearchReach targets = test::ReachOf(test::TargetsFor(specs));
 
     // The network changes while Orvane works: logins change and change back.
     std::atomic<bool> done{false};

@@ -12,6 +12,10 @@
 #include "devsim/Simulator.h"
 #include "onvif/COnvifManage.h"
 
+#include "AddressBlock.h"
+#include "SimulatedDevices.h"
+#include "WaitUntil.h"
+
 namespace orvane {
 namespace {
 
@@ -20,10 +24,10 @@ using devsim::OnvifAuth;
 
 constexpr int kPort = 8080;
 
-// The cameras of one test process live on 127.79.<block>.x; see SetUpTestSuite.
+// The host of the test's own address block `block` (AddressBlock.h).
 std::string Ip(int block, int host)
 {
-    return "127.79." + std::to_string(block) + "." + std::to_string(host);
+    return test::Loopback(block, host);
 }
 
 DeviceSpec Camera(int n, OnvifAuth auth, int block)
@@ -58,50 +62,35 @@ std::string UrlOf(const DeviceSpec& spec)
 
 class DevsimTest : public testing::Test {
 protected:
-    // ctest runs each test as a process of its own, side by side: each process takes
-    // the first block whose addresses are free.
     static void SetUpTestSuite()
     {
-        for (block_ = 5; block_ < 60; ++block_) {
-            devices_ = {Camera(1, OnvifAuth::WsSecurity, block_), Camera(2, OnvifAuth::WsSecurityText, block_),
-                        Camera(3, OnvifAuth::HttpDigest, block_), Camera(4, OnvifAuth::HttpDigest, block_),
-                        Camera(5, OnvifAuth::WsSecurity, block_), Camera(6, OnvifAuth::Any, block_),
-                        Camera(7, OnvifAuth::WsSecurity, block_), Camera(8, OnvifAuth::WsSecurity, block_),
-                        Camera(9, OnvifAuth::None, block_)};
-            devices_[3].digestAlgorithms = {"MD5", "SHA-256"};
-            devices_[4].clockSkewS = 5 * 3600 + 17;  // hours ahead
-            devices_[5].clockSkewS = -3 * 3600;      // hours behind, wants WS-Security or Digest
-            devices_[7].faults.push_back(devsim::Fault{devsim::FaultKind::Hang, devsim::kServiceOnvif});
-            devsim::SimulatorOptions options;
-            options.restartMs = 200;
-            simulator_ = new devsim::Simulator(options);
-            std::string error;
-            started_ = simulator_->Start(devices_, error);
-            startError_ = error;
-            if (started_)
-                return;
-            delete simulator_;
-            simulator_ = nullptr;
-        }
+        devices_ = {Camera(1, OnvifAuth::WsSecurity, block_), Camera(2, OnvifAuth::WsSecurityText, block_),
+                    Camera(3, OnvifAuth::HttpDigest, block_), Camera(4, OnvifAuth::HttpDigest, block_),
+                    Camera(5, OnvifAuth::WsSecurity, block_), Camera(6, OnvifAuth::Any, block_),
+                    Camera(7, OnvifAuth::WsSecurity, block_), Camera(8, OnvifAuth::WsSecurity, block_),
+                    Camera(9, OnvifAuth::None, block_)};
+        devices_[3].digestAlgorithms = {"MD5", "SHA-256"};
+        devices_[4].clockSkewS = 5 * 3600 + 17;  // hours ahead
+        devices_[5].clockSkewS = -3 * 3600;      // hours behind, wants WS-Security or Digest
+        devices_[7].faults.push_back(devsim::Fault{devsim::FaultKind::Hang, devsim::kServiceOnvif});
+        test::SimulatorSetup setup;
+        setup.options.restartMs = 200;
+        simulator_ = test::StartSimulator(devices_, setup).release();
     }
     static void TearDownTestSuite()
     {
         delete simulator_;
         simulator_ = nullptr;
     }
-    void SetUp() override { ASSERT_TRUE(started_) << "the simulator did not start: " << startError_; }
+    void SetUp() override { ASSERT_NE(simulator_, nullptr) << "the simulator did not start"; }
 
     static std::vector<DeviceSpec> devices_;
     static devsim::Simulator* simulator_;
-    static bool started_;
-    static std::string startError_;
     static int block_;
 };
 
 std::vector<DeviceSpec> DevsimTest::devices_;
 devsim::Simulator* DevsimTest::simulator_ = nullptr;
-bool DevsimTest::started_ = false;
-std::string DevsimTest::startError_;
 int DevsimTest::block_ = 5;
 
 TEST_F(DevsimTest, EveryLoginKindGivesTheDeviceValues)
@@ -174,19 +163,6 @@ TEST_F(DevsimTest, WrongCredentialsGiveTen)
     }
 }
 
-// The simulator carries a command out after it has answered; give it a moment, then
-// wait for the device to be back from the restart the command causes.
-template <class Predicate>
-bool WaitFor(Predicate done)
-{
-    for (int i = 0; i < 250; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
-}
-
 TEST_F(DevsimTest, CommandsReachTheDevice)
 {
     const DeviceSpec& spec = devices_[6];
@@ -197,12 +173,14 @@ TEST_F(DevsimTest, CommandsReachTheDevice)
     ASSERT_EQ(onvif.SystemReboot(&message), 0);
     EXPECT_FALSE(message.empty());
     const auto device = [&] { return *simulator_->Device(spec.mac); };
-    ASSERT_TRUE(WaitFor([&] { return device().reboots == 1 && device().state == "online"; }));
+    // The simulator carries a command out after it has answered; wait for the device to
+    // be back from the restart the command causes.
+    ASSERT_TRUE(test::WaitUntil([&] { return device().reboots == 1 && device().state == "online"; }));
 
     ASSERT_EQ(onvif.SetSystemFactoryDefault(COnvifManage::FactoryDefault::Soft), 0);
-    ASSERT_TRUE(WaitFor([&] { return device().resets == 1 && device().state == "online"; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return device().resets == 1 && device().state == "online"; }));
     ASSERT_EQ(onvif.SetSystemFactoryDefault(COnvifManage::FactoryDefault::Hard), 0);
-    ASSERT_TRUE(WaitFor([&] { return device().factoryDefaults == 1 && device().state == "online"; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return device().factoryDefaults == 1 && device().state == "online"; }));
 
     const OnvifNetworkInterfacesResponse* interfaces = nullptr;
     ASSERT_EQ(onvif.GetNetworkInterfaces(interfaces), 0);
@@ -214,7 +192,7 @@ TEST_F(DevsimTest, CommandsReachTheDevice)
     bool rebootNeeded = true;
     ASSERT_EQ(onvif.SetNetworkInterfaces(nic->token, Ip(block_, 107), 24, &rebootNeeded), 0);
     EXPECT_FALSE(rebootNeeded);
-    EXPECT_TRUE(WaitFor([&] { return device().settings.ip == Ip(block_, 107); }));
+    EXPECT_TRUE(test::WaitUntil([&] { return device().settings.ip == Ip(block_, 107); }));
 }
 
 TEST_F(DevsimTest, HungCallIsAbortedWithinASecond)

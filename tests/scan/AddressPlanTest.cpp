@@ -1,5 +1,5 @@
 // orvane-scan plan: reading address plans, applying them through the command calls, and
-// the program run against simulated devices on loopback addresses (127.68.x.x, always
+// the program run against simulated devices on loopback addresses (always
 // through --targets).
 
 #include <gtest/gtest.h>
@@ -15,7 +15,8 @@
 
 #include "AddressPlan.h"
 #include "search/Nexara.h"
-#include "support/SimulatedNetwork.h"
+#include "AddressBlock.h"
+#include "SimulatedDevices.h"
 
 namespace orvane::scan {
 namespace {
@@ -158,33 +159,41 @@ PlanRun RunPlan(const std::string& arguments)
 TEST(PlanProgram, MovesSimulatedDevicesAndReportsEachOne)
 {
     std::vector<devsim::DeviceSpec> devices{
-        test::MakerDevice("02:A7:F1:68:02:01", test::Loopback(68, 2, 1)),
-        test::MakerDevice("02:A7:F1:68:02:02", test::Loopback(68, 2, 2)),
+        test::MakerDevice("02:A7:F1:68:02:01", test::Loopback(2, 1)),
+        test::MakerDevice("02:A7:F1:68:02:02", test::Loopback(2, 2)),
     };
     auto simulator = test::StartSimulator(devices);
+    ASSERT_TRUE(simulator);
     const std::string path = std::string(ORVANE_BINARY_DIR) + "/plan-test.csv";
     {
         std::ofstream plan(path);
         plan << "mac,ip,netmask,gateway\n"
-                "02:A7:F1:68:02:01,127.68.2.101,255.255.255.0,127.68.2.254\n"
-                "02:A7:F1:68:02:02,dhcp,,\n"
-                "02:A7:F1:68:02:09,127.68.2.109,,\n";
+                "02:A7:F1:68:02:01," +
+                    test::Loopback(2, 101) + ",255.255.255.0," + test::Loopback(2, 254) +
+                    "\n"
+                    "02:A7:F1:68:02:02,dhcp,,\n"
+                    "02:A7:F1:68:02:09," +
+                    test::Loopback(2, 109) + ",,\n";
     }
-    const PlanRun run = RunPlan(path + " --targets 127.68.2.0/24 --seconds 2");
+    const PlanRun run = RunPlan(path + " --targets " + test::Block(2).Range() + " --seconds 2");
     EXPECT_EQ(run.status, 1) << run.output;  // one device of the plan is not there
-    EXPECT_NE(run.output.find("02:A7:F1:68:02:01,127.68.2.101,ok,was 127.68.2.1"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("02:A7:F1:68:02:02,dhcp,ok,was 127.68.2.2"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("02:A7:F1:68:02:09,127.68.2.109,not found,"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("02:A7:F1:68:02:01," + test::Loopback(2, 101) + ",ok,was " + test::Loopback(2, 1)),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("02:A7:F1:68:02:02,dhcp,ok,was " + test::Loopback(2, 2)), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("02:A7:F1:68:02:09," + test::Loopback(2, 109) + ",not found,"), std::string::npos)
+        << run.output;
 
     const auto moved = simulator->Device("02:A7:F1:68:02:01");
     ASSERT_TRUE(moved);
-    EXPECT_EQ(moved->settings.ip, "127.68.2.101");
+    EXPECT_EQ(moved->settings.ip, test::Loopback(2, 101));
     EXPECT_EQ(moved->settings.netmask, "255.255.255.0");
-    EXPECT_EQ(moved->settings.gateway, "127.68.2.254");
+    EXPECT_EQ(moved->settings.gateway, test::Loopback(2, 254));
     EXPECT_FALSE(moved->settings.dhcp);
     const auto dhcp = simulator->Device("02:A7:F1:68:02:02");
     ASSERT_TRUE(dhcp);
-    EXPECT_EQ(dhcp->settings.ip, "127.68.2.2");
+    EXPECT_EQ(dhcp->settings.ip, test::Loopback(2, 2));
     EXPECT_TRUE(dhcp->settings.dhcp);
 
     EXPECT_EQ(RunPlan(std::string(ORVANE_BINARY_DIR) + "/no-such-plan.csv --targets 127.68.2.1 --seconds 1").status, 2);

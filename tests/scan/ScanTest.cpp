@@ -1,5 +1,5 @@
 // orvane-scan: the output formats, and the program run against simulated devices on
-// loopback addresses (127.68.x.x, always through --targets).
+// loopback addresses (always through --targets).
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -13,7 +13,8 @@
 
 #include "DeviceTableWriter.h"
 #include "LoginsFile.h"
-#include "support/SimulatedNetwork.h"
+#include "AddressBlock.h"
+#include "SimulatedDevices.h"
 
 namespace orvane::scan {
 namespace {
@@ -98,15 +99,17 @@ Result RunScan(const std::string& arguments)
 TEST(ScanProgram, FindsSimulatedDevicesThroughBothProtocols)
 {
     std::vector<devsim::DeviceSpec> devices{
-        test::MakerDevice("02:A7:F1:68:01:01", test::Loopback(68, 1, 1), true),
-        test::MakerDevice("02:A7:F1:68:01:02", test::Loopback(68, 1, 2)),
-        test::OtherMakerDevice("0A:4B:10:68:01:03", test::Loopback(68, 1, 3)),
+        test::MakerDevice("02:A7:F1:68:01:01", test::Loopback(1, 1), {{"wsd", true}, {"onvif", true}}),
+        test::MakerDevice("02:A7:F1:68:01:02", test::Loopback(1, 2)),
+        test::OnvifDevice("0A:4B:10:68:01:03", test::Loopback(1, 3)),
     };
     auto simulator = test::StartSimulator(devices);
+    ASSERT_TRUE(simulator);
     const std::string timingsPath = std::string(ORVANE_BINARY_DIR) + "/scan-test-timings.json";
     std::remove(timingsPath.c_str());
-    const Result result = RunScan("--targets 127.68.1.0/24 --seconds 3 --format json --timings " + timingsPath +
-                                  " --model-list " + std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml");
+    const Result result =
+        RunScan("--targets " + test::Block(1).Range() + " --seconds 3 --format json --timings " + timingsPath +
+                " --model-list " + std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml");
     ASSERT_EQ(result.status, 0);
     // The timings say when the three devices arrived, within the search.
     std::ifstream timingsFile(timingsPath);
@@ -127,7 +130,8 @@ TEST(ScanProgram, FindsSimulatedDevicesThroughBothProtocols)
     EXPECT_EQ(byMac["02:A7:F1:68:01:02"]["ONVIFSupport"], 0);
     EXPECT_EQ(byMac["0A:4B:10:68:01:03"]["ModelName"], "Unknown ONVIF Device");
 
-    const Result makerOnly = RunScan("--protocol maker --targets 127.68.1.1,127.68.1.3 --seconds 2 --format csv");
+    const Result makerOnly = RunScan("--protocol maker --targets " + test::Loopback(1, 1) + "," + test::Loopback(1, 3) +
+                                     " --seconds 2 --format csv");
     EXPECT_EQ(makerOnly.status, 0);
     EXPECT_NE(makerOnly.output.find("02:A7:F1:68:01:01"), std::string::npos);
     EXPECT_EQ(makerOnly.output.find("0A:4B:10:68:01:03"), std::string::npos);
@@ -136,15 +140,16 @@ TEST(ScanProgram, FindsSimulatedDevicesThroughBothProtocols)
 TEST(ScanProgram, WritesTheSiteReportOfCheckedDevices)
 {
     std::vector<devsim::DeviceSpec> devices{
-        test::MakerDevice("02:A7:F1:68:03:01", test::Loopback(68, 3, 1)),
-        test::MakerDevice("02:A7:F1:68:03:02", test::Loopback(68, 3, 2)),
+        test::MakerDevice("02:A7:F1:68:03:01", test::Loopback(3, 1)),
+        test::MakerDevice("02:A7:F1:68:03:02", test::Loopback(3, 2)),
     };
     auto simulator = test::StartSimulator(devices);
+    ASSERT_TRUE(simulator);
     const std::string path = std::string(ORVANE_BINARY_DIR) + "/scan-test-report.xlsx";
     std::remove(path.c_str());
-    const Result result =
-        RunScan("--protocol maker --targets 127.68.3.0/24 --seconds 2 --check --format xlsx --output " + path +
-                " --model-list " + std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml");
+    const Result result = RunScan("--protocol maker --targets " + test::Block(3).Range() +
+                                  " --seconds 2 --check --format xlsx --output " + path + " --model-list " +
+                                  std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml");
     ASSERT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "");  // the report went to the file
 

@@ -1,4 +1,4 @@
-// The search library against simulated devices on loopback addresses (127.61.x.x).
+// The search library against simulated devices on loopback addresses.
 // Every test that sends sets a target list first; without one the library would
 // broadcast, which tests never do outside a private network namespace.
 
@@ -16,7 +16,10 @@
 #include "search/SearchLibrary.h"
 #include "search/SearchSession.h"
 #include "search/WsDiscoveryMessages.h"
-#include "support/SimulatedNetwork.h"
+#include "AddressBlock.h"
+#include "ReplyRecorder.h"
+#include "SimulatedDevices.h"
+#include "WaitUntil.h"
 
 namespace orvane {
 namespace {
@@ -29,19 +32,6 @@ std::uint32_t Address(const std::string& text)
     std::uint32_t address = 0;
     EXPECT_TRUE(ParseIpv4Address(text, address)) << text;
     return address;
-}
-
-// The simulator acts on a command after its answer has left.
-template <class Predicate>
-bool Eventually(Predicate predicate)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
 }
 
 TEST(DiscoveryTargets, ParsesAddressesAndRanges)
@@ -227,16 +217,17 @@ TEST(SearchLibrary, RefusesUnknownHandlesAndSelectors)
 TEST(SearchLibrary, HearsBothProtocolsOnceEachAndStopsCallingBack)
 {
     std::vector<devsim::DeviceSpec> devices{
-        test::MakerDevice("02:A7:F1:61:01:01", Loopback(61, 1, 1), true),
-        test::MakerDevice("02:A7:F1:61:01:02", Loopback(61, 1, 2)),
-        test::MakerDevice("02:A7:F1:61:01:03", Loopback(61, 1, 3)),
-        test::OtherMakerDevice("0A:4B:10:61:01:04", Loopback(61, 1, 4)),
+        test::MakerDevice("02:A7:F1:61:01:01", Loopback(1, 1), {{"wsd", true}, {"onvif", true}}),
+        test::MakerDevice("02:A7:F1:61:01:02", Loopback(1, 2)),
+        test::MakerDevice("02:A7:F1:61:01:03", Loopback(1, 3)),
+        test::OnvifDevice("0A:4B:10:61:01:04", Loopback(1, 4)),
     };
-    devices[0].factory.zeroConfIp = Loopback(61, 101, 1);
+    devices[0].factory.zeroConfIp = test::Block(1).ZeroConf(1);
     auto simulator = test::StartSimulator(devices);
+    ASSERT_TRUE(simulator);
     test::ReplyRecorder recorder;
     const SearchHandle handle = Nexara_Initialize();
-    const std::string targets = test::TargetsFor(devices) + ",127.61.1.200";  // one address nobody serves
+    const std::string targets = test::TargetsFor(devices) + "," + Loopback(1, 200);  // one address nobody serves
     ASSERT_EQ(Nexara_SetReach(handle, targets.c_str(), 0), kNexaraOk);
     ASSERT_EQ(Nexara_Start(handle, kSearchProtocolMaker | kSearchProtocolOnvif, &test::ReplyRecorder::Callback, 10000,
                            &recorder),
@@ -270,77 +261,87 @@ TEST(SearchLibrary, HearsBothProtocolsOnceEachAndStopsCallingBack)
 
 TEST(SearchLibrary, MakerCommandsReachOnlyTheNamedDevice)
 {
-    std::vector<devsim::DeviceSpec> devices{test::MakerDevice("02:A7:F1:61:02:01", Loopback(61, 2, 1)),
-                                            test::MakerDevice("02:A7:F1:61:02:02", Loopback(61, 2, 2))};
+    std::vector<devsim::DeviceSpec> devices{test::MakerDevice("02:A7:F1:61:02:01", Loopback(2, 1)),
+                                            test::MakerDevice("02:A7:F1:61:02:02", Loopback(2, 2))};
     auto simulator = test::StartSimulator(devices);
+    ASSERT_TRUE(simulator);
     const SearchHandle handle = Nexara_Initialize();
     ASSERT_EQ(Nexara_SetReach(handle, test::TargetsFor(devices).c_str(), 0), kNexaraOk);
 
-    EXPECT_EQ(Nexara_SetMaintenanceCmd(handle, 1, kMaintenanceRestart, "02:a7:f1:61:02:01", "127.61.2.1"), kNexaraOk);
-    EXPECT_TRUE(Eventually([&] { return simulator->Device("02:A7:F1:61:02:01")->reboots == 1; }));
+    EXPECT_EQ(Nexara_SetMaintenanceCmd(handle, 1, kMaintenanceRestart, "02:a7:f1:61:02:01", Loopback(2, 1).c_str()),
+              kNexaraOk);
+    // The simulator acts on a command after its answer has left.
+    EXPECT_TRUE(test::WaitUntil([&] { return simulator->Device("02:A7:F1:61:02:01")->reboots == 1; }));
     EXPECT_EQ(simulator->Device("02:A7:F1:61:02:02")->reboots, 0);
     // Another device's address with this hardware address: nobody acts, nobody answers.
-    EXPECT_EQ(Nexara_SetMaintenanceCmd(handle, 1, kMaintenanceRestart, "02:A7:F1:61:02:09", "127.61.2.2"),
+    EXPECT_EQ(Nexara_SetMaintenanceCmd(handle, 1, kMaintenanceRestart, "02:A7:F1:61:02:09", Loopback(2, 2).c_str()),
               kNexaraNoReply);
-    EXPECT_EQ(Nexara_SetMaintenanceCmd(handle, 1, 4242, "02:A7:F1:61:02:02", "127.61.2.2"), kNexaraRefused);
+    EXPECT_EQ(Nexara_SetMaintenanceCmd(handle, 1, 4242, "02:A7:F1:61:02:02", Loopback(2, 2).c_str()), kNexaraRefused);
 
-    EXPECT_EQ(Nexara_SetAssignIP(handle, 1, "02:A7:F1:61:02:02", "127.61.2.2", "127.61.2.50"), kNexaraOk);
-    EXPECT_TRUE(Eventually([&] { return simulator->Device("02:A7:F1:61:02:02")->settings.ip == "127.61.2.50"; }));
+    EXPECT_EQ(Nexara_SetAssignIP(handle, 1, "02:A7:F1:61:02:02", Loopback(2, 2).c_str(), Loopback(2, 50).c_str()),
+              kNexaraOk);
+    EXPECT_TRUE(
+        test::WaitUntil([&] { return simulator->Device("02:A7:F1:61:02:02")->settings.ip == Loopback(2, 50); }));
 
     // The rest of an address plan: netmask and gateway with the address, or DHCP.
-    EXPECT_EQ(Nexara_SetAssignNetwork(handle, 1, "02:A7:F1:61:02:02", "127.61.2.50", "127.61.2.51", "255.255.255.0",
-                                      "127.61.2.254", 0),
+    EXPECT_EQ(Nexara_SetAssignNetwork(handle, 1, "02:A7:F1:61:02:02", Loopback(2, 50).c_str(), Loopback(2, 51).c_str(),
+                                      "255.255.255.0", Loopback(2, 254).c_str(), 0),
               kNexaraOk);
-    EXPECT_TRUE(Eventually([&] { return simulator->Device("02:A7:F1:61:02:02")->settings.ip == "127.61.2.51"; }));
+    EXPECT_TRUE(
+        test::WaitUntil([&] { return simulator->Device("02:A7:F1:61:02:02")->settings.ip == Loopback(2, 51); }));
     const auto planned = simulator->Device("02:A7:F1:61:02:02");
     EXPECT_EQ(planned->settings.netmask, "255.255.255.0");
-    EXPECT_EQ(planned->settings.gateway, "127.61.2.254");
-    EXPECT_EQ(
-        Nexara_SetAssignNetwork(handle, 1, "02:A7:F1:61:02:02", "127.61.2.51", "127.61.2.51", nullptr, nullptr, 1),
-        kNexaraOk);
-    EXPECT_TRUE(Eventually([&] { return simulator->Device("02:A7:F1:61:02:02")->settings.dhcp; }));
-    EXPECT_EQ(simulator->Device("02:A7:F1:61:02:02")->settings.ip, "127.61.2.51");
+    EXPECT_EQ(planned->settings.gateway, Loopback(2, 254));
+    EXPECT_EQ(Nexara_SetAssignNetwork(handle, 1, "02:A7:F1:61:02:02", Loopback(2, 51).c_str(), Loopback(2, 51).c_str(),
+                                      nullptr, nullptr, 1),
+              kNexaraOk);
+    EXPECT_TRUE(test::WaitUntil([&] { return simulator->Device("02:A7:F1:61:02:02")->settings.dhcp; }));
+    EXPECT_EQ(simulator->Device("02:A7:F1:61:02:02")->settings.ip, Loopback(2, 51));
     for (const char* mask : {"255.0.255.0", "0.0.0.0", "mask"})
-        EXPECT_EQ(Nexara_SetAssignNetwork(handle, 1, "02:A7:F1:61:02:02", "127.61.2.51", "127.61.2.52", mask, "", 0),
+        EXPECT_EQ(Nexara_SetAssignNetwork(handle, 1, "02:A7:F1:61:02:02", Loopback(2, 51).c_str(),
+                                          Loopback(2, 52).c_str(), mask, "", 0),
                   kNexaraBadArgument)
             << mask;
-    EXPECT_EQ(Nexara_SetAssignNetwork(handle, 1, "02:A7:F1:61:02:02", "127.61.2.51", "127.61.2.52", "", "gw", 0),
+    EXPECT_EQ(Nexara_SetAssignNetwork(handle, 1, "02:A7:F1:61:02:02", Loopback(2, 51).c_str(), Loopback(2, 52).c_str(),
+                                      "", "gw", 0),
               kNexaraBadArgument);
-    EXPECT_EQ(Nexara_SetAssignNetwork(handle, kSearchProtocolOnvif, "02:A7:F1:61:02:02", "127.61.2.51", "127.61.2.52",
-                                      "", "", 0),
+    EXPECT_EQ(Nexara_SetAssignNetwork(handle, kSearchProtocolOnvif, "02:A7:F1:61:02:02", Loopback(2, 51).c_str(),
+                                      Loopback(2, 52).c_str(), "", "", 0),
               kNexaraBadArgument);
     // A command names its device by the hardware address: without one nothing is sent.
-    EXPECT_EQ(Nexara_SetAssignIP(handle, 1, "", "127.61.2.51", "127.61.2.52"), kNexaraBadArgument);
-    EXPECT_EQ(Nexara_SetAssignNetwork(handle, 1, "", "127.61.2.51", "127.61.2.52", "", "", 0), kNexaraBadArgument);
-    EXPECT_EQ(Nexara_SetMaintenanceCmd(handle, 1, 1006, "", "127.61.2.51"), kNexaraBadArgument);
-    EXPECT_EQ(simulator->Device("02:A7:F1:61:02:02")->settings.ip, "127.61.2.51");
+    EXPECT_EQ(Nexara_SetAssignIP(handle, 1, "", Loopback(2, 51).c_str(), Loopback(2, 52).c_str()), kNexaraBadArgument);
+    EXPECT_EQ(Nexara_SetAssignNetwork(handle, 1, "", Loopback(2, 51).c_str(), Loopback(2, 52).c_str(), "", "", 0),
+              kNexaraBadArgument);
+    EXPECT_EQ(Nexara_SetMaintenanceCmd(handle, 1, 1006, "", Loopback(2, 51).c_str()), kNexaraBadArgument);
+    EXPECT_EQ(simulator->Device("02:A7:F1:61:02:02")->settings.ip, Loopback(2, 51));
     EXPECT_EQ(Nexara_Destroy(handle), kNexaraOk);
 }
 
 TEST(SearchLibrary, OnvifCommandsUseTheServiceAddressAndLogin)
 {
-    std::vector<devsim::DeviceSpec> devices{test::OtherMakerDevice("0A:4B:10:61:03:01", Loopback(61, 3, 1)),
-                                            test::OtherMakerDevice("0A:4B:10:61:03:02", Loopback(61, 3, 2)),
-                                            test::OtherMakerDevice("0A:4B:10:61:03:03", Loopback(61, 3, 3))};
+    std::vector<devsim::DeviceSpec> devices{test::OnvifDevice("0A:4B:10:61:03:01", Loopback(3, 1)),
+                                            test::OnvifDevice("0A:4B:10:61:03:02", Loopback(3, 2)),
+                                            test::OnvifDevice("0A:4B:10:61:03:03", Loopback(3, 3))};
     auto simulator = test::StartSimulator(devices);
-    auto service = [](int host) { return "http://127.61.3." + std::to_string(host) + ":20080/onvif/device_service"; };
+    ASSERT_TRUE(simulator);
+    auto service = [](int host) { return "http://" + Loopback(3, host) + ":20080/onvif/device_service"; };
     const SearchHandle handle = Nexara_Initialize();
 
     EXPECT_EQ(Nexara_Device_Reboot(handle, kSearchProtocolOnvif, service(1).c_str(), "admin", "wrong"), 10);
     EXPECT_EQ(Nexara_Device_Reboot(handle, kSearchProtocolOnvif, service(1).c_str(), "admin", "qilto"), 0);
-    EXPECT_TRUE(Eventually([&] { return simulator->Device("0A:4B:10:61:03:01")->reboots == 1; }));
+    EXPECT_TRUE(test::WaitUntil([&] { return simulator->Device("0A:4B:10:61:03:01")->reboots == 1; }));
     EXPECT_EQ(Nexara_Device_Reset(handle, kSearchProtocolOnvif, service(2).c_str(), "admin", "qilto"), 0);
-    EXPECT_TRUE(Eventually([&] { return simulator->Device("0A:4B:10:61:03:02")->resets == 1; }));
-    EXPECT_EQ(Nexara_Device_AssignIP(handle, kSearchProtocolOnvif, service(3).c_str(), "127.61.3.3", "127.61.3.9",
-                                     "admin", "qilto"),
+    EXPECT_TRUE(test::WaitUntil([&] { return simulator->Device("0A:4B:10:61:03:02")->resets == 1; }));
+    EXPECT_EQ(Nexara_Device_AssignIP(handle, kSearchProtocolOnvif, service(3).c_str(), Loopback(3, 3).c_str(),
+                                     Loopback(3, 9).c_str(), "admin", "qilto"),
               0);
-    EXPECT_TRUE(Eventually([&] { return simulator->Device("0A:4B:10:61:03:03")->settings.ip == "127.61.3.9"; }));
+    EXPECT_TRUE(test::WaitUntil([&] { return simulator->Device("0A:4B:10:61:03:03")->settings.ip == Loopback(3, 9); }));
     EXPECT_EQ(Nexara_Destroy(handle), kNexaraOk);
 }
 
 TEST(SearchSession, RangesArePaced)
 {
-    SearchReach reach = test::ReachOf("127.61.200.0/24");  // nobody serves these addresses
+    SearchReach reach = test::ReachOf(test::Block(9).Range());  // nobody serves these addresses
     reach.unicastRate = 500;
     SearchPlan plan;
     ASSERT_EQ(SearchLibrary::MakerPlan(reach, 1s, "5", plan), kNexaraOk);

@@ -10,7 +10,7 @@
 
 #include <QLabel>
 
-#include "QtTestApp.h"
+#include "GuiTest.h"
 #include "core/Settings.h"
 #include "core/SettingsFile.h"
 #include "dialogs/CSettingsDlg.h"

@@ -31,12 +31,10 @@
 #include "views/CommandIds.h"
 #include "views/DeviceTreeModel.h"
 
+#include "AddressBlock.h"
+
 namespace orvane::test {
 namespace {
-
-// Addresses no other test of the suite uses.
-constexpr const char* kAddressBase = "127.203.17.0";
-constexpr const char* kTargets = "127.203.17.0/28";
 
 class SimulatedNetworkTest : public ::testing::Test {
 protected:
@@ -45,9 +43,9 @@ protected:
         if (!SimulatorProcess::Built())
             GTEST_SKIP() << "orvane-devsim is not built";
         std::string error;
-        ASSERT_TRUE(simulator.Start({"--count", DeviceCount(), "--seed", "11", "--address-base", AddressBase(),
-                                     "--no-faults", "--low-port-shift", "8000", "--reply-delay-ms", "0",
-                                     "--search-delay-ms", "0", "--control-port", "0"},
+        ASSERT_TRUE(simulator.Start({"--count", DeviceCount(), "--seed", "11", "--address-base",
+                                     QString::fromStdString(AddressBase()), "--no-faults", "--low-port-shift", "8000",
+                                     "--reply-delay-ms", "0", "--search-delay-ms", "0", "--control-port", "0"},
                                     folder, error))
             << error;
         devices = simulator.Ready().value("devices").toInt();
@@ -56,8 +54,10 @@ protected:
     }
 
     virtual const char* DeviceCount() const { return "8"; }
-    virtual const char* AddressBase() const { return kAddressBase; }
-    virtual const char* Targets() const { return kTargets; }
+    // The devices take the addresses of the test's block from .1 up (and the block's
+    // companions for their zero-configuration and wireless addresses).
+    virtual std::string AddressBase() const { return Block(0).Address(0); }
+    virtual std::string Targets() const { return Block(0).Range(28); }
 
     // Changes a device through the simulator's control channel (as a setup would).
     bool Patch(const std::string& mac, const QByteArray& body)
@@ -157,7 +157,7 @@ class RangePrompts final : public ICommandPrompts {
 public:
     bool ShowAssignIPDialog(AssignIPDialogModel& dialog) override
     {
-        dialog.SetStartField({127, 207, 17, 101});
+        dialog.SetStartField({127, Block(1).Second(), Block(1).Third(), 101});
         dialog.SetEndOctet(3, 110);
         return dialog.OnOK(*this);
     }
@@ -166,18 +166,14 @@ public:
     void ShowMessage(const std::string&) override {}
 };
 
-// A block of its own, so its moves never meet the other test's devices. The
-// simulator also gives each device a zero-configuration and a wireless address
-// one and two blocks up (127.204 and 127.205 for the test above), so this one
-// starts three blocks up. Sixteen devices of seed 11 hold seven of the maker's
-// that the default or the customer's login opens (.1, .2, .4, .5, .11, .15, .16),
-// so five end " Connected" with room to spare; the others need a login of their
-// own, speak only ONVIF or are models the list does not know.
+// A block of its own, so its moves never meet the other test's devices. Sixteen devices of seed 11 hold seven of the
+// maker's that the default or the customer's login opens (.1, .2, .4, .5, .11, .15, .16), so five end " Connected" with
+// room to spare; the others need a login of their own, speak only ONVIF or are models the list does not know.
 class FollowingNetworkTest : public SimulatedNetworkTest {
 protected:
     const char* DeviceCount() const override { return "16"; }
-    const char* AddressBase() const override { return "127.207.17.0"; }
-    const char* Targets() const override { return "127.207.17.0/27"; }
+    std::string AddressBase() const override { return Block(1).Address(0); }
+    std::string Targets() const override { return Block(1).Range(27); }
 };
 
 TEST_F(FollowingNetworkTest, RowsFollowAssignedAddressesAndARenameWithoutARefresh)
@@ -254,8 +250,7 @@ TEST_F(FollowingNetworkTest, RowsFollowAssignedAddressesAndARenameWithoutARefres
         [&] {
             for (std::size_t i = 0; i < moved.size(); ++i) {
                 const ReportDeviceRecord* row = rowOf(moved[i]);
-                if (row == nullptr ||
-                    row->Device().Address(DeviceCommonInfo::IP) != "127.207.17." + std::to_string(101 + i) ||
+                if (row == nullptr || row->Device().Address(DeviceCommonInfo::IP) != Block(1).Address(101 + i) ||
                     row->StatusItem().StatusText() != " Connected") {
                     return false;
                 }

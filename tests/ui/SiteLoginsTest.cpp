@@ -15,6 +15,8 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "UiTestSupport.h"
 #include "commands/DeviceCtrler.h"
 #include "core/CredentialStore.h"
@@ -27,6 +29,8 @@
 #include "ui/DiscoveryService.h"
 #include "ui/LoginBook.h"
 #include "views/CommandIds.h"
+
+#include "AddressBlock.h"
 
 namespace orvane::test {
 namespace {
@@ -47,14 +51,20 @@ protected:
         if (!SimulatorProcess::Built())
             GTEST_SKIP() << "orvane-devsim is not built";
         const std::filesystem::path scenario = folder.Path() / "site.json";
-        std::ofstream(scenario) << R"({"version": 1,
-            "defaults": {"model": "TRN-P2220", "http_port": 18081, "https": false},
-            "devices": [
-              {"mac": "02:A7:F1:22:00:01", "ip": "127.203.22.1", "password": "site-pw"},
-              {"mac": "02:A7:F1:22:00:02", "ip": "127.203.22.2", "password": "site-pw"},
-              {"mac": "02:A7:F1:22:00:03", "ip": "127.203.22.3", "password": "hand-pw"},
-              {"mac": "0A:4B:22:00:00:04", "ip": "127.203.22.4", "password": "site-pw", "kind": "onvif",
-               "manufacturer": "Other", "model": "OC-100", "wsd_mac_scope": false}]})";
+        const nlohmann::json site = {{"version", 1},
+                                     {"defaults", {{"model", "TRN-P2220"}, {"http_port", 18081}, {"https", false}}},
+                                     {"devices",
+                                      {{{"mac", "02:A7:F1:22:00:01"}, {"ip", Loopback(0, 1)}, {"password", "site-pw"}},
+                                       {{"mac", "02:A7:F1:22:00:02"}, {"ip", Loopback(0, 2)}, {"password", "site-pw"}},
+                                       {{"mac", "02:A7:F1:22:00:03"}, {"ip", Loopback(0, 3)}, {"password", "hand-pw"}},
+                                       {{"mac", "0A:4B:22:00:00:04"},
+                                        {"ip", Loopback(0, 4)},
+                                        {"password", "site-pw"},
+                                        {"kind", "onvif"},
+                                        {"manufacturer", "Other"},
+                                        {"model", "OC-100"},
+                                        {"wsd_mac_scope", false}}}}};
+        std::ofstream(scenario) << site.dump();
         std::string error;
         ASSERT_TRUE(simulator.Start({"--scenario", QString::fromStdString(scenario.string()), "--control-port", "0",
                                      "--low-port-shift", "8000", "--reply-delay-ms", "0", "--search-delay-ms", "0"},
@@ -73,7 +83,7 @@ protected:
                                                    MorvexDeviceSpec& store) -> std::unique_ptr<IDiscoveryService> {
             DeviceFinderOptions finder;
             finder.modelListPath = modelList;
-            finder.reach.targets = "127.203.22.1 127.203.22.2 127.203.22.3 127.203.22.4";
+            finder.reach.targets = Loopback(0, 1) + " " + Loopback(0, 2) + " " + Loopback(0, 3) + " " + Loopback(0, 4);
             DeviceCheckerOptions checker;
             checker.modelListPath = modelList;
             checker.roundPause = std::chrono::milliseconds(300);

@@ -1,8 +1,8 @@
 #pragma once
 
-// Shared pieces of the widget tests: the application object on the offscreen
-// platform, waiting while events are handled, devices, temporary folders and a
-// stand-in for the finder and the checker.
+// Shared pieces of the widget tests: the simulator as a process and a stand-in for the
+// finder and the checker. The offscreen application, waits, records and temporary
+// folders come from the test-support library.
 
 #include <gtest/gtest.h>
 
@@ -23,31 +23,13 @@
 #include "core/DeviceCommonInfo.h"
 #include "ui/IDiscoveryService.h"
 
+#include "GuiTest.h"
+#include "Records.h"
+#include "TestFiles.h"
+
 namespace orvane::test {
 
 using namespace std::chrono_literals;
-
-// Handles events until `condition` holds or `timeout` passed; the final answer.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s);
-// Handles the events waiting now (posted device notifications included).
-void ProcessEvents();
-
-// A device of the maker's families: MAC 02:A7:F1:00:00:<n>, address 10.0.0.<n>.
-DeviceCommonInfo MakeDevice(int n, const std::string& model = "TRN-B2120", const std::string& type = "TorModel",
-                            DeviceStatus status = DeviceStatus::Connected);
-
-// A folder removed with everything in it when the object goes.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // orvane-devsim as a child process of a test; the test is skipped where it is not built.
 // Start adds the ready file (in `folder`) to `arguments` and waits until the simulator

@@ -50,6 +50,7 @@ TEST(ReportDeviceRecord, StatusCellShowsImageAndTextOfTheCheckStatus)
         {DeviceStatus::ConnectionFailed, 2, " Connection Failed"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         ReportDeviceRecord record(test::Device("AA", "M", "TorModel", c.status), "");
         EXPECT_EQ(record.StatusImage(), c.image);
         EXPECT_EQ(record.StatusItem().IconType(), c.image);

@@ -1,11 +1,8 @@
 #include "support/FinderFixture.h"
 
-namespace orvane::test {
+#include "TestFiles.h"
 
-std::string ModelListPath()
-{
-    return std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml";
-}
+namespace orvane::test {
 
 SearchLibraryApi FinderFixture::FakeLibrary(SearchHandle handle)
 {

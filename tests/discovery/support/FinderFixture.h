@@ -47,7 +47,4 @@ protected:
     std::vector<DeviceCommonInfo> asked;
 };
 
-// The shipped model list.
-std::string ModelListPath();
-
 }  // namespace orvane::test

@@ -1,6 +1,10 @@
 #include "batch/DeviceSettingsClient.h"
 
+#include "AddressBlock.h"
+#include "CheckedStatus.h"
+#include "Records.h"
 #include "SimulatedDevices.h"
+#include "TestFiles.h"
 #include "batch/FirmwareFile.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +15,7 @@
 namespace orvane {
 namespace {
 
-using handoff_test::Ip;
+using test::Loopback;
 
 TEST(FormEncode, EncodesEveryByteOutsideTheUnreservedSet)
 {
@@ -25,23 +29,21 @@ class DeviceSettingsClientTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartOnFreeBlock(
-            10,
-            [](int block) {
-                return std::vector<devsim::DeviceSpec>{
-                    handoff_test::MakerDevice("02:A7:F1:12:01:01", "VekModel", Ip(block, 1),
-                                              {{"https", true}, {"https_port", 8443}}),
-                    handoff_test::OnvifDevice("0A:4B:10:12:01:02", Ip(block, 2)),
-                    handoff_test::MakerDevice("02:A7:F1:12:01:03", "TorModel", Ip(block, 3),
-                                              {{"faults", {{{"kind", "hang"}, {"on", {"web"}}}}}}),
-                };
+        simulator_ = test::StartSimulator(
+            std::vector<devsim::DeviceSpec>{
+                test::FamilyDevice("02:A7:F1:12:01:01", "VekModel", Loopback(block_, 1),
+                                   {{"https", true}, {"https_port", 8443}}),
+                test::OnvifCamera("0A:4B:10:12:01:02", Loopback(block_, 2)),
+                test::FamilyDevice("02:A7:F1:12:01:03", "TorModel", Loopback(block_, 3),
+                                   {{"faults", {{{"kind", "hang"}, {"on", {"web"}}}}}}),
             },
-            block_);
+            test::PortsAsGiven(test::RestartingIn(300)));
+        ASSERT_TRUE(simulator_);
     }
 
     DeviceLogin Login(int host, const std::string& password = "qilto", bool secure = false)
     {
-        return DeviceLogin{Ip(block_, host), static_cast<std::uint16_t>(secure ? 8443 : 8080), secure, "admin",
+        return DeviceLogin{Loopback(block_, host), static_cast<std::uint16_t>(secure ? 8443 : 8080), secure, "admin",
                            password};
     }
 
@@ -57,12 +59,12 @@ TEST_F(DeviceSettingsClientTest, ReadsAndWritesOverHttpAndHttps)
         ASSERT_TRUE(read.Ok()) << DescribeReply(read);
         EXPECT_EQ(read.Value("model"), "VekModel-T");
         EXPECT_EQ(read.Value("fw_ver"), "1.0.0");
-        EXPECT_EQ(read.Value("net_ip"), Ip(block_, 1));
+        EXPECT_EQ(read.Value("net_ip"), Loopback(block_, 1));
         const std::string name = secure ? "over-tls" : "plain";
         const DeviceReply written = client.WriteSettings({{"host_name", name}, {"cam_name", "Hall & Door"}});
         ASSERT_TRUE(written.Ok()) << DescribeReply(written);
-        EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:01:01").hostName, name);
-        EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:01:01").camName, "Hall & Door");
+        EXPECT_EQ(test::SettingsOf(*simulator_, "02:A7:F1:12:01:01").hostName, name);
+        EXPECT_EQ(test::SettingsOf(*simulator_, "02:A7:F1:12:01:01").camName, "Hall & Door");
     }
 }
 
@@ -76,8 +78,9 @@ TEST_F(DeviceSettingsClientTest, SaysWhyARequestFailed)
     const Case cases[] = {
         {"wrong password", Login(1, "nope"), DeviceReplyKind::LoginRefused},
         {"other maker's device", Login(2), DeviceReplyKind::NotSupported},
-        {"closed port", DeviceLogin{Ip(block_, 1), 8081, false, "admin", "qilto"}, DeviceReplyKind::Unreachable},
-        {"TLS to a plain port", DeviceLogin{Ip(block_, 1), 8080, true, "admin", "qilto"}, DeviceReplyKind::Unreachable},
+        {"closed port", DeviceLogin{Loopback(block_, 1), 8081, false, "admin", "qilto"}, DeviceReplyKind::Unreachable},
+        {"TLS to a plain port", DeviceLogin{Loopback(block_, 1), 8080, true, "admin", "qilto"},
+         DeviceReplyKind::Unreachable},
     };
     for (const Case& c : cases) {
         DeviceSettingsClient client(c.login, 3000);
@@ -89,13 +92,13 @@ TEST_F(DeviceSettingsClientTest, SaysWhyARequestFailed)
 
 TEST_F(DeviceSettingsClientTest, ARefusedChangeChangesNothingAndCarriesTheDevicesReason)
 {
-    const devsim::DeviceSettings before = handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:01:01");
+    const devsim::DeviceSettings before = test::SettingsOf(*simulator_, "02:A7:F1:12:01:01");
     DeviceSettingsClient client(Login(1));
     const DeviceReply reply = client.WriteSettings({{"host_name", "new-name"}, {"net_mask", "255.0.255.0"}});
     EXPECT_EQ(reply.kind, DeviceReplyKind::Refused);
     EXPECT_NE(reply.message.find("net_mask"), std::string::npos) << reply.message;
     EXPECT_NE(DescribeReply(reply).find("net_mask"), std::string::npos);
-    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:01:01").hostName, before.hostName);
+    EXPECT_EQ(test::SettingsOf(*simulator_, "02:A7:F1:12:01:01").hostName, before.hostName);
 }
 
 TEST_F(DeviceSettingsClientTest, TheDeviceRefusesADamagedFirmwareFileAndKeepsItsVersion)
@@ -106,7 +109,7 @@ TEST_F(DeviceSettingsClientTest, TheDeviceRefusesADamagedFirmwareFileAndKeepsIts
     const DeviceReply reply = client.UploadFirmware(bytes, DeviceSettingsClient::UploadTarget::Upgrade, 0);
     EXPECT_EQ(reply.kind, DeviceReplyKind::Refused);
     EXPECT_NE(reply.message.find("damaged"), std::string::npos) << reply.message;
-    EXPECT_EQ(handoff_test::FirmwareOf(*simulator_, "02:A7:F1:12:01:01"), "1.0.0");
+    EXPECT_EQ(test::FirmwareOf(*simulator_, "02:A7:F1:12:01:01"), "1.0.0");
     EXPECT_EQ(simulator_->Device("02:A7:F1:12:01:01")->reboots, 0);
 }
 

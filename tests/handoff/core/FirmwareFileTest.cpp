@@ -1,6 +1,10 @@
 #include "batch/FirmwareFile.h"
 
+#include "AddressBlock.h"
+#include "CheckedStatus.h"
+#include "Records.h"
 #include "SimulatedDevices.h"
+#include "TestFiles.h"
 #include "devsim/FirmwareImage.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +141,7 @@ TEST(FirmwareFile, BuildRefusesWhatTheHeaderCannotHold)
 
 TEST(FirmwareFile, LoadsFromDiskAndNamesAMissingFile)
 {
-    const std::string path = handoff_test::TempPath("handoff-firmware.bin");
+    const std::string path = test::TempPath("handoff-firmware.bin");
     {
         std::ofstream out(path, std::ios::binary);
         out << FirmwareFile::Build("TorModel", "7.1", "image");

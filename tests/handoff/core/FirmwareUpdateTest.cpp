@@ -1,41 +1,43 @@
 #include "batch/FirmwareUpdate.h"
 
 #include "BatchRecorder.h"
+#include "AddressBlock.h"
+#include "CheckedStatus.h"
+#include "Records.h"
 #include "SimulatedDevices.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 namespace orvane {
 namespace {
 
-using handoff_test::Ip;
+using test::Loopback;
 using namespace std::chrono_literals;
 
 class FirmwareUpdateOnDevices : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartOnFreeBlock(
-            30,
-            [](int block) {
-                return std::vector<devsim::DeviceSpec>{
-                    handoff_test::MakerDevice("02:A7:F1:12:03:01", "VekModel", Ip(block, 1)),
-                    handoff_test::MakerDevice("02:A7:F1:12:03:02", "VekModel", Ip(block, 2),
-                                              {{"http", false}, {"https", true}, {"https_port", 8443}}),
-                    handoff_test::MakerDevice("02:A7:F1:12:03:03", "VekModel", Ip(block, 3)),
-                    handoff_test::MakerDevice("02:A7:F1:12:03:04", "LunModel", Ip(block, 4)),
-                    handoff_test::MakerDevice("02:A7:F1:12:03:05", "VekModel", Ip(block, 5), {{"password", "other"}}),
-                    handoff_test::MakerDevice("02:A7:F1:12:03:06", "VekModel", Ip(block, 6), {{"restart_ms", 6000}}),
-                };
+        simulator_ = test::StartSimulator(
+            std::vector<devsim::DeviceSpec>{
+                test::FamilyDevice("02:A7:F1:12:03:01", "VekModel", Loopback(block_, 1)),
+                test::FamilyDevice("02:A7:F1:12:03:02", "VekModel", Loopback(block_, 2),
+                                   {{"http", false}, {"https", true}, {"https_port", 8443}}),
+                test::FamilyDevice("02:A7:F1:12:03:03", "VekModel", Loopback(block_, 3)),
+                test::FamilyDevice("02:A7:F1:12:03:04", "LunModel", Loopback(block_, 4)),
+                test::FamilyDevice("02:A7:F1:12:03:05", "VekModel", Loopback(block_, 5), {{"password", "other"}}),
+                test::FamilyDevice("02:A7:F1:12:03:06", "VekModel", Loopback(block_, 6), {{"restart_ms", 6000}}),
             },
-            block_);
+            test::PortsAsGiven(test::RestartingIn(300)));
+        ASSERT_TRUE(simulator_);
         devices_ = {
-            {"VekModel-T", "VekModel", Ip(block_, 1), 8080, "admin", "qilto", false},
-            {"VekModel-T", "VekModel", Ip(block_, 2), 8443, "admin", "qilto", true},
-            {"VekModel-T", "VekModel", Ip(block_, 3), 8080, "admin", "qilto", false},
-            {"LunModel-T", "LunModel", Ip(block_, 4), 8080, "admin", "qilto", false},
-            {"VekModel-T", "VekModel", Ip(block_, 5), 8080, "admin", "qilto", false},
-            {"VekModel-T", "VekModel", Ip(block_, 6), 8080, "admin", "qilto", false},
+            {"VekModel-T", "VekModel", Loopback(block_, 1), 8080, "admin", "qilto", false},
+            {"VekModel-T", "VekModel", Loopback(block_, 2), 8443, "admin", "qilto", true},
+            {"VekModel-T", "VekModel", Loopback(block_, 3), 8080, "admin", "qilto", false},
+            {"LunModel-T", "LunModel", Loopback(block_, 4), 8080, "admin", "qilto", false},
+            {"VekModel-T", "VekModel", Loopback(block_, 5), 8080, "admin", "qilto", false},
+            {"VekModel-T", "VekModel", Loopback(block_, 6), 8080, "admin", "qilto", false},
         };
         std::string error;
         ASSERT_TRUE(file_.Parse(FirmwareFile::Build("VekModel", "3.1.0", std::string(64 * 1024, '\x77')), error));
@@ -71,7 +73,7 @@ TEST_F(FirmwareUpdateOnDevices, UpgradesEveryFittingDeviceTwoAtATimeAndLeavesThe
         EXPECT_EQ(results.at(i).state, DeviceJobState::Succeeded) << i << ": " << results.at(i).text;
         EXPECT_EQ(results.at(i).text, "Upgraded from 1.0.0 to 3.1.0.");
         const std::string mac = "02:A7:F1:12:03:0" + std::to_string(i + 1);
-        EXPECT_EQ(handoff_test::FirmwareOf(*simulator_, mac), "3.1.0") << i;
+        EXPECT_EQ(test::FirmwareOf(*simulator_, mac), "3.1.0") << i;
         EXPECT_EQ(simulator_->Device(mac)->reboots, 1) << i;
     }
     // Another family: refused before anything is sent.
@@ -81,7 +83,7 @@ TEST_F(FirmwareUpdateOnDevices, UpgradesEveryFittingDeviceTwoAtATimeAndLeavesThe
     // Wrong login: nothing uploaded.
     EXPECT_EQ(results.at(4).state, DeviceJobState::Failed);
     EXPECT_NE(results.at(4).text.find("refused the login"), std::string::npos) << results.at(4).text;
-    EXPECT_EQ(handoff_test::FirmwareOf(*simulator_, "02:A7:F1:12:03:05"), "1.0.0");
+    EXPECT_EQ(test::FirmwareOf(*simulator_, "02:A7:F1:12:03:05"), "1.0.0");
     EXPECT_EQ(simulator_->Device("02:A7:F1:12:03:05")->reboots, 0);
     // Took the file but was not back in time: a failure, never a success.
     EXPECT_EQ(results.at(5).state, DeviceJobState::Failed);
@@ -127,17 +129,17 @@ TEST_F(FirmwareUpdateOnDevices, TheRecoveryUploadNeedsNoSettingsPageButTheDevice
         batch.Wait();
         return recorder.results.at(0);
     };
-    const DeviceJobResult refused = upload({Ip(block_, 3), 8080, false, "admin", "bad"});
+    const DeviceJobResult refused = upload({Loopback(block_, 3), 8080, false, "admin", "bad"});
     EXPECT_EQ(refused.state, DeviceJobState::Failed);
-    EXPECT_EQ(handoff_test::FirmwareOf(*simulator_, "02:A7:F1:12:03:03"), "1.0.0");
-    const DeviceJobResult done = upload({Ip(block_, 3), 8080, false, "admin", "qilto"});
+    EXPECT_EQ(test::FirmwareOf(*simulator_, "02:A7:F1:12:03:03"), "1.0.0");
+    const DeviceJobResult done = upload({Loopback(block_, 3), 8080, false, "admin", "qilto"});
     EXPECT_EQ(done.state, DeviceJobState::Succeeded) << done.text;
-    EXPECT_EQ(handoff_test::FirmwareOf(*simulator_, "02:A7:F1:12:03:03"), "3.1.0");
+    EXPECT_EQ(test::FirmwareOf(*simulator_, "02:A7:F1:12:03:03"), "3.1.0");
     // The device checks the family itself.
-    const DeviceJobResult wrongFamily = upload({Ip(block_, 4), 8080, false, "admin", "qilto"});
+    const DeviceJobResult wrongFamily = upload({Loopback(block_, 4), 8080, false, "admin", "qilto"});
     EXPECT_EQ(wrongFamily.state, DeviceJobState::Failed);
     EXPECT_NE(wrongFamily.text.find("VekModel"), std::string::npos) << wrongFamily.text;
-    EXPECT_EQ(handoff_test::FirmwareOf(*simulator_, "02:A7:F1:12:03:04"), "1.0.0");
+    EXPECT_EQ(test::FirmwareOf(*simulator_, "02:A7:F1:12:03:04"), "1.0.0");
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 #include "batch/QuickSetup.h"
 
 #include "BatchRecorder.h"
+#include "AddressBlock.h"
+#include "CheckedStatus.h"
+#include "Records.h"
 #include "SimulatedDevices.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 namespace orvane {
 namespace {
 
-using handoff_test::Ip;
+using test::Loopback;
 using namespace std::chrono_literals;
 using Addressing = QuickSetupSettings::Addressing;
 
@@ -94,23 +98,21 @@ class QuickSetupOnDevices : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartOnFreeBlock(
-            20,
-            [](int block) {
-                return std::vector<devsim::DeviceSpec>{
-                    handoff_test::MakerDevice("02:A7:F1:12:02:01", "VekModel", Ip(block, 1)),
-                    handoff_test::MakerDevice("02:A7:F1:12:02:02", "LunModel", Ip(block, 2),
-                                              {{"http", false}, {"https", true}, {"https_port", 8443}}),
-                    handoff_test::MakerDevice("02:A7:F1:12:02:03", "TorModel", Ip(block, 3), {{"password", "6284"}}),
-                    handoff_test::MakerDevice("02:A7:F1:12:02:04", "VekModel2", Ip(block, 4)),
-                };
+        simulator_ = test::StartSimulator(
+            std::vector<devsim::DeviceSpec>{
+                test::FamilyDevice("02:A7:F1:12:02:01", "VekModel", Loopback(block_, 1)),
+                test::FamilyDevice("02:A7:F1:12:02:02", "LunModel", Loopback(block_, 2),
+                                   {{"http", false}, {"https", true}, {"https_port", 8443}}),
+                test::FamilyDevice("02:A7:F1:12:02:03", "TorModel", Loopback(block_, 3), {{"password", "6284"}}),
+                test::FamilyDevice("02:A7:F1:12:02:04", "VekModel2", Loopback(block_, 4)),
             },
-            block_);
+            test::PortsAsGiven(test::RestartingIn(300)));
+        ASSERT_TRUE(simulator_);
         devices_ = {
-            {"VekModel-T", "VekModel", Ip(block_, 1), 8080, "admin", "qilto", false},
-            {"LunModel-T", "LunModel", Ip(block_, 2), 8443, "admin", "qilto", true},
-            {"TorModel-T", "TorModel", Ip(block_, 3), 8080, "admin", "6284", false},
-            {"VekModel2-T", "VekModel2", Ip(block_, 4), 8080, "admin", "wrong", false},
+            {"VekModel-T", "VekModel", Loopback(block_, 1), 8080, "admin", "qilto", false},
+            {"LunModel-T", "LunModel", Loopback(block_, 2), 8443, "admin", "qilto", true},
+            {"TorModel-T", "TorModel", Loopback(block_, 3), 8080, "admin", "6284", false},
+            {"VekModel2-T", "VekModel2", Loopback(block_, 4), 8080, "admin", "wrong", false},
         };
     }
 
@@ -147,44 +149,42 @@ TEST_F(QuickSetupOnDevices, ChangesThePasswordAndTimeOfEveryDeviceThatTakesTheLo
     settings.timeServer = "ntp.example.org";
     settings.timeZone = "America/New_York";
     const char* macs[] = {"02:A7:F1:12:02:01", "02:A7:F1:12:02:02", "02:A7:F1:12:02:03", "02:A7:F1:12:02:04"};
-    ASSERT_EQ(handoff_test::CheckedStatus(*simulator_, macs[0], "admin", "qilto"), DeviceStatus::Connected);
+    ASSERT_EQ(test::CheckedStatus(*simulator_, macs[0], "admin", "qilto"), DeviceStatus::Connected);
     const auto results = Run(settings, {0, 1, 2, 3});
     ASSERT_EQ(results.size(), 4u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(results.at(i).state, DeviceJobState::Succeeded) << i << ": " << results.at(i).text;
-        const devsim::DeviceSettings now = handoff_test::SettingsOf(*simulator_, macs[i]);
+        const devsim::DeviceSettings now = test::SettingsOf(*simulator_, macs[i]);
         EXPECT_EQ(now.password, "N3w pass&word") << i;
         EXPECT_EQ(now.timeServer, "ntp.example.org") << i;
         EXPECT_EQ(now.timeZone, "America/New_York") << i;
         // The background checker now needs the new login.
-        EXPECT_EQ(handoff_test::CheckedStatus(*simulator_, macs[i], "admin", devices_[i].password),
-                  DeviceStatus::NeedLogin)
+        EXPECT_EQ(test::CheckedStatus(*simulator_, macs[i], "admin", devices_[i].password), DeviceStatus::NeedLogin)
             << i;
-        EXPECT_EQ(handoff_test::CheckedStatus(*simulator_, macs[i], "admin", "N3w pass&word"), DeviceStatus::Connected)
-            << i;
+        EXPECT_EQ(test::CheckedStatus(*simulator_, macs[i], "admin", "N3w pass&word"), DeviceStatus::Connected) << i;
     }
     EXPECT_EQ(results.at(3).state, DeviceJobState::Failed);
     EXPECT_NE(results.at(3).text.find("refused the login"), std::string::npos) << results.at(3).text;
-    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, macs[3]).password, "qilto") << "a failed device keeps its login";
+    EXPECT_EQ(test::SettingsOf(*simulator_, macs[3]).password, "qilto") << "a failed device keeps its login";
 
     // The retry of the failed device, once its login is right.
     devices_[3].password = "qilto";
     const auto retried = Run(settings, {3});
     EXPECT_EQ(retried.at(3).state, DeviceJobState::Succeeded) << retried.at(3).text;
-    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, macs[3]).password, "N3w pass&word");
+    EXPECT_EQ(test::SettingsOf(*simulator_, macs[3]).password, "N3w pass&word");
 }
 
 TEST_F(QuickSetupOnDevices, FixedAddressingMovesEachDeviceToItsOwnAddress)
 {
-    const QuickSetupSettings settings = Fixed(Ip(block_, 100), "255.255.255.0", Ip(block_, 254));
+    const QuickSetupSettings settings = Fixed(Loopback(block_, 100), "255.255.255.0", Loopback(block_, 254));
     const auto results = Run(settings, {0, 1});
     EXPECT_EQ(results.at(0).state, DeviceJobState::Succeeded) << results.at(0).text;
     EXPECT_EQ(results.at(1).state, DeviceJobState::Succeeded) << results.at(1).text;
-    EXPECT_NE(results.at(1).text.find(Ip(block_, 101)), std::string::npos) << results.at(1).text;
-    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:02:01").ip, Ip(block_, 100));
-    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:02:02").ip, Ip(block_, 101));
-    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:02:02").netmask, "255.255.255.0");
-    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:02:02").gateway, Ip(block_, 254));
+    EXPECT_NE(results.at(1).text.find(Loopback(block_, 101)), std::string::npos) << results.at(1).text;
+    EXPECT_EQ(test::SettingsOf(*simulator_, "02:A7:F1:12:02:01").ip, Loopback(block_, 100));
+    EXPECT_EQ(test::SettingsOf(*simulator_, "02:A7:F1:12:02:02").ip, Loopback(block_, 101));
+    EXPECT_EQ(test::SettingsOf(*simulator_, "02:A7:F1:12:02:02").netmask, "255.255.255.0");
+    EXPECT_EQ(test::SettingsOf(*simulator_, "02:A7:F1:12:02:02").gateway, Loopback(block_, 254));
 }
 
 TEST_F(QuickSetupOnDevices, DhcpAddressingSwitchesEveryDeviceAndKeepsItsLogin)
@@ -196,7 +196,7 @@ TEST_F(QuickSetupOnDevices, DhcpAddressingSwitchesEveryDeviceAndKeepsItsLogin)
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(results.at(i).state, DeviceJobState::Succeeded) << i << ": " << results.at(i).text;
         EXPECT_NE(results.at(i).text.find("DHCP"), std::string::npos) << results.at(i).text;
-        const devsim::DeviceSettings now = handoff_test::SettingsOf(*simulator_, macs[i]);
+        const devsim::DeviceSettings now = test::SettingsOf(*simulator_, macs[i]);
         EXPECT_TRUE(now.dhcp) << i;
         EXPECT_EQ(now.password, devices_[i].password) << i;
     }
@@ -205,12 +205,12 @@ TEST_F(QuickSetupOnDevices, DhcpAddressingSwitchesEveryDeviceAndKeepsItsLogin)
 TEST_F(QuickSetupOnDevices, AnAddressTheDeviceCannotTakeFailsThatDeviceAlone)
 {
     // The second device's new address is the fourth device's.
-    const QuickSetupSettings settings = Fixed(Ip(block_, 3), "255.255.255.0", "");
+    const QuickSetupSettings settings = Fixed(Loopback(block_, 3), "255.255.255.0", "");
     const auto results = Run(settings, {0, 1});
-    EXPECT_EQ(results.at(0).state, DeviceJobState::Failed) << "the TorModel device holds " << Ip(block_, 3);
-    EXPECT_EQ(results.at(1).state, DeviceJobState::Failed) << "the VekModel2 device holds " << Ip(block_, 4);
-    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:02:01").ip, Ip(block_, 1));
-    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, "02:A7:F1:12:02:02").ip, Ip(block_, 2));
+    EXPECT_EQ(results.at(0).state, DeviceJobState::Failed) << "the TorModel device holds " << Loopback(block_, 3);
+    EXPECT_EQ(results.at(1).state, DeviceJobState::Failed) << "the VekModel2 device holds " << Loopback(block_, 4);
+    EXPECT_EQ(test::SettingsOf(*simulator_, "02:A7:F1:12:02:01").ip, Loopback(block_, 1));
+    EXPECT_EQ(test::SettingsOf(*simulator_, "02:A7:F1:12:02:02").ip, Loopback(block_, 2));
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 #include "quickview/PictureLoop.h"
 #include "quickview/QuickViewReader.h"
 
+#include "AddressBlock.h"
+#include "CheckedStatus.h"
+#include "Records.h"
 #include "SimulatedDevices.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +16,7 @@
 namespace orvane {
 namespace {
 
-using handoff_test::Ip;
+using test::Loopback;
 using namespace std::chrono_literals;
 
 const std::string kModelList = ORVANE_SOURCE_DIR "/data/ModelList.xml";
@@ -77,18 +81,16 @@ class QuickViewOnDevices : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartOnFreeBlock(
-            40,
-            [](int block) {
-                return std::vector<devsim::DeviceSpec>{
-                    handoff_test::MakerDevice("02:A7:F1:12:04:01", "VekModel", Ip(block, 1),
-                                              {{"model", "VKS-2104"}, {"camera_type", "Server"}, {"rtsp_port", 1554}}),
-                    handoff_test::OnvifDevice("0A:4B:10:12:04:02", Ip(block, 2), {{"onvif_auth", "any"}}),
-                    handoff_test::MakerDevice("02:A7:F1:12:04:03", "LunModel", Ip(block, 3),
-                                              {{"http", false}, {"https", true}, {"https_port", 8443}}),
-                };
+        simulator_ = test::StartSimulator(
+            std::vector<devsim::DeviceSpec>{
+                test::FamilyDevice("02:A7:F1:12:04:01", "VekModel", Loopback(block_, 1),
+                                   {{"model", "VKS-2104"}, {"camera_type", "Server"}, {"rtsp_port", 1554}}),
+                test::OnvifCamera("0A:4B:10:12:04:02", Loopback(block_, 2), {{"onvif_auth", "any"}}),
+                test::FamilyDevice("02:A7:F1:12:04:03", "LunModel", Loopback(block_, 3),
+                                   {{"http", false}, {"https", true}, {"https_port", 8443}}),
             },
-            block_);
+            test::PortsAsGiven(test::RestartingIn(300)));
+        ASSERT_TRUE(simulator_);
     }
 
     std::unique_ptr<devsim::Simulator> simulator_;
@@ -100,8 +102,8 @@ TEST_F(QuickViewOnDevices, ReadsAMakerDeviceAndFetchesEachChannelsPicture)
     QuickViewReader reader;
     QuickViewInfo info;
     std::string error;
-    ASSERT_TRUE(
-        reader.ReadMaker("http://" + Ip(block_, 1) + ":8080/config.txt", "admin", "qilto", kModelList, info, error))
+    ASSERT_TRUE(reader.ReadMaker("http://" + Loopback(block_, 1) + ":8080/config.txt", "admin", "qilto", kModelList,
+                                 info, error))
         << error;
     EXPECT_EQ(Find(info.identity, "Model"), "4-channel video server (VKS-2104)");
     EXPECT_EQ(Find(info.identity, "Firmware"), "1.0.0");
@@ -124,8 +126,8 @@ TEST_F(QuickViewOnDevices, ReadsAMakerDeviceAndFetchesEachChannelsPicture)
     EXPECT_EQ(error, "The device refused the login.");
 
     QuickViewReader refused;
-    EXPECT_FALSE(
-        refused.ReadMaker("http://" + Ip(block_, 1) + ":8080/config.txt", "admin", "nope", kModelList, info, error));
+    EXPECT_FALSE(refused.ReadMaker("http://" + Loopback(block_, 1) + ":8080/config.txt", "admin", "nope", kModelList,
+                                   info, error));
     EXPECT_EQ(error, "The device refused the login.");
 }
 
@@ -136,11 +138,11 @@ TEST_F(QuickViewOnDevices, ReadsAMakerDeviceOverHttps)
     QuickViewReader reader;
     QuickViewInfo info;
     std::string error;
-    ASSERT_TRUE(
-        reader.ReadMaker("https://" + Ip(block_, 3) + ":8443/config.txt", "admin", "qilto", kModelList, info, error))
+    ASSERT_TRUE(reader.ReadMaker("https://" + Loopback(block_, 3) + ":8443/config.txt", "admin", "qilto", kModelList,
+                                 info, error))
         << error;
     ASSERT_FALSE(info.channels.empty());
-    EXPECT_EQ(info.channels[0].pictureUrl.rfind("https://" + Ip(block_, 3) + ":8443/", 0), 0u)
+    EXPECT_EQ(info.channels[0].pictureUrl.rfind("https://" + Loopback(block_, 3) + ":8443/", 0), 0u)
         << info.channels[0].pictureUrl;
     PictureFetcher fetcher(info.channels[0].pictureUrl, "admin", "qilto");
     std::string bytes;
@@ -153,7 +155,7 @@ TEST_F(QuickViewOnDevices, ReadsAnOnvifDevicesProfilesAndItsSnapshot)
     QuickViewReader reader;
     QuickViewInfo info;
     std::string error;
-    const std::string service = "http://" + Ip(block_, 2) + ":8080/onvif/device_service";
+    const std::string service = "http://" + Loopback(block_, 2) + ":8080/onvif/device_service";
     ASSERT_TRUE(reader.ReadOnvif(service, "admin", "qilto", info, error)) << error;
     EXPECT_EQ(Find(info.identity, "Manufacturer"), "Other");
     EXPECT_EQ(Find(info.identity, "Model"), "OV-T");
@@ -164,7 +166,7 @@ TEST_F(QuickViewOnDevices, ReadsAnOnvifDevicesProfilesAndItsSnapshot)
     EXPECT_EQ(profile.codec, "H264");
     EXPECT_EQ(profile.resolution, "1920x1080");
     EXPECT_EQ(profile.detail, "25 fps, 4096 kbit/s");
-    EXPECT_EQ(info.channels[0].pictureUrl, "http://" + Ip(block_, 2) + ":8080/cgi-bin/snapshot.cgi?ch=1");
+    EXPECT_EQ(info.channels[0].pictureUrl, "http://" + Loopback(block_, 2) + ":8080/cgi-bin/snapshot.cgi?ch=1");
     bool http = false;
     for (const auto& [name, port] : info.ports)
         http = http || (name == "HTTP" && port == 8080);
@@ -186,7 +188,7 @@ TEST_F(QuickViewOnDevices, ThePictureLoopKeepsFetchingUntilStopped)
     std::atomic<int> failures{0};
     PictureLoop loop;
     loop.Start(
-        "http://" + Ip(block_, 1) + ":8080/cgi-bin/snapshot.cgi?ch=2", "admin", "qilto", 50ms,
+        "http://" + Loopback(block_, 1) + ":8080/cgi-bin/snapshot.cgi?ch=2", "admin", "qilto", 50ms,
         [&](bool ok, const std::string& bytes, const std::string&) { ++(ok && IsPng(bytes) ? pictures : failures); });
     for (int i = 0; i < 1000 && pictures < 3; ++i)
         std::this_thread::sleep_for(10ms);

@@ -1,6 +1,10 @@
 #include "DeviceSetupBackend.h"
 
+#include "AddressBlock.h"
+#include "CheckedStatus.h"
+#include "Records.h"
 #include "SimulatedDevices.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -66,22 +70,20 @@ TEST(SetupValues, RefusesWhatTheDeviceCouldNotTakeBeforeAnythingIsSent)
 TEST(SetupBackends, WriteOnlyWhatChangedAndFollowTheDeviceToItsNewAddress)
 {
     int block = 0;
-    const auto simulator = handoff_test::StartOnFreeBlock(
-        110,
-        [](int b) {
-            return std::vector<devsim::DeviceSpec>{
-                handoff_test::MakerDevice("02:A7:F1:12:0B:01", "TorModel", handoff_test::Ip(b, 1)),
-                handoff_test::OnvifDevice("0A:4B:10:12:0B:02", handoff_test::Ip(b, 2)),
-            };
+    const auto simulator = test::StartSimulator(
+        std::vector<devsim::DeviceSpec>{
+            test::FamilyDevice("02:A7:F1:12:0B:01", "TorModel", test::Loopback(block, 1)),
+            test::OnvifCamera("0A:4B:10:12:0B:02", test::Loopback(block, 2)),
         },
-        block);
-    const std::string moved = handoff_test::Ip(block, 11);
+        test::PortsAsGiven(test::RestartingIn(300)));
+    ASSERT_TRUE(simulator);
+    const std::string moved = test::Loopback(block, 11);
 
-    const auto maker = MakeMakerSetupBackend({handoff_test::Ip(block, 1), 8080, false, "admin", "qilto"}, false);
+    const auto maker = MakeMakerSetupBackend({test::Loopback(block, 1), 8080, false, "admin", "qilto"}, false);
     DeviceSetupValues before;
     std::string error;
     ASSERT_TRUE(maker->Read(before, error)) << error;
-    EXPECT_EQ(before.address, handoff_test::Ip(block, 1));
+    EXPECT_EQ(before.address, test::Loopback(block, 1));
     DeviceSetupValues after = before;
     after.cameraName = "Yard";
     after.address = moved;
@@ -100,17 +102,17 @@ TEST(SetupBackends, WriteOnlyWhatChangedAndFollowTheDeviceToItsNewAddress)
     EXPECT_EQ(again.hostName, before.hostName) << "an unchanged field is not sent";
 
     const auto onvif =
-        MakeOnvifSetupBackend("http://" + handoff_test::Ip(block, 2) + ":8080/onvif/device_service", "admin", "qilto");
+        MakeOnvifSetupBackend("http://" + test::Loopback(block, 2) + ":8080/onvif/device_service", "admin", "qilto");
     ASSERT_TRUE(onvif->Read(before, error)) << error;
     after = before;
     after.hostName = "onvif-yard";
     after.dhcp = true;
     ASSERT_TRUE(onvif->Write(before, after, error)) << error;
-    EXPECT_EQ(handoff_test::SettingsOf(*simulator, "0A:4B:10:12:0B:02").hostName, "onvif-yard");
+    EXPECT_EQ(test::SettingsOf(*simulator, "0A:4B:10:12:0B:02").hostName, "onvif-yard");
     // The device switches to DHCP once it has answered.
     bool dhcp = false;
     for (int attempt = 0; attempt < 100 && !dhcp; ++attempt) {
-        dhcp = handoff_test::SettingsOf(*simulator, "0A:4B:10:12:0B:02").dhcp;
+        dhcp = test::SettingsOf(*simulator, "0A:4B:10:12:0B:02").dhcp;
         if (!dhcp)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

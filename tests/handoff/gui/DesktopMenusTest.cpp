@@ -4,8 +4,12 @@
 // loaded from the folder of the running executable, where the build puts them
 // beside "orvane".
 
-#include "GuiSupport.h"
+#include "GuiTest.h"
+#include "AddressBlock.h"
+#include "CheckedStatus.h"
+#include "Records.h"
 #include "SimulatedDevices.h"
+#include "TestFiles.h"
 #include "batch/CBatchDlg.h"
 #include "batch/FirmwareFile.h"
 #include "batch/HandOffLibraries.h"
@@ -33,7 +37,7 @@
 namespace orvane {
 namespace {
 
-using handoff_test::Ip;
+using test::Loopback;
 using namespace std::chrono_literals;
 
 const char* const kFirst = "02:A7:F1:12:0A:01";
@@ -77,15 +81,13 @@ class DesktopMenus : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartOnFreeBlock(
-            100,
-            [](int block) {
-                return std::vector<devsim::DeviceSpec>{
-                    handoff_test::MakerDevice(kFirst, "VekModel", Ip(block, 1)),
-                    handoff_test::MakerDevice(kSecond, "VekModel", Ip(block, 2)),
-                };
+        simulator_ = test::StartSimulator(
+            std::vector<devsim::DeviceSpec>{
+                test::FamilyDevice(kFirst, "VekModel", Loopback(block_, 1)),
+                test::FamilyDevice(kSecond, "VekModel", Loopback(block_, 2)),
             },
-            block_);
+            test::PortsAsGiven(test::RestartingIn(300)));
+        ASSERT_TRUE(simulator_);
         std::random_device random;
         folder_ = std::filesystem::temp_directory_path() / ("orvane-handoff-menus-" + std::to_string(random()));
         std::filesystem::create_directories(folder_);
@@ -109,10 +111,10 @@ protected:
         };
         frame_ = std::make_unique<CMainFrame>(std::move(options));
         ASSERT_TRUE(frame_->Create());
-        ASSERT_TRUE(handoff_test::WaitUntil([&] { return search_ != nullptr && search_->starts > 0; }));
+        ASSERT_TRUE(test::WaitUntil([&] { return search_ != nullptr && search_->starts > 0; }));
         for (const char* mac : {kFirst, kSecond})
-            ASSERT_TRUE(frame_->Database().AddDevice(handoff_test::RecordOf(*simulator_, mac, "admin", "qilto")));
-        ASSERT_TRUE(handoff_test::WaitUntil([&] { return frame_->ListView().Model().RecordCount() == 2; }));
+            ASSERT_TRUE(frame_->Database().AddDevice(test::RecordOf(*simulator_, mac, "admin", "qilto")));
+        ASSERT_TRUE(test::WaitUntil([&] { return frame_->ListView().Model().RecordCount() == 2; }));
     }
 
     void TearDown() override
@@ -128,7 +130,7 @@ protected:
         frame_->ListView().Grid().ClearSelection();
         for (int row : rows)
             frame_->ListView().Grid().SelectRow(row);
-        handoff_test::WaitUntil([&] { return frame_->ListView().Model().GetSelectedDevices().size() == rows.size(); });
+        test::WaitUntil([&] { return frame_->ListView().Model().GetSelectedDevices().size() == rows.size(); });
     }
 
     // The texts of the grid's popup for the selection.
@@ -183,9 +185,9 @@ TEST_F(DesktopMenus, OneDeviceQuickViewRemoteSetupAndEmergencyUpgrade)
 
     // Quick view: the device's values and its picture.
     int pictures = 0;
-    handoff_test::WhenModal([&](QDialog* dialog) {
+    test::WhenModal<QDialog>([&](QDialog* dialog) {
         if (auto* view = dynamic_cast<CQuickViewDlg*>(dialog)) {
-            handoff_test::WaitUntil([&] { return view->PicturesShown() >= 1; });
+            test::WaitUntil([&] { return view->PicturesShown() >= 1; });
             pictures = view->PicturesShown();
         }
         dialog->reject();
@@ -195,25 +197,25 @@ TEST_F(DesktopMenus, OneDeviceQuickViewRemoteSetupAndEmergencyUpgrade)
 
     // Remote setup of one device: its family's module changes its host name.
     QString outcome;
-    handoff_test::WhenModal([&](QDialog* dialog) {
-        handoff_test::WaitUntil([&] { return dialog->property("state").toString() != "reading"; });
-        handoff_test::SetText(dialog, "hostName", "from-the-menu");
-        handoff_test::Click(dialog, "applyButton");
-        handoff_test::WaitUntil([&] { return dialog->property("state").toString() != "saving"; });
-        outcome = dialog->property("state").toString() + ": " + handoff_test::TextOf(dialog, "stateLabel");
-        handoff_test::Click(dialog, "closeButton");
+    test::WhenModal<QDialog>([&](QDialog* dialog) {
+        test::WaitUntil([&] { return dialog->property("state").toString() != "reading"; });
+        test::SetText(dialog, "hostName", "from-the-menu");
+        test::Click(dialog, "applyButton");
+        test::WaitUntil([&] { return dialog->property("state").toString() != "saving"; });
+        outcome = dialog->property("state").toString() + ": " + test::TextOf(dialog, "stateLabel");
+        test::Click(dialog, "closeButton");
     });
     EXPECT_TRUE(Pick("&Remote Setup..."));
     EXPECT_TRUE(outcome.startsWith("saved")) << outcome.toStdString();
-    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, kFirst).hostName, "from-the-menu");
+    EXPECT_EQ(test::SettingsOf(*simulator_, kFirst).hostName, "from-the-menu");
 
     // Emergency upgrade: the program beside the executable, given the device's address.
     const std::string program = ORVANE_BINARY_DIR "/bin/update";
     ASSERT_TRUE(std::filesystem::exists(program));
     EXPECT_TRUE(Pick("Emergency Firmware Upgrade"));
     std::vector<pid_t> started;
-    EXPECT_TRUE(handoff_test::WaitUntil([&] {
-        started = ProcessesRunning(program, Ip(block_, 1));
+    EXPECT_TRUE(test::WaitUntil([&] {
+        started = ProcessesRunning(program, Loopback(block_, 1));
         return !started.empty();
     }));
     for (pid_t pid : started)
@@ -230,27 +232,27 @@ TEST_F(DesktopMenus, SeveralDevicesQuickSetupAndFirmwareUpgrade)
 
     // Remote setup of several devices is the quick setup: every device's password.
     QString summary;
-    handoff_test::WhenModal([&](QDialog* dialog) {
+    test::WhenModal<QDialog>([&](QDialog* dialog) {
         dialog->findChild<QGroupBox*>("passwordGroup")->setChecked(true);
-        handoff_test::SetText(dialog, "newPassword", "menu-pass");
-        handoff_test::SetText(dialog, "confirmPassword", "menu-pass");
-        handoff_test::Click(dialog, "startButton");
-        handoff_test::WaitUntil([&] { return !dynamic_cast<CBatchDlg*>(dialog)->Running(); }, 120s);
-        summary = handoff_test::TextOf(dialog, "statusLabel");
-        handoff_test::Click(dialog, "closeButton");
+        test::SetText(dialog, "newPassword", "menu-pass");
+        test::SetText(dialog, "confirmPassword", "menu-pass");
+        test::Click(dialog, "startButton");
+        test::WaitUntil([&] { return !dynamic_cast<CBatchDlg*>(dialog)->Running(); }, 120s);
+        summary = test::TextOf(dialog, "statusLabel");
+        test::Click(dialog, "closeButton");
     });
     EXPECT_TRUE(Pick("&Remote Setup..."));
     EXPECT_EQ(summary.toStdString(), "2 of 2 devices done.");
     for (const char* mac : {kFirst, kSecond}) {
-        EXPECT_EQ(handoff_test::SettingsOf(*simulator_, mac).password, "menu-pass") << mac;
-        EXPECT_EQ(handoff_test::CheckedStatus(*simulator_, mac, "admin", "qilto"), DeviceStatus::NeedLogin) << mac;
+        EXPECT_EQ(test::SettingsOf(*simulator_, mac).password, "menu-pass") << mac;
+        EXPECT_EQ(test::CheckedStatus(*simulator_, mac, "admin", "qilto"), DeviceStatus::NeedLogin) << mac;
     }
 
     // The user logs in with the new password, then upgrades both.
     for (const char* mac : {kFirst, kSecond})
-        frame_->Ctrler().LoginDevice("admin", "menu-pass", handoff_test::RecordOf(*simulator_, mac, "admin", "qilto"));
+        frame_->Ctrler().LoginDevice("admin", "menu-pass", test::RecordOf(*simulator_, mac, "admin", "qilto"));
     Select({0, 1});
-    EXPECT_TRUE(handoff_test::WaitUntil([&] {
+    EXPECT_TRUE(test::WaitUntil([&] {
         for (const DeviceCommonInfo& device : frame_->ListView().Model().GetSelectedDevices())
             if (device.Password != "menu-pass")
                 return false;
@@ -261,20 +263,20 @@ TEST_F(DesktopMenus, SeveralDevicesQuickSetupAndFirmwareUpgrade)
         std::ofstream out(path, std::ios::binary);
         out << FirmwareFile::Build("VekModel", "7.7.7", std::string(50 * 1024, 'm'));
     }
-    handoff_test::WhenModal([&](QDialog* dialog) {
-        handoff_test::SetText(dialog, "firmwarePath", QString::fromStdString(path));
-        handoff_test::Click(dialog, "startButton");
-        handoff_test::WaitUntil([&] { return !dynamic_cast<CBatchDlg*>(dialog)->Running(); }, 120s);
-        summary = handoff_test::TextOf(dialog, "statusLabel");
+    test::WhenModal<QDialog>([&](QDialog* dialog) {
+        test::SetText(dialog, "firmwarePath", QString::fromStdString(path));
+        test::Click(dialog, "startButton");
+        test::WaitUntil([&] { return !dynamic_cast<CBatchDlg*>(dialog)->Running(); }, 120s);
+        summary = test::TextOf(dialog, "statusLabel");
         const auto& table = dynamic_cast<CBatchDlg*>(dialog)->Table();
         for (int row = 0; row < table.rowCount(); ++row)
             summary += " | " + table.ResultText(row);
-        handoff_test::Click(dialog, "closeButton");
+        test::Click(dialog, "closeButton");
     });
     EXPECT_TRUE(Pick("&Upgrade Firmware..."));
     EXPECT_TRUE(summary.startsWith("2 of 2 devices done.")) << summary.toStdString();
     for (const char* mac : {kFirst, kSecond})
-        EXPECT_EQ(handoff_test::FirmwareOf(*simulator_, mac), "7.7.7") << mac;
+        EXPECT_EQ(test::FirmwareOf(*simulator_, mac), "7.7.7") << mac;
 }
 
 TEST_F(DesktopMenus, WithoutTheModulesRemoteSetupDoesNothingAndTheWindowGoesOn)
@@ -284,16 +286,16 @@ TEST_F(DesktopMenus, WithoutTheModulesRemoteSetupDoesNothingAndTheWindowGoesOn)
     CreateSetupLoaders(empty.string());
     Select({RowOf(kFirst)});
     bool windowShown = false;
-    handoff_test::WhenModal(
+    test::WhenModal<QDialog>(
         [&](QDialog* dialog) {
             windowShown = true;
             dialog->reject();
         },
-        2s);
+        2s, test::Modal::Optional);
     EXPECT_TRUE(Pick("&Remote Setup..."));
-    handoff_test::WaitUntil([] { return false; }, 2500ms);  // the watch above gives up
+    test::WaitUntil([] { return false; }, 2500ms);  // the watch above gives up
     EXPECT_FALSE(windowShown);
-    EXPECT_EQ(handoff_test::SettingsOf(*simulator_, kFirst).hostName, "dev-" + simulator_->Device(kFirst)->spec.Id());
+    EXPECT_EQ(test::SettingsOf(*simulator_, kFirst).hostName, "dev-" + simulator_->Device(kFirst)->spec.Id());
     EXPECT_EQ(frame_->ListView().Model().RecordCount(), 2u) << "the window goes on";
 }
 

@@ -1,6 +1,10 @@
 #include "CEmergencyUpgradeDlg.h"
-#include "GuiSupport.h"
+#include "GuiTest.h"
+#include "AddressBlock.h"
+#include "CheckedStatus.h"
+#include "Records.h"
 #include "SimulatedDevices.h"
+#include "TestFiles.h"
 #include "batch/FirmwareFile.h"
 #include "commands/HandOffCommands.h"
 
@@ -19,24 +23,22 @@
 namespace orvane {
 namespace {
 
-using handoff_test::Ip;
+using test::Loopback;
 using namespace std::chrono_literals;
 
 class EmergencyUpgrade : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartOnFreeBlock(
-            80,
-            [](int block) {
-                return std::vector<devsim::DeviceSpec>{
-                    handoff_test::MakerDevice("02:A7:F1:12:08:01", "TorModel", Ip(block, 1), {{"password", "6284"}}),
-                    handoff_test::MakerDevice("02:A7:F1:12:08:02", "LunModel", Ip(block, 2),
-                                              {{"http", false}, {"https", true}, {"https_port", 8443}}),
-                };
+        simulator_ = test::StartSimulator(
+            std::vector<devsim::DeviceSpec>{
+                test::FamilyDevice("02:A7:F1:12:08:01", "TorModel", Loopback(block_, 1), {{"password", "6284"}}),
+                test::FamilyDevice("02:A7:F1:12:08:02", "LunModel", Loopback(block_, 2),
+                                   {{"http", false}, {"https", true}, {"https_port", 8443}}),
             },
-            block_);
-        path_ = handoff_test::TempPath("handoff-recovery.bin");
+            test::PortsAsGiven(test::RestartingIn(300)));
+        ASSERT_TRUE(simulator_);
+        path_ = test::TempPath("handoff-recovery.bin");
         std::ofstream out(path_, std::ios::binary);
         out << FirmwareFile::Build("TorModel", "9.0.1", std::string(32 * 1024, 't'));
     }
@@ -48,15 +50,14 @@ protected:
     {
         dialog.findChild<QSpinBox*>("port")->setValue(port);
         dialog.findChild<QCheckBox*>("https")->setChecked(https);
-        handoff_test::SetText(&dialog, "user", "admin");
-        handoff_test::SetText(&dialog, "password", password);
-        handoff_test::SetText(&dialog, "firmwarePath", QString::fromStdString(path));
-        EXPECT_TRUE(handoff_test::Click(&dialog, "uploadButton"));
+        test::SetText(&dialog, "user", "admin");
+        test::SetText(&dialog, "password", password);
+        test::SetText(&dialog, "firmwarePath", QString::fromStdString(path));
+        EXPECT_TRUE(test::Click(&dialog, "uploadButton"));
         // The outcome shows first; the window takes input again once the run has ended.
         auto* upload = dialog.findChild<QPushButton*>("uploadButton");
-        handoff_test::WaitUntil(
-            [&] { return dialog.property("state").toString() != "uploading" && upload->isEnabled(); }, 60s);
-        return dialog.property("state").toString() + ": " + handoff_test::TextOf(&dialog, "stateLabel");
+        test::WaitUntil([&] { return dialog.property("state").toString() != "uploading" && upload->isEnabled(); }, 60s);
+        return dialog.property("state").toString() + ": " + test::TextOf(&dialog, "stateLabel");
     }
 
     static FirmwareUpdateOptions Fast()
@@ -74,11 +75,11 @@ protected:
 
 TEST_F(EmergencyUpgrade, UploadsToTheRecoveryLoaderAndSaysWhenTheDeviceIsBack)
 {
-    CEmergencyUpgradeDlg dialog(QString::fromStdString(Ip(block_, 1)), Fast());
+    CEmergencyUpgradeDlg dialog(QString::fromStdString(Loopback(block_, 1)), Fast());
     dialog.show();
     EXPECT_EQ(Upload(dialog, 8080, false, "6284", path_ + ".none").toStdString(),
               "choose: Choose a valid firmware file first.");
-    EXPECT_TRUE(handoff_test::TextOf(&dialog, "fileInfo").contains("cannot be opened"));
+    EXPECT_TRUE(test::TextOf(&dialog, "fileInfo").contains("cannot be opened"));
 
     std::vector<int> progress;
     QObject::connect(dialog.findChild<QProgressBar*>("progress"), &QProgressBar::valueChanged,
@@ -90,13 +91,13 @@ TEST_F(EmergencyUpgrade, UploadsToTheRecoveryLoaderAndSaysWhenTheDeviceIsBack)
     EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](int value) { return value > 0 && value < 100; }))
         << "the window shows the steps on the way";
     EXPECT_EQ(progress.back(), 100);
-    EXPECT_EQ(handoff_test::FirmwareOf(*simulator_, "02:A7:F1:12:08:01"), "9.0.1");
-    EXPECT_TRUE(handoff_test::TextOf(&dialog, "fileInfo").contains("Version 9.0.1 for TorModel devices"));
+    EXPECT_EQ(test::FirmwareOf(*simulator_, "02:A7:F1:12:08:01"), "9.0.1");
+    EXPECT_TRUE(test::TextOf(&dialog, "fileInfo").contains("Version 9.0.1 for TorModel devices"));
 }
 
 TEST_F(EmergencyUpgrade, ARefusalIsClearAndTheDeviceKeepsItsFirmware)
 {
-    CEmergencyUpgradeDlg dialog(QString::fromStdString(Ip(block_, 2)), Fast());
+    CEmergencyUpgradeDlg dialog(QString::fromStdString(Loopback(block_, 2)), Fast());
     dialog.show();
     const QString wrongLogin = Upload(dialog, 8443, true, "nope", path_);
     EXPECT_TRUE(wrongLogin.startsWith("failed: The device refused the login.")) << wrongLogin.toStdString();
@@ -104,7 +105,7 @@ TEST_F(EmergencyUpgrade, ARefusalIsClearAndTheDeviceKeepsItsFirmware)
     const QString wrongFamily = Upload(dialog, 8443, true, "qilto", path_);
     EXPECT_TRUE(wrongFamily.startsWith("failed: The device refused: the firmware is for TorModel devices"))
         << wrongFamily.toStdString();
-    EXPECT_EQ(handoff_test::FirmwareOf(*simulator_, "02:A7:F1:12:08:02"), "1.0.0");
+    EXPECT_EQ(test::FirmwareOf(*simulator_, "02:A7:F1:12:08:02"), "1.0.0");
     const QString closedPort = Upload(dialog, 8081, false, "qilto", path_);
     EXPECT_TRUE(closedPort.startsWith("failed: The device does not answer")) << closedPort.toStdString();
 }

@@ -1,5 +1,9 @@
-#include "GuiSupport.h"
+#include "GuiTest.h"
+#include "AddressBlock.h"
+#include "CheckedStatus.h"
+#include "Records.h"
 #include "SimulatedDevices.h"
+#include "TestFiles.h"
 #include "batch/CBatchDlg.h"
 #include "batch/HandOffLibraries.h"
 #include "quickview/CQuickViewDlg.h"
@@ -11,7 +15,7 @@
 namespace orvane {
 namespace {
 
-using handoff_test::Ip;
+using test::Loopback;
 using namespace std::chrono_literals;
 
 // The grid's commands reach the windows through the libraries the frame is given.
@@ -19,21 +23,19 @@ class HandOffCommandsToWindows : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartOnFreeBlock(
-            90,
-            [](int block) {
-                return std::vector<devsim::DeviceSpec>{
-                    handoff_test::MakerDevice("02:A7:F1:12:09:01", "VekModel", Ip(block, 1)),
-                    handoff_test::MakerDevice("02:A7:F1:12:09:02", "TorModel", Ip(block, 2)),
-                };
+        simulator_ = test::StartSimulator(
+            std::vector<devsim::DeviceSpec>{
+                test::FamilyDevice("02:A7:F1:12:09:01", "VekModel", Loopback(block_, 1)),
+                test::FamilyDevice("02:A7:F1:12:09:02", "TorModel", Loopback(block_, 2)),
             },
-            block_);
+            test::PortsAsGiven(test::RestartingIn(300)));
+        ASSERT_TRUE(simulator_);
         for (int host : {1, 2}) {
             DeviceCommonInfo device;
             device.SetMAC(host == 1 ? "02:A7:F1:12:09:01" : "02:A7:F1:12:09:02");
             device.ModelName = host == 1 ? "VekModel-T" : "TorModel-T";
             device.ModelType = host == 1 ? "VekModel" : "TorModel";
-            device.Addresses[DeviceCommonInfo::IP] = Ip(block_, host);
+            device.Addresses[DeviceCommonInfo::IP] = Loopback(block_, host);
             device.ActiveIPIndex = DeviceCommonInfo::IP;
             device.HTTPSupport = 1;
             device.HTTPPort = 8080;
@@ -53,10 +55,10 @@ protected:
 TEST_F(HandOffCommandsToWindows, QuickViewShowsTheOneSelectedDevice)
 {
     int pictures = 0;
-    handoff_test::WhenModal([&](QDialog* dialog) {
+    test::WhenModal<QDialog>([&](QDialog* dialog) {
         auto* view = dynamic_cast<CQuickViewDlg*>(dialog);
         if (view != nullptr)
-            handoff_test::WaitUntil([&] { return view->PicturesShown() >= 1; });
+            test::WaitUntil([&] { return view->PicturesShown() >= 1; });
         pictures = view != nullptr ? view->PicturesShown() : -1;
         dialog->reject();
     });
@@ -66,17 +68,17 @@ TEST_F(HandOffCommandsToWindows, QuickViewShowsTheOneSelectedDevice)
 
 TEST_F(HandOffCommandsToWindows, RemoteSetupOfSeveralDevicesIsQuickSetup)
 {
-    handoff_test::WhenModal([&](QDialog* dialog) {
+    test::WhenModal<QDialog>([&](QDialog* dialog) {
         dialog->findChild<QGroupBox*>("passwordGroup")->setChecked(true);
-        handoff_test::SetText(dialog, "newPassword", "via-command");
-        handoff_test::SetText(dialog, "confirmPassword", "via-command");
-        handoff_test::Click(dialog, "startButton");
-        handoff_test::WaitUntil([&] { return !dynamic_cast<CBatchDlg*>(dialog)->Running(); }, 60s);
-        handoff_test::Click(dialog, "closeButton");
+        test::SetText(dialog, "newPassword", "via-command");
+        test::SetText(dialog, "confirmPassword", "via-command");
+        test::Click(dialog, "startButton");
+        test::WaitUntil([&] { return !dynamic_cast<CBatchDlg*>(dialog)->Running(); }, 60s);
+        test::Click(dialog, "closeButton");
     });
     EXPECT_TRUE(RemoteSetupCommand(selected_, false, 0, libraries_.get(), nullptr));
     for (const char* mac : {"02:A7:F1:12:09:01", "02:A7:F1:12:09:02"})
-        EXPECT_EQ(handoff_test::SettingsOf(*simulator_, mac).password, "via-command") << mac;
+        EXPECT_EQ(test::SettingsOf(*simulator_, mac).password, "via-command") << mac;
 }
 
 }  // namespace

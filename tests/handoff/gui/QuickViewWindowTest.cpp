@@ -1,5 +1,9 @@
-#include "GuiSupport.h"
+#include "GuiTest.h"
+#include "AddressBlock.h"
+#include "CheckedStatus.h"
+#include "Records.h"
 #include "SimulatedDevices.h"
+#include "TestFiles.h"
 #include "commands/HandOffCommands.h"
 #include "quickview/CQuickViewDlg.h"
 #include "quickview/QuickView.h"
@@ -14,7 +18,7 @@
 namespace orvane {
 namespace {
 
-using handoff_test::Ip;
+using test::Loopback;
 using namespace std::chrono_literals;
 
 const std::string kModelList = ORVANE_SOURCE_DIR "/data/ModelList.xml";
@@ -47,19 +51,19 @@ struct Seen {
 // last channel in between when there are several.
 void Observe(Seen& seen)
 {
-    handoff_test::WhenModal([&seen](QDialog* dialog) {
+    test::WhenModal<QDialog>([&seen](QDialog* dialog) {
         auto* view = dynamic_cast<CQuickViewDlg*>(dialog);
-        seen.loaded = handoff_test::WaitUntil([&] { return view->Loaded(); });
-        handoff_test::WaitUntil([&] { return view->PicturesShown() >= 1; });
+        seen.loaded = test::WaitUntil([&] { return view->Loaded(); });
+        test::WaitUntil([&] { return view->PicturesShown() >= 1; });
         if (auto* channel = dialog->findChild<QComboBox*>("channelChoice"); channel->count() > 1)
             channel->setCurrentIndex(channel->count() - 1);
-        handoff_test::WaitUntil([&] { return view->PicturesShown() >= 2; });
+        test::WaitUntil([&] { return view->PicturesShown() >= 2; });
         seen.pictures = view->PicturesShown();
         const QLabel* picture = dialog->findChild<QLabel*>("picture");
         seen.pixmap = !picture->pixmap().isNull();
         seen.lines = TreeLines(dialog);
-        seen.state = handoff_test::TextOf(dialog, "stateLabel");
-        seen.pictureState = handoff_test::TextOf(dialog, "pictureState");
+        seen.state = test::TextOf(dialog, "stateLabel");
+        seen.pictureState = test::TextOf(dialog, "pictureState");
         dialog->reject();
     });
 }
@@ -68,16 +72,14 @@ class QuickViewWindow : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartOnFreeBlock(
-            70,
-            [](int block) {
-                return std::vector<devsim::DeviceSpec>{
-                    handoff_test::MakerDevice("02:A7:F1:12:07:01", "VekModel", Ip(block, 1),
-                                              {{"model", "VKS-2104"}, {"camera_type", "Server"}}),
-                    handoff_test::OnvifDevice("0A:4B:10:12:07:02", Ip(block, 2)),
-                };
+        simulator_ = test::StartSimulator(
+            std::vector<devsim::DeviceSpec>{
+                test::FamilyDevice("02:A7:F1:12:07:01", "VekModel", Loopback(block_, 1),
+                                   {{"model", "VKS-2104"}, {"camera_type", "Server"}}),
+                test::OnvifCamera("0A:4B:10:12:07:02", Loopback(block_, 2)),
             },
-            block_);
+            test::PortsAsGiven(test::RestartingIn(300)));
+        ASSERT_TRUE(simulator_);
     }
 
     std::unique_ptr<devsim::Simulator> simulator_;
@@ -88,7 +90,7 @@ TEST_F(QuickViewWindow, ShowsAMakerDevicesChannelsPortsAndARefreshingPicture)
 {
     Seen seen;
     Observe(seen);
-    const std::string address = "http://" + Ip(block_, 1) + ":8080/config.txt";
+    const std::string address = "http://" + Loopback(block_, 1) + ":8080/config.txt";
     Open_QuickView(address.c_str(), "admin", "qilto", kQuickViewKindMaker, kModelList.c_str());
     EXPECT_TRUE(seen.loaded);
     EXPECT_GE(seen.pictures, 2);
@@ -104,7 +106,7 @@ TEST_F(QuickViewWindow, ShowsAnOnvifDevicesProfilesAndSnapshot)
 {
     Seen seen;
     Observe(seen);
-    const std::string address = "http://" + Ip(block_, 2) + ":8080/onvif/device_service";
+    const std::string address = "http://" + Loopback(block_, 2) + ":8080/onvif/device_service";
     Open_QuickView(address.c_str(), "admin", "qilto", kQuickViewKindOnvif, "ModelList.xml");
     EXPECT_TRUE(seen.loaded);
     EXPECT_GE(seen.pictures, 2);
@@ -116,12 +118,12 @@ TEST_F(QuickViewWindow, ShowsAnOnvifDevicesProfilesAndSnapshot)
 TEST_F(QuickViewWindow, ARefusedLoginIsSaidInTheWindow)
 {
     QString state;
-    handoff_test::WhenModal([&](QDialog* dialog) {
-        handoff_test::WaitUntil([&] { return handoff_test::TextOf(dialog, "stateLabel").contains("refused"); });
-        state = handoff_test::TextOf(dialog, "stateLabel");
+    test::WhenModal<QDialog>([&](QDialog* dialog) {
+        test::WaitUntil([&] { return test::TextOf(dialog, "stateLabel").contains("refused"); });
+        state = test::TextOf(dialog, "stateLabel");
         dialog->reject();
     });
-    const std::string address = "http://" + Ip(block_, 1) + ":8080/config.txt";
+    const std::string address = "http://" + Loopback(block_, 1) + ":8080/config.txt";
     Open_QuickView(address.c_str(), "admin", "wrong", kQuickViewKindMaker, kModelList.c_str());
     EXPECT_EQ(state.toStdString(), "The device refused the login.");
 }
@@ -135,7 +137,7 @@ TEST(QuickViewNothing, KindZeroOrNoAddressSaysThereIsNothingToShow)
     for (const Case& c : {Case{"", kQuickViewKindMaker}, Case{"http://127.0.0.1:1/config.txt", kQuickViewKindNone},
                           Case{nullptr, kQuickViewKindOnvif}}) {
         QString text;
-        handoff_test::WhenModal([&](QDialog* dialog) {
+        test::WhenModal<QDialog>([&](QDialog* dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(dialog))
                 text = box->text();
             dialog->reject();

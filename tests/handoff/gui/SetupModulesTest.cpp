@@ -1,5 +1,9 @@
-#include "GuiSupport.h"
+#include "GuiTest.h"
+#include "AddressBlock.h"
+#include "CheckedStatus.h"
+#include "Records.h"
 #include "SimulatedDevices.h"
+#include "TestFiles.h"
 #include "commands/CMorvexNVRSetupLoader.h"
 #include "commands/CMorvexSetupLoader.h"
 #include "commands/SetupModuleAbi.h"
@@ -17,7 +21,7 @@
 namespace orvane {
 namespace {
 
-using handoff_test::Ip;
+using test::Loopback;
 using namespace std::chrono_literals;
 
 const std::string kModuleFolder = ORVANE_BINARY_DIR "/bin";
@@ -28,19 +32,19 @@ const std::string kModuleFolder = ORVANE_BINARY_DIR "/bin";
 void ChangeHostName(const QString& name, std::function<void(QDialog*)> more, QString* outcome,
                     QString* readName = nullptr)
 {
-    handoff_test::WhenModal([=](QDialog* dialog) {
-        const bool read = handoff_test::WaitUntil([&] { return dialog->property("state").toString() != "reading"; });
+    test::WhenModal<QDialog>([=](QDialog* dialog) {
+        const bool read = test::WaitUntil([&] { return dialog->property("state").toString() != "reading"; });
         if (readName != nullptr)
-            *readName = handoff_test::TextOf(dialog, "hostName");
+            *readName = test::TextOf(dialog, "hostName");
         if (read && dialog->property("state").toString() == "ready") {
-            handoff_test::SetText(dialog, "hostName", name);
+            test::SetText(dialog, "hostName", name);
             if (more)
                 more(dialog);
-            handoff_test::Click(dialog, "applyButton");
-            handoff_test::WaitUntil([&] { return dialog->property("state").toString() != "saving"; });
+            test::Click(dialog, "applyButton");
+            test::WaitUntil([&] { return dialog->property("state").toString() != "saving"; });
         }
-        *outcome = dialog->property("state").toString() + ": " + handoff_test::TextOf(dialog, "stateLabel");
-        handoff_test::Click(dialog, "closeButton");
+        *outcome = dialog->property("state").toString() + ": " + test::TextOf(dialog, "stateLabel");
+        test::Click(dialog, "closeButton");
     });
 }
 
@@ -48,23 +52,21 @@ class SetupModules : public testing::Test {
 protected:
     void SetUp() override
     {
-        simulator_ = handoff_test::StartOnFreeBlock(
-            50,
-            [](int block) {
-                return std::vector<devsim::DeviceSpec>{
-                    handoff_test::MakerDevice("02:A7:F1:12:05:01", "TorModel", Ip(block, 1), {{"video_port", 9554}}),
-                    handoff_test::MakerDevice("02:A7:F1:12:05:02", "VekModel", Ip(block, 2),
-                                              {{"http", false}, {"https", true}, {"https_port", 8443}}),
-                    handoff_test::MakerDevice("02:A7:F1:12:05:03", "LunModel", Ip(block, 3)),
-                    handoff_test::OnvifDevice("0A:4B:10:12:05:04", Ip(block, 4)),
-                    handoff_test::MakerDevice("02:A7:F1:12:05:05", "VekNModel", Ip(block, 5),
-                                              {{"http", false}, {"https", true}, {"https_port", 8443}}),
-                };
+        simulator_ = test::StartSimulator(
+            std::vector<devsim::DeviceSpec>{
+                test::FamilyDevice("02:A7:F1:12:05:01", "TorModel", Loopback(block_, 1), {{"video_port", 9554}}),
+                test::FamilyDevice("02:A7:F1:12:05:02", "VekModel", Loopback(block_, 2),
+                                   {{"http", false}, {"https", true}, {"https_port", 8443}}),
+                test::FamilyDevice("02:A7:F1:12:05:03", "LunModel", Loopback(block_, 3)),
+                test::OnvifCamera("0A:4B:10:12:05:04", Loopback(block_, 4)),
+                test::FamilyDevice("02:A7:F1:12:05:05", "VekNModel", Loopback(block_, 5),
+                                   {{"http", false}, {"https", true}, {"https_port", 8443}}),
             },
-            block_);
+            test::PortsAsGiven(test::RestartingIn(300)));
+        ASSERT_TRUE(simulator_);
     }
 
-    std::string HostName(const std::string& mac) { return handoff_test::SettingsOf(*simulator_, mac).hostName; }
+    std::string HostName(const std::string& mac) { return test::SettingsOf(*simulator_, mac).hostName; }
 
     std::unique_ptr<devsim::Simulator> simulator_;
     int block_ = 0;
@@ -80,9 +82,9 @@ TEST_F(SetupModules, EachCameraModuleChangesItsDevicesHostNameThroughTheLoader)
         const char* mac;
     };
     const Case cases[] = {
-        {setup_abi::kTorModelType, Ip(block_, 1), 8080, 0, "02:A7:F1:12:05:01"},
-        {setup_abi::kVekModelType, Ip(block_, 2), 8443, 1, "02:A7:F1:12:05:02"},
-        {setup_abi::kLunModelType, Ip(block_, 3), 8080, 0, "02:A7:F1:12:05:03"},
+        {setup_abi::kTorModelType, Loopback(block_, 1), 8080, 0, "02:A7:F1:12:05:01"},
+        {setup_abi::kVekModelType, Loopback(block_, 2), 8443, 1, "02:A7:F1:12:05:02"},
+        {setup_abi::kLunModelType, Loopback(block_, 3), 8080, 0, "02:A7:F1:12:05:03"},
     };
     for (const Case& c : cases) {
         CMorvexSetupLoader loader(c.type, kModuleFolder);
@@ -105,14 +107,14 @@ TEST_F(SetupModules, TheOnvifModuleWritesHostNameAndAddressThroughOnvif)
     CMorvexSetupLoader loader(setup_abi::kOnvifType, kModuleFolder);
     ASSERT_TRUE(loader.IsLoaded());
     QString outcome;
-    const std::string moved = Ip(block_, 44);
+    const std::string moved = Loopback(block_, 44);
     ChangeHostName(
-        "onvif-cam",
-        [moved](QDialog* dialog) { handoff_test::SetText(dialog, "address", QString::fromStdString(moved)); },
+        "onvif-cam", [moved](QDialog* dialog) { test::SetText(dialog, "address", QString::fromStdString(moved)); },
         &outcome);
-    EXPECT_TRUE(loader.Open(0, "http://" + Ip(block_, 4) + ":8080/onvif/device_service", -1, -1, "admin", "qilto", 0));
+    EXPECT_TRUE(
+        loader.Open(0, "http://" + Loopback(block_, 4) + ":8080/onvif/device_service", -1, -1, "admin", "qilto", 0));
     EXPECT_TRUE(outcome.startsWith("saved")) << outcome.toStdString();
-    const devsim::DeviceSettings now = handoff_test::SettingsOf(*simulator_, "0A:4B:10:12:05:04");
+    const devsim::DeviceSettings now = test::SettingsOf(*simulator_, "0A:4B:10:12:05:04");
     EXPECT_EQ(now.hostName, "onvif-cam");
     EXPECT_EQ(now.ip, moved);
 }
@@ -122,7 +124,7 @@ TEST_F(SetupModules, AWrongLoginShowsTheRefusalAndChangesNothing)
     CMorvexSetupLoader loader(setup_abi::kLunModelType, kModuleFolder);
     QString outcome;
     ChangeHostName("never", nullptr, &outcome);
-    EXPECT_TRUE(loader.Open(0, Ip(block_, 3), 8080, 8080, "admin", "wrong", 0));
+    EXPECT_TRUE(loader.Open(0, Loopback(block_, 3), 8080, 8080, "admin", "wrong", 0));
     EXPECT_TRUE(outcome.startsWith("failed")) << outcome.toStdString();
     EXPECT_TRUE(outcome.contains("refused the login")) << outcome.toStdString();
     EXPECT_NE(HostName("02:A7:F1:12:05:03"), "never");
@@ -134,7 +136,7 @@ TEST_F(SetupModules, TheRecorderModuleFindsTheSchemeAndReportsThroughTheCallback
     CMorvexNVRSetupLoader loader(kModuleFolder);
     QString outcome;
     ChangeHostName("nvr-1", nullptr, &outcome);
-    EXPECT_TRUE(loader.Open(Ip(block_, 5), 8443, "admin", "qilto"));
+    EXPECT_TRUE(loader.Open(Loopback(block_, 5), 8443, "admin", "qilto"));
     EXPECT_TRUE(outcome.startsWith("saved")) << outcome.toStdString();
     EXPECT_EQ(HostName("02:A7:F1:12:05:05"), "nvr-1");
 
@@ -155,17 +157,17 @@ TEST_F(SetupModules, TheRecorderModuleFindsTheSchemeAndReportsThroughTheCallback
         events.emplace_back(event, saved);
         return 1;
     };
-    EXPECT_EQ(open(session, Ip(block_, 5).c_str(), 8443, "admin", "qilto", record, 0), 1);
+    EXPECT_EQ(open(session, Loopback(block_, 5).c_str(), 8443, "admin", "qilto", record, 0), 1);
     const std::vector<std::pair<std::int32_t, std::int32_t>> expected{{1, 0}, {2, 1}};
     EXPECT_EQ(events, expected);
     remove(session);
-    EXPECT_EQ(open(session, Ip(block_, 5).c_str(), 8443, "admin", "qilto", record, 0), 0)
+    EXPECT_EQ(open(session, Loopback(block_, 5).c_str(), 8443, "admin", "qilto", record, 0), 0)
         << "a deleted session opens nothing";
 }
 
 TEST(SetupModuleLoading, MissingModulesLeaveInertLoadersThatOpenNothing)
 {
-    const std::filesystem::path empty = std::filesystem::path(handoff_test::TempPath("handoff-no-modules"));
+    const std::filesystem::path empty = std::filesystem::path(test::TempPath("handoff-no-modules"));
     std::filesystem::create_directories(empty);
     for (std::int32_t type :
          {setup_abi::kTorModelType, setup_abi::kVekModelType, setup_abi::kLunModelType, setup_abi::kOnvifType}) {
