@@ -10,9 +10,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyledItemDelegate>
 
 #include "ui/Artwork.h"
+#include "ui/GridCellDelegate.h"
 #include "views/ReportColumns.h"
 
 namespace orvane {
@@ -28,24 +28,6 @@ constexpr const char* kHeaderStyle =
     " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #eef5fd, stop:0.5 #d5e6f8, stop:1 #a9ccef);"
     " border: none; border-right: 1px solid #8fb2d9; border-bottom: 1px solid #8fb2d9;"
     " padding: 2px 4px; }";
-
-// Group rows draw their caption across the whole row themselves (drawRow): their
-// cells draw nothing. A row spanned by QTreeView would do the same, but its layout
-// then asks for a persistent index of every row, which at 10,000 rows costs tens of
-// milliseconds per refill.
-class GroupAwareDelegate final : public QStyledItemDelegate {
-public:
-    GroupAwareDelegate(const ReportGridModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (model_.IsGroupRow(model_.DisplayRowOf(index)))
-            return;
-        QStyledItemDelegate::paint(painter, option, index);
-    }
-
-private:
-    const ReportGridModel& model_;
-};
 
 }  // namespace
 
@@ -70,7 +52,7 @@ ReportCtrl::ReportCtrl(QWidget* parent) : QTreeView(parent), model_(new ReportGr
     model_->SetStatusImages(images);
     model_->SetConflictImage(style()->standardIcon(QStyle::SP_MessageBoxWarning));
     setModel(model_);
-    setItemDelegate(new GroupAwareDelegate(*model_, this));
+    setItemDelegate(new GridCellDelegate(*model_, this));
 
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
@@ -456,6 +438,10 @@ QRect ReportCtrl::GroupCaptionRect(const QRect& row) const
     return QRect(left, row.top(), std::max(0, viewport()->width() - 4 - left), row.height());
 }
 
+// Group rows draw their caption across the whole row here; their cells draw nothing.
+// A row spanned by QTreeView would do the same, but its layout then asks for a
+// persistent index of every row, which at 10,000 rows costs tens of milliseconds per
+// refill.
 void ReportCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (!model_->IsGroupRow(model_->DisplayRowOf(index))) {

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QTextDocument>
 
 #include "UiTestSupport.h"
@@ -269,6 +270,39 @@ TEST_F(GridTest, WatermarkIsDrawnOnlyWhereItFits)
     const QColor base = grid.viewport()->palette().color(QPalette::Base);
     EXPECT_NE(shot.pixelColor(middle), base);
     EXPECT_EQ(shot.pixelColor(grid.contentsRect().topLeft() + QPoint(60, 200)), base) << "and nowhere else";
+}
+
+// The grid draws plain text cells from shaped text it keeps; they must look exactly as
+// Qt's own delegate draws them: selected or not, cut short or not, after a resize.
+TEST_F(GridTest, CellsLookAsQtDrawsThem)
+{
+    DeviceList devices;
+    for (int n = 1; n <= 12; ++n) {
+        DeviceCommonInfo device = MakeDevice(n, n % 2 == 0 ? "TRN-B2120" : "A-model-name-far-too-long-for-its-column");
+        device.HostName = n == 3 ? "\u00e9tage-2 cam\u00e9ra 3 \u2014 entr\u00e9e nord" : device.HostName;
+        devices.push_back(device);
+    }
+    Add(devices);
+    ReportCtrl& grid = view.Grid();
+    view.resize(700, 360);
+    view.show();
+    UserSelects({2, 3});
+    ProcessEvents();
+    const auto shoot = [&] { return grid.viewport()->grab().toImage(); };
+    QAbstractItemDelegate* ours = grid.itemDelegate();
+    QStyledItemDelegate qts;
+    for (int width : {120, 60}) {
+        SCOPED_TRACE(width);
+        grid.header()->resizeSection(column::kModelName, width);
+        ProcessEvents();
+        const QImage drawn = shoot();
+        const QImage again = shoot();  // from the kept shaped texts
+        grid.setItemDelegate(&qts);
+        const QImage reference = shoot();
+        grid.setItemDelegate(ours);
+        EXPECT_TRUE(drawn == reference);
+        EXPECT_TRUE(again == reference);
+    }
 }
 
 TEST_F(GridTest, CommandsGoToTheHandlerWithTheSelectionInOrder)
