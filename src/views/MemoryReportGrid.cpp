@@ -1,6 +1,7 @@
 #include "views/MemoryReportGrid.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "views/ReportDeviceRecord.h"
 
@@ -47,14 +48,77 @@ bool MemoryReportGrid::Less(const RowKey& a, const RowKey& b) const
 MemoryReportGrid::RowKey MemoryReportGrid::KeyFor(const RowKey& from) const
 {
     RowKey key = from;
-    key.group.clear();
-    for (std::size_t i = 0; i < active_.groupOrder.size(); ++i) {
-        if (i > 0)
-            key.group += " / ";
-        key.group += key.record->Text(active_.groupOrder[i]);
-    }
-    key.sortText = active_.sortColumn >= 0 ? key.record->SortKey(active_.sortColumn) : std::string();
+    Rekey(key);
     return key;
+}
+
+void MemoryReportGrid::Rekey(RowKey& key, bool group, bool sort) const
+{
+    if (group) {
+        key.group.clear();
+        for (std::size_t i = 0; i < active_.groupOrder.size(); ++i) {
+            if (i > 0)
+                key.group += " / ";
+            key.group += key.record->Text(active_.groupOrder[i]);
+        }
+    }
+    if (!sort)
+        return;
+    if (active_.sortColumn >= 0)
+        key.sortText = key.record->SortKey(active_.sortColumn);
+    else
+        key.sortText.clear();
+}
+
+void MemoryReportGrid::SortAll(Keys& keys) const
+{
+    // Sorting 10,000 keys through Less chases two pointers per comparison. Each key
+    // is given its group's rank and the first bytes of its sort text in one small
+    // entry; whole texts are compared only where those are equal. The order is Less's.
+    std::unordered_map<std::string_view, std::uint32_t> rankOf;  // views of the keys' own texts
+    for (const RowKey* key : keys)
+        rankOf.try_emplace(key->group, 0);
+    std::vector<std::string_view> groups;
+    groups.reserve(rankOf.size());
+    for (const auto& [group, rank] : rankOf)
+        groups.push_back(group);
+    std::sort(groups.begin(), groups.end());
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        rankOf[groups[i]] = static_cast<std::uint32_t>(i);
+
+    struct Entry {
+        std::uint32_t group;
+        std::uint64_t prefix;  // the sort text's first eight bytes, big-endian: compares as the bytes do
+        RowKey* key;
+    };
+    const auto prefixOf = [](const std::string& text) {
+        std::uint64_t prefix = 0;
+        for (std::size_t i = 0; i < 8; ++i) {
+            prefix <<= 8;
+            if (i < text.size())
+                prefix |= static_cast<unsigned char>(text[i]);
+        }
+        return prefix;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(keys.size());
+    for (RowKey* key : keys)
+        entries.push_back(Entry{rankOf.at(key->group), prefixOf(key->sortText), key});
+    const bool sorted = active_.sortColumn >= 0;
+    const bool ascending = active_.ascending;
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.group != b.group)
+            return a.group < b.group;
+        if (sorted) {
+            if (a.prefix != b.prefix)
+                return ascending ? a.prefix < b.prefix : a.prefix > b.prefix;
+            if (int c = a.key->sortText.compare(b.key->sortText); c != 0)
+                return ascending ? c < 0 : c > 0;
+        }
+        return a.key->order < b.key->order;
+    });
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        keys[i] = entries[i].key;
 }
 
 MemoryReportGrid::Keys::iterator MemoryReportGrid::Find(Keys& keys, const RowKey& key) const
@@ -229,17 +293,24 @@ void MemoryReportGrid::Populate()
 
 void MemoryReportGrid::Rebuild(bool layoutChanged)
 {
+    const Layout keyed = active_;  // what the placed records' keys were made for
     active_ = wanted_;
     const auto less = [this](const RowKey* a, const RowKey* b) { return Less(*a, *b); };
     if (layoutChanged) {
+        // A click on the header that sorts the other way, or by another column in the
+        // same grouping, keeps the texts that still hold.
+        const bool groupsChanged = keyed.groupOrder != active_.groupOrder;
+        const bool sortChanged = keyed.sortColumn != active_.sortColumn;
         order_.clear();
+        order_.reserve(held_.size());
         for (auto& [record, held] : held_) {
-            held.key = KeyFor(held.key);
+            const bool stale = held.rekey || !held.placed;
+            Rekey(held.key, stale || groupsChanged, stale || sortChanged);
             held.placed = true;
             held.rekey = false;
             order_.push_back(&held.key);
         }
-        std::sort(order_.begin(), order_.end(), less);
+        SortAll(order_);
     } else {
         // Keys stay valid while the layout does: only the added and changed records
         // leave the order, and come back by one merge.
@@ -249,7 +320,7 @@ void MemoryReportGrid::Rebuild(bool layoutChanged)
             if (!held.rekey && held.placed)
                 continue;
             held.key.moving = held.placed;
-            held.key = KeyFor(held.key);
+            Rekey(held.key);
             held.placed = true;
             held.rekey = false;
             moved.push_back(&held.key);

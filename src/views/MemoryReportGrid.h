@@ -98,6 +98,10 @@ private:
     bool Less(const RowKey& a, const RowKey& b) const;
     // `from` with the group and sort texts of its record now.
     RowKey KeyFor(const RowKey& from) const;
+    // Gives `key` the group text, the sort text or both of its record now.
+    void Rekey(RowKey& key, bool group = true, bool sort = true) const;
+    // Sorts record keys (no group rows) in Less's order, faster than std::sort with Less.
+    void SortAll(Keys& keys) const;
     Keys::iterator Find(Keys& keys, const RowKey& key) const;
     void EraseRow(const RowKey& key);
     void AddRowOf(RowKey& key);

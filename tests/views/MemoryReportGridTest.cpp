@@ -195,5 +195,63 @@ TEST_F(MemoryReportGridTest, ManyHiddenOrShownAtOnceGiveTheSortedRows)
     EXPECT_EQ(Rows(), expected());
 }
 
+// A new sort order or grouping sorts every record at once; the rows must be those of
+// a plain stable sort of the records by group and sort key: texts sharing long
+// prefixes, empty ones, non-ASCII bytes and ties (kept in record order).
+TEST_F(MemoryReportGridTest, ResortingEveryRecordGivesTheStableSortedOrder)
+{
+    const std::vector<std::string> names{"camera-entrance-north-01",
+                                         "camera-entrance-north-02",
+                                         "camera-entrance-north-01",
+                                         "",
+                                         "\u00e9tage-2",
+                                         "etage-2",
+                                         "camera-entrance",
+                                         "camera-entrance-north-01\xff",
+                                         "Z",
+                                         "camera-entrance-north-1"};
+    for (int i = 0; i < 200; ++i) {
+        Add(names[static_cast<std::size_t>(i * 7 % 10)], "M" + std::to_string(i % 3));
+    }
+    std::size_t step = 0;
+    for (const bool grouped : {false, true}) {
+        for (const int column : {column::kName, column::kMAC, column::kModelName}) {
+            for (const bool ascending : {true, false}) {
+                SCOPED_TRACE(std::string(grouped ? "grouped, " : "") + "column " + std::to_string(column) +
+                             (ascending ? " ascending" : " descending"));
+                // A record changed since the last order keeps no stale key.
+                ReportDeviceRecord& changed = *records_[step * 37 % records_.size()];
+                DeviceCommonInfo device = changed.Device();
+                device.HostName = names[step % names.size()];
+                device.ModelName = "M" + std::to_string(step % 3);
+                changed.FillFromDevice(device, "");
+                grid_.RecordChanged(&changed);
+                ++step;
+                grid_.ClearGroupOrder();
+                if (grouped)
+                    grid_.AddGroupColumn(column::kModelName);
+                grid_.SetSortColumn(column, ascending);
+                grid_.Populate();
+                std::vector<const ReportDeviceRecord*> expected;
+                for (const auto& record : records_)
+                    expected.push_back(record.get());
+                std::stable_sort(expected.begin(), expected.end(), [&](const auto* a, const auto* b) {
+                    if (grouped && a->Text(column::kModelName) != b->Text(column::kModelName))
+                        return a->Text(column::kModelName) < b->Text(column::kModelName);
+                    return ascending ? a->SortKey(column) < b->SortKey(column)
+                                     : a->SortKey(column) > b->SortKey(column);
+                });
+                std::vector<const ReportDeviceRecord*> rows;
+                for (int row = 0; row < grid_.RowCount(); ++row) {
+                    if (const ReportDeviceRecord* record = grid_.RecordOfRow(row))
+                        rows.push_back(record);
+                }
+                EXPECT_EQ(rows, expected);
+                EXPECT_EQ(grid_.RowCount(), static_cast<int>(records_.size()) + (grouped ? 3 : 0));
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvane
