@@ -127,6 +127,7 @@ bool CChildView::Create(std::uintptr_t searchHandle, const MorvexDeviceSpec* sto
 
 void CChildView::DrainDeviceMessages()
 {
+    queue_.DrainBegins();
     if (!model_ || draining_)
         return;  // kept until the grid exists
     // A slice per event-loop turn: thousands of devices arriving at once must not
@@ -135,7 +136,7 @@ void CChildView::DrainDeviceMessages()
     for (DeviceMessage& message : queue_.TakeUpTo(kDrainSlice))
         model_->OnDeviceMessage(message.code, &message.devices);
     draining_ = false;
-    if (!queue_.Empty())
+    if (queue_.DrainAgain())
         QMetaObject::invokeMethod(this, &CChildView::DrainDeviceMessages, Qt::QueuedConnection);
 }
 

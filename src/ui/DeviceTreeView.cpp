@@ -149,6 +149,7 @@ bool DeviceTreeView::Create(std::uintptr_t searchHandle)
 
 void DeviceTreeView::DrainDeviceMessages()
 {
+    queue_.DrainBegins();
     if (draining_)
         return;
     // A slice per event-loop turn: thousands of devices arriving at once must not
@@ -157,7 +158,7 @@ void DeviceTreeView::DrainDeviceMessages()
     for (DeviceMessage& message : queue_.TakeUpTo(kDrainSlice))
         model_.OnDeviceMessage(message.code, &message.devices);
     draining_ = false;
-    if (!queue_.Empty())
+    if (queue_.DrainAgain())
         QMetaObject::invokeMethod(this, &DeviceTreeView::DrainDeviceMessages, Qt::QueuedConnection);
 }
 

@@ -36,9 +36,25 @@ bool DeviceMessageQueue::Push(int code, const DeviceList& devices)
 {
     DeviceMessage message{code, devices};
     std::lock_guard<std::mutex> guard(lock_);
-    const bool wasEmpty = messages_.empty();
     messages_.push_back(std::move(message));
-    return wasEmpty;
+    const bool wake = !drainAwaited_;
+    drainAwaited_ = true;
+    return wake;
+}
+
+void DeviceMessageQueue::DrainBegins()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    drainAwaited_ = false;
+}
+
+bool DeviceMessageQueue::DrainAgain()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (messages_.empty() || drainAwaited_)
+        return false;
+    drainAwaited_ = true;
+    return true;
 }
 
 std::vector<DeviceMessage> DeviceMessageQueue::TakeAll()

@@ -33,12 +33,21 @@ inline constexpr std::size_t kDrainSlice = 250;
 // devices and merging the runs happen outside it, so neither side waits while the
 // other moves thousands of records.
 //
-// Threads: Push from any thread, TakeAll and TakeUpTo on the user-interface thread.
+// At most one drain is posted at a time: a second one queued behind the first would
+// run in the same turn of the event loop and take a second slice there, which is the
+// stall the slices exist to avoid.
+//
+// Threads: Push from any thread, the rest on the user-interface thread.
 class DeviceMessageQueue {
 public:
-    // Queues a copy of `devices`; true when the queue was empty, i.e. the caller
-    // should wake the user-interface thread to drain it.
+    // Queues a copy of `devices`; true when no drain is awaited, i.e. the caller
+    // should wake the user-interface thread to drain the queue (one is then awaited).
     bool Push(int code, const DeviceList& devices);
+    // A posted drain runs (whether it takes anything or not): none is awaited now.
+    void DrainBegins();
+    // After a drain took its slice: true when devices are left and no drain is
+    // awaited, so the caller should post the next one (it is then awaited).
+    bool DrainAgain();
     // Everything queued so far, oldest first.
     std::vector<DeviceMessage> TakeAll();
     // The oldest messages, naming at most `maxDevices` devices in all (a message is
@@ -52,12 +61,13 @@ private:
     mutable std::mutex lock_;
     std::deque<DeviceMessage> messages_;  // as pushed, not merged
     std::size_t frontTaken_ = 0;          // devices of the front message already handed out
+    bool drainAwaited_ = false;           // a drain is posted and has not begun
 };
 
 // The database observer both views share: an empty list or a code other than the
 // three WM_DEVICES_ ones is ignored; anything else is copied into the view's queue, and
-// `wake` runs (on the notifying thread, outside any lock) when the queue was
-// empty, so the widget layer posts one drain to its own thread per batch.
+// `wake` runs (on the notifying thread, outside any lock) when no drain is awaited,
+// so the widget layer posts one drain to its own thread at a time.
 class DeviceViewObserver final : public IObserver {
 public:
     DeviceViewObserver(DeviceMessageQueue& queue, std::function<void()> wake);

@@ -27,6 +27,7 @@ TEST(DeviceMessageQueue, MergesRunsOfOneKindAndKeepsTheOrder)
     observer.Update(2030, {test::Device("04")});  // not a device message
     EXPECT_EQ(wakes, 1);                          // one wake per batch
 
+    queue.DrainBegins();
     const auto messages = queue.TakeAll();
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[0].code, 2024);
@@ -38,6 +39,36 @@ TEST(DeviceMessageQueue, MergesRunsOfOneKindAndKeepsTheOrder)
 
     observer.Update(2026, {test::Device("01")});
     EXPECT_EQ(wakes, 2);  // the next change after a drain wakes again
+}
+
+// A second drain posted behind the first would run in the same turn of the event loop
+// and take a second slice there: one is awaited at a time, and none is lost.
+TEST(DeviceMessageQueue, AtMostOneDrainIsAwaitedAndNoneIsMissed)
+{
+    DeviceMessageQueue queue;
+    EXPECT_TRUE(queue.Push(2024, {test::Device("01"), test::Device("02"), test::Device("03")}));
+    EXPECT_FALSE(queue.Push(2024, {test::Device("04")})) << "a drain is awaited already";
+
+    queue.DrainBegins();
+    EXPECT_EQ(queue.TakeUpTo(2).front().devices.size(), 2u);
+    EXPECT_TRUE(queue.Push(2024, {test::Device("05")})) << "arrived while the drain ran: it wakes";
+    EXPECT_FALSE(queue.DrainAgain()) << "the wake posted the next drain";
+
+    queue.DrainBegins();
+    queue.TakeUpTo(1);
+    EXPECT_TRUE(queue.DrainAgain()) << "devices left, none awaited";
+    EXPECT_FALSE(queue.Push(2024, {test::Device("06")}));
+
+    // A drain that returns before taking anything (the grid not made yet, or a drain
+    // inside a drain) still counts as come: the next one is posted.
+    queue.DrainBegins();
+    queue.DrainBegins();
+    EXPECT_TRUE(queue.DrainAgain());
+
+    queue.DrainBegins();
+    queue.TakeAll();
+    EXPECT_FALSE(queue.DrainAgain()) << "nothing left";
+    EXPECT_TRUE(queue.Push(2024, {test::Device("07")}));
 }
 
 TEST(DeviceMessageQueue, TakesSlicesInOrderSplittingALongMessage)
