@@ -8,11 +8,17 @@
 // BM_GridScrollAndSort for paging through 10,000 rows and clicking column headers.
 //
 //   build/bin/orvane_ui_bench          (Qt's offscreen platform unless QT_QPA_PLATFORM is set)
+//
+// ORVANE_UI_TRACE_MS=N prints every turn of the event loop that took N ms or longer,
+// with the events it handled (each one's time, type and receiver's class), to find
+// what a long turn held.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -26,6 +32,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWindow>
 
 #include "core/DeviceInfoDB.h"
 #include "core/MorvexDeviceSpec.h"
@@ -38,6 +45,38 @@
 namespace orvane {
 namespace {
 
+// The events handled since the last turn began, kept while tracing.
+struct TurnTrace {
+    struct Event {
+        std::int64_t tookNs;
+        int type;
+        const char* receiverClass;
+    };
+    std::int64_t thresholdNs = 0;  // 0: not tracing
+    std::vector<Event> events;
+
+    static std::int64_t Now()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    // At each turn's beat: prints the turn when it was long, and starts the next.
+    void Turn(std::int64_t gapNs)
+    {
+        if (thresholdNs > 0 && gapNs >= thresholdNs) {
+            std::fprintf(stderr, "turn of %.1f ms:", static_cast<double>(gapNs) / 1e6);
+            for (const Event& event : events) {
+                if (event.tookNs >= 200'000)
+                    std::fprintf(stderr, " [%.1f ms, %d to %s]", static_cast<double>(event.tookNs) / 1e6, event.type,
+                                 event.receiverClass);
+            }
+            std::fprintf(stderr, "\n");
+        }
+        events.clear();
+    }
+};
+TurnTrace gTrace;
+
 // The longest gap between two turns of the event loop, measured from the meter's making:
 // a zero-interval timer, once started, runs on every turn.
 class StallMeter {
@@ -49,6 +88,7 @@ public:
         beat_.setInterval(0);
         QObject::connect(&beat_, &QTimer::timeout, [this] {
             const qint64 now = clock_.nsecsElapsed();
+            gTrace.Turn(now - last_);
             longest_ = std::max(longest_, now - last_);
             last_ = now;
             ++turns_;
@@ -106,6 +146,25 @@ PacedRun RunPaced(const std::vector<std::function<void()>>& steps, int intervalM
     return run;
 }
 
+// Lets the windows be shown and painted for the first time. The platform tells a
+// window it is exposed from its event queue, a turn or more after show(); that first
+// paint (fonts, icons, the style) belongs to start-up, which the application's own
+// figures measure, not to the stalls devices or clicks cause.
+void SettleWindows(std::initializer_list<QWidget*> windows)
+{
+    QElapsedTimer waited;
+    waited.start();
+    const auto exposed = [&] {
+        return std::all_of(windows.begin(), windows.end(), [](QWidget* window) {
+            return window->windowHandle() != nullptr && window->windowHandle()->isExposed();
+        });
+    };
+    while (!exposed() && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
 DeviceList MakeDevices(int count)
 {
     DeviceList devices;
@@ -148,9 +207,10 @@ private:
     }
     void Drain()
     {
+        queue_.DrainBegins();
         for (const DeviceMessage& message : queue_.TakeUpTo(kSlice))
             apply_(message);
-        if (!queue_.Empty())
+        if (queue_.DrainAgain())
             Post();
     }
 
@@ -201,9 +261,7 @@ void BM_GuiWhileDevicesArrive(benchmark::State& state)
         tree.show();
         if (busy)
             MakeBusy(grid, tree, everyDevice);
-        // The windows' first paint (fonts, icons, style) is the start-up's, measured
-        // with the application; the stalls counted here are those devices cause.
-        QCoreApplication::processEvents();
+        SettleWindows({&grid, &tree});
         SlicedDrain gridDrain(&grid, [&](const DeviceMessage& m) { grid.Model().OnDeviceMessage(m.code, &m.devices); });
         SlicedDrain treeDrain(&tree, [&](const DeviceMessage& m) { tree.Model().OnDeviceMessage(m.code, &m.devices); });
         IObserver& gridObserver = sliced ? gridDrain.Observer() : grid.Observer();
@@ -301,7 +359,7 @@ void BM_SearchBoxTyping(benchmark::State& state)
         grid.resize(1200, 800);
         grid.show();
         grid.Model().OnDevicesAdded(&devices);
-        QCoreApplication::processEvents();
+        SettleWindows({&grid});
 
         std::vector<std::function<void()>> steps;
         for (const QString& text : keystrokes)
@@ -345,7 +403,7 @@ void BM_GridScrollAndSort(benchmark::State& state)
         if (busy)
             MakeBusy(grid, tree, everyDevice);
         grid.Model().OnDevicesAdded(&devices);
-        QCoreApplication::processEvents();
+        SettleWindows({&grid});
 
         ReportCtrl& control = grid.Grid();
         QScrollBar& bar = *control.verticalScrollBar();
@@ -376,6 +434,30 @@ BENCHMARK(BM_GridScrollAndSort)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The application, timing each event the loop hands out (not those sent from inside
+// another) when tracing is asked for.
+class TracingApplication : public QApplication {
+public:
+    TracingApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (gTrace.thresholdNs <= 0 || depth_ > 0)
+            return QApplication::notify(receiver, event);
+        const QEvent::Type type = event->type();
+        const char* receiverClass = receiver->metaObject()->className();
+        ++depth_;
+        const std::int64_t before = TurnTrace::Now();
+        const bool handled = QApplication::notify(receiver, event);
+        gTrace.events.push_back({TurnTrace::Now() - before, static_cast<int>(type), receiverClass});
+        --depth_;
+        return handled;
+    }
+
+private:
+    int depth_ = 0;
+};
+
 }  // namespace
 }  // namespace orvane
 
@@ -383,7 +465,10 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    const double traceMs =
+        qEnvironmentVariableIsSet("ORVANE_UI_TRACE_MS") ? qEnvironmentVariable("ORVANE_UI_TRACE_MS").toDouble() : 0.0;
+    orvane::gTrace.thresholdNs = static_cast<std::int64_t>(traceMs * 1e6);
+    orvane::TracingApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
