@@ -9,24 +9,26 @@ namespace orvane {
 
 namespace {
 
-// Appends `message` to `merged`, into its last message when that is of the same kind.
-void Merge(std::vector<DeviceMessage>& merged, DeviceMessage message)
-{
-    if (merged.empty() || merged.back().code != message.code) {
-        merged.push_back(std::move(message));
-        return;
-    }
-    DeviceList& devices = merged.back().devices;
-    devices.insert(devices.end(), std::make_move_iterator(message.devices.begin()),
-                   std::make_move_iterator(message.devices.end()));
-}
-
 std::vector<DeviceMessage> Merged(std::vector<DeviceMessage> taken)
 {
+    // Each run of one kind is counted first, so its devices move once into a list
+    // of the right size (a slice is often 250 messages of one device each).
     std::vector<DeviceMessage> merged;
     merged.reserve(taken.size());
-    for (DeviceMessage& message : taken)
-        Merge(merged, std::move(message));
+    for (std::size_t first = 0; first < taken.size();) {
+        std::size_t end = first;
+        std::size_t devices = 0;
+        for (; end < taken.size() && taken[end].code == taken[first].code; ++end)
+            devices += taken[end].devices.size();
+        DeviceMessage run{taken[first].code, std::move(taken[first].devices)};
+        run.devices.reserve(devices);
+        for (std::size_t i = first + 1; i < end; ++i) {
+            run.devices.insert(run.devices.end(), std::make_move_iterator(taken[i].devices.begin()),
+                               std::make_move_iterator(taken[i].devices.end()));
+        }
+        merged.push_back(std::move(run));
+        first = end;
+    }
     return merged;
 }
 
