@@ -41,21 +41,27 @@ void MorvexDeviceSpec::SetDeviceConfig(std::string_view mac, std::string_view te
 {
     if (mac.empty())
         return;
-    // Parse outside the lock; the store only swaps the result in.
-    KeyValueList parsed;
-    parsed.Parse(text, '\n');
+    std::string kept(text);
     std::lock_guard lock(lock_);
     if (auto it = store_.find(mac); it != store_.end())
-        it->second = std::move(parsed);
+        it->second = std::move(kept);
 }
 
 bool MorvexDeviceSpec::GetDeviceConfig(std::string_view mac, KeyValueList& list) const
 {
-    std::lock_guard lock(lock_);
-    auto it = store_.find(mac);
-    if (it == store_.end())
-        return false;
-    list = it->second;
+    std::optional<std::string> text;
+    {
+        std::lock_guard lock(lock_);
+        auto it = store_.find(mac);
+        if (it == store_.end())
+            return false;
+        text = it->second;
+    }
+    // Parse outside the lock.
+    if (text)
+        list.Parse(*text, '\n');
+    else
+        list = KeyValueList();
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,15 +32,19 @@ public:
     void AddDevices(const DeviceList& devices);
     void RemoveDevices(const DeviceList& devices);
 
-    // Parses `text` (lines of key=value) into the list of `mac`. Text for an address
+    // Keeps `text` (lines of key=value) as the list of `mac`. Text for an address
     // without a list (not added, or already removed) is dropped.
     void SetDeviceConfig(std::string_view mac, std::string_view text);
-    // Copies the list of `mac` into `list`; false when there is none.
+    // The list of `mac` into `list`; false when there is none.
     bool GetDeviceConfig(std::string_view mac, KeyValueList& list) const;
 
 private:
     mutable std::mutex lock_;
-    std::map<std::string, KeyValueList, std::less<>> store_;  // by MAC as the record holds it
+    // By MAC as the record holds it: each list as the device sent it, parsed when asked
+    // for. A parsed list takes four to five times the memory of its text, and the lists
+    // are read only for a tooltip.
+    // No text yet: the list is empty, as opened.
+    std::map<std::string, std::optional<std::string>, std::less<>> store_;
 };
 
 }  // namespace orvane
