@@ -30,7 +30,7 @@ const QStaticText& GridCellDelegate::ShapedText(const QString& text, int width, 
                                                                : text);
     shaped.setTextFormat(Qt::PlainText);
     shaped.prepare(QTransform(), font);
-    return *shaped_.insert(std::move(key), std::move(shaped));
+    return *shaped_.insert(key, shaped);
 }
 
 void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -36,7 +36,11 @@ private:
         int width = 0;
         bool operator==(const TextKey&) const = default;
     };
-    friend size_t qHash(const TextKey& key, size_t seed) { return qHashMulti(seed, key.text, key.width); }
+    // QHash finds a key's hash by this name.
+    friend size_t qHash(const TextKey& key, size_t seed)  // NOLINT(readability-identifier-naming)
+    {
+        return qHashMulti(seed, key.text, key.width);
+    }
 
     // The cell's text elided to `width` and shaped in `font`.
     const QStaticText& ShapedText(const QString& text, int width, const QFont& font) const;
