@@ -73,8 +73,8 @@ void MemoryReportGrid::Rekey(RowKey& key, bool group, bool sort) const
 void MemoryReportGrid::SortAll(Keys& keys) const
 {
     // Sorting 10,000 keys through Less chases two pointers per comparison. Each key
-    // is given its group's rank and the first bytes of its sort text in one small
-    // entry; whole texts are compared only where those are equal. The order is Less's.
+    // is given its group's rank and sixteen bytes of its sort text in one small entry;
+    // whole texts are compared only where those are equal. The order is Less's.
     std::unordered_map<std::string_view, std::uint32_t> rankOf;  // views of the keys' own texts
     for (const RowKey* key : keys)
         rankOf.try_emplace(key->group, 0);
@@ -86,33 +86,52 @@ void MemoryReportGrid::SortAll(Keys& keys) const
     for (std::size_t i = 0; i < groups.size(); ++i)
         rankOf[groups[i]] = static_cast<std::uint32_t>(i);
 
+    // Sort texts often share a long start (a site's addresses, one maker's hardware
+    // addresses, "camera-0..."): the entries hold the sixteen bytes after what all of
+    // them share.
+    std::size_t shared = keys.empty() ? 0 : keys.front()->sortText.size();
+    for (const RowKey* key : keys) {
+        const std::string& first = keys.front()->sortText;
+        const std::string& text = key->sortText;
+        shared = std::min(shared, text.size());
+        std::size_t i = 0;
+        while (i < shared && text[i] == first[i])
+            ++i;
+        shared = i;
+    }
     struct Entry {
         std::uint32_t group;
-        std::uint64_t prefix;  // the sort text's first eight bytes, big-endian: compares as the bytes do
+        std::uint64_t high;  // sort text bytes [shared, shared + 8), big-endian: compares as the bytes do
+        std::uint64_t low;   // and [shared + 8, shared + 16)
         RowKey* key;
     };
-    const auto prefixOf = [](const std::string& text) {
-        std::uint64_t prefix = 0;
-        for (std::size_t i = 0; i < 8; ++i) {
-            prefix <<= 8;
+    const auto bytesAt = [](const std::string& text, std::size_t from) {
+        std::uint64_t bytes = 0;
+        for (std::size_t i = from; i < from + 8; ++i) {
+            bytes <<= 8;
             if (i < text.size())
-                prefix |= static_cast<unsigned char>(text[i]);
+                bytes |= static_cast<unsigned char>(text[i]);
         }
-        return prefix;
+        return bytes;
     };
     std::vector<Entry> entries;
     entries.reserve(keys.size());
-    for (RowKey* key : keys)
-        entries.push_back(Entry{rankOf.at(key->group), prefixOf(key->sortText), key});
+    for (RowKey* key : keys) {
+        entries.push_back(
+            Entry{rankOf.at(key->group), bytesAt(key->sortText, shared), bytesAt(key->sortText, shared + 8), key});
+    }
     const bool sorted = active_.sortColumn >= 0;
     const bool ascending = active_.ascending;
     std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
         if (a.group != b.group)
             return a.group < b.group;
         if (sorted) {
-            if (a.prefix != b.prefix)
-                return ascending ? a.prefix < b.prefix : a.prefix > b.prefix;
-            if (int c = a.key->sortText.compare(b.key->sortText); c != 0)
+            if (a.high != b.high)
+                return ascending ? a.high < b.high : a.high > b.high;
+            if (a.low != b.low)
+                return ascending ? a.low < b.low : a.low > b.low;
+            const std::string_view left = std::string_view(a.key->sortText).substr(shared);
+            if (int c = left.compare(std::string_view(b.key->sortText).substr(shared)); c != 0)
                 return ascending ? c < 0 : c > 0;
         }
         return a.key->order < b.key->order;
