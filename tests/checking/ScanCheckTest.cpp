@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CheckedDevices.h"
+#include "Programs.h"
 #include "Records.h"
 #include "TestFiles.h"
 #include "WaitUntil.h"
@@ -41,17 +42,9 @@ std::string RunScan(const std::string& arguments, int& exitStatus)
     const bool withMessages = arguments.size() >= 4 && arguments.compare(arguments.size() - 4, 4, "2>&1") == 0;
     const std::string command =
         std::string(ORVANE_SCAN_BINARY) + " " + arguments + (withMessages ? "" : " 2>/dev/null");
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    std::array<char, 4096> buffer{};
-    std::size_t count = 0;
-    while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), count);
-    const int status = pclose(pipe);
-    exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return output;
+    const test::ProgramRun run = test::RunProgram(command);
+    exitStatus = run.exitCode;
+    return run.output;
 }
 
 DeviceSpec Found(int n, const std::string& family, const std::string& model)

@@ -118,17 +118,7 @@ RawExchange ExchangeRaw(const std::string& address, std::uint16_t port, const st
 
 CommandResult RunCommand(const std::string& command)
 {
-    CommandResult result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 4096> buffer{};
-    std::size_t count = 0;
-    while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), count);
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return orvane::test::RunProgram(command + " 2>&1");
 }
 
 std::string PrepareNodeClient()

@@ -4,6 +4,7 @@
 #include "devsim/Simulator.h"
 
 #include "AddressBlock.h"
+#include "Programs.h"
 #include "SimulatedDevices.h"
 
 #include <nlohmann/json.hpp>
@@ -71,10 +72,8 @@ struct HttpResult {
 HttpResult Curl(const std::string& arguments);
 bool HaveCurl();
 
-struct CommandResult {
-    int exitCode = -1;
-    std::string output;
-};
+// `command`'s standard output and errors together.
+using CommandResult = orvane::test::ProgramRun;
 CommandResult RunCommand(const std::string& command);
 
 // The npm "onvif" package (the independent client of the ONVIF side), installed once

@@ -19,6 +19,8 @@
 #include "report/SiteReport.h"
 #include "report/XlsxReport.h"
 
+#include "Programs.h"
+
 namespace orvane {
 namespace {
 
@@ -90,14 +92,9 @@ protected:
     nlohmann::json ReadBack(const fs::path& path)
     {
         const std::string command = std::string(ORVANE_REPORT_READER) + " '" + path.string() + "'";
-        FILE* pipe = ::popen(command.c_str(), "r");
-        std::string output;
-        std::array<char, 4096> buffer{};
-        while (pipe != nullptr && std::fgets(buffer.data(), buffer.size(), pipe) != nullptr)
-            output += buffer.data();
-        const int status = pipe != nullptr ? ::pclose(pipe) : -1;
-        EXPECT_EQ(status, 0) << "the reader failed on " << path;
-        return nlohmann::json::parse(output, nullptr, false);
+        const test::ProgramRun run = test::RunProgram(command);
+        EXPECT_EQ(run.exitCode, 0) << "the reader failed on " << path;
+        return nlohmann::json::parse(run.output, nullptr, false);
     }
 
     fs::path folder;

@@ -16,6 +16,7 @@
 #include "AddressPlan.h"
 #include "search/Nexara.h"
 #include "AddressBlock.h"
+#include "Programs.h"
 #include "SimulatedDevices.h"
 
 namespace orvane::scan {
@@ -142,18 +143,9 @@ struct PlanRun {
 
 PlanRun RunPlan(const std::string& arguments)
 {
-    PlanRun run;
-    const std::string command = std::string(ORVANE_BINARY_DIR) + "/bin/orvane-scan plan " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    std::array<char, 4096> buffer{};
-    std::size_t count = 0;
-    while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        run.output.append(buffer.data(), count);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const test::ProgramRun run =
+        test::RunProgram(std::string(ORVANE_BINARY_DIR) + "/bin/orvane-scan plan " + arguments + " 2>/dev/null");
+    return PlanRun{run.exitCode, run.output};
 }
 
 TEST(PlanProgram, MovesSimulatedDevicesAndReportsEachOne)

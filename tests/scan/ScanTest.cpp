@@ -14,6 +14,7 @@
 #include "DeviceTableWriter.h"
 #include "LoginsFile.h"
 #include "AddressBlock.h"
+#include "Programs.h"
 #include "SimulatedDevices.h"
 
 namespace orvane::scan {
@@ -82,18 +83,9 @@ struct Result {
 
 Result RunScan(const std::string& arguments)
 {
-    Result result;
-    const std::string command = std::string(ORVANE_BINARY_DIR) + "/bin/orvane-scan " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 4096> buffer{};
-    std::size_t count = 0;
-    while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), count);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    const test::ProgramRun run =
+        test::RunProgram(std::string(ORVANE_BINARY_DIR) + "/bin/orvane-scan " + arguments + " 2>/dev/null");
+    return Result{run.exitCode, run.output};
 }
 
 TEST(ScanProgram, FindsSimulatedDevicesThroughBothProtocols)
@@ -153,14 +145,9 @@ TEST(ScanProgram, WritesTheSiteReportOfCheckedDevices)
     ASSERT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "");  // the report went to the file
 
-    FILE* pipe = popen((std::string(ORVANE_REPORT_READER) + " " + path).c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string text;
-    std::array<char, 4096> buffer{};
-    std::size_t count = 0;
-    while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        text.append(buffer.data(), count);
-    ASSERT_EQ(pclose(pipe), 0);
+    const test::ProgramRun read = test::RunProgram(std::string(ORVANE_REPORT_READER) + " " + path);
+    ASSERT_EQ(read.exitCode, 0);
+    const std::string& text = read.output;
     const auto report = nlohmann::json::parse(text, nullptr, false);
     ASSERT_TRUE(report.is_object()) << text;
     const auto& rows = report["rows"];
