@@ -130,15 +130,17 @@ TEST(ScanCheck, PrintsStatusActiveAddressAndConfigurationOfEveryDevice)
     }
 }
 
+// The file's logins add to the factory login, as in the window, unless the file
+// leaves it out.
 TEST(ScanCheck, SiteLoginsComeFromAPrivateFileAndNoPasswordIsPrinted)
 {
     constexpr int kLoginBlock = 45;
     std::vector<DeviceSpec> devices;
-    for (int n = 1; n <= 3; ++n) {
+    for (int n = 1; n <= 4; ++n) {
         DeviceSpec device = test::CheckedMaker(test::MakerMac(kLoginBlock, n), "VekModel", Address(kLoginBlock, n));
         device.model = "VKS-1101";
         device.search = true;
-        device.factory.password = n == 3 ? "Unlisted-pw" : "S1te-pw";
+        device.factory.password = n == 3 ? "Unlisted-pw" : n == 4 ? "qilto" : "S1te-pw";
         devices.push_back(device);
     }
     auto simulator = test::StartSimulator(devices, test::CheckerSetup());
@@ -167,18 +169,31 @@ TEST(ScanCheck, SiteLoginsComeFromAPrivateFileAndNoPasswordIsPrinted)
     EXPECT_EQ(refused.find("S1te-pw"), std::string::npos);
 
     ::chmod(logins.c_str(), 0600);
-    const std::string output = RunScan(base + " --logins " + logins, exitStatus);
-    ASSERT_EQ(exitStatus, 0) << output;
-    EXPECT_EQ(output.find("S1te-pw"), std::string::npos);
-    EXPECT_EQ(output.find("wrong:pw"), std::string::npos);
-    const auto parsed = nlohmann::json::parse(output, nullptr, false);
-    ASSERT_TRUE(parsed.is_array()) << output;
-    std::map<std::string, std::string> status;
-    for (const auto& device : parsed)
-        status[device["MAC"].get<std::string>()] = device["Status"].get<std::string>();
-    EXPECT_EQ(status,
-              (std::map<std::string, std::string>{
-                  {devices[0].mac, " Connected"}, {devices[1].mac, " Connected"}, {devices[2].mac, " Need Login"}}));
+    const auto statuses = [&] {
+        const std::string output = RunScan(base + " --logins " + logins, exitStatus);
+        EXPECT_EQ(exitStatus, 0) << output;
+        EXPECT_EQ(output.find("S1te-pw"), std::string::npos);
+        EXPECT_EQ(output.find("wrong:pw"), std::string::npos);
+        const auto parsed = nlohmann::json::parse(output, nullptr, false);
+        std::map<std::string, std::string> status;
+        if (!parsed.is_array())
+            return status;
+        for (const auto& device : parsed)
+            status[device["MAC"].get<std::string>()] = device["Status"].get<std::string>();
+        return status;
+    };
+    EXPECT_EQ(statuses(), (std::map<std::string, std::string>{{devices[0].mac, " Connected"},
+                                                              {devices[1].mac, " Connected"},
+                                                              {devices[2].mac, " Need Login"},
+                                                              {devices[3].mac, " Connected"}}));
+
+    {
+        std::ofstream(logins) << "no-factory\nadmin:S1te-pw\n";
+    }
+    EXPECT_EQ(statuses(), (std::map<std::string, std::string>{{devices[0].mac, " Connected"},
+                                                              {devices[1].mac, " Connected"},
+                                                              {devices[2].mac, " Need Login"},
+                                                              {devices[3].mac, " Need Login"}}));
     std::filesystem::remove_all(folder);
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -189,6 +190,36 @@ TEST(PlanProgram, MovesSimulatedDevicesAndReportsEachOne)
     EXPECT_TRUE(dhcp->settings.dhcp);
 
     EXPECT_EQ(RunPlan(std::string(ORVANE_BINARY_DIR) + "/no-such-plan.csv --targets 127.68.2.1 --seconds 1").status, 2);
+}
+
+// Another maker's camera on a password of its own, whose announcement names no hardware
+// address, is identified with the site logins of --logins (the same file as a scan's).
+TEST(PlanProgram, FindsACameraOnItsOwnPasswordWithTheSiteLogins)
+{
+    const std::string mac = test::OtherMac(0x68, 4, 1);
+    std::vector<devsim::DeviceSpec> devices{
+        test::OnvifDevice(mac, test::Loopback(4, 1), {{"password", "cam-2468"}, {"wsd_mac_scope", false}})};
+    auto simulator = test::StartSimulator(devices);
+    ASSERT_TRUE(simulator);
+    const std::string folder = std::string(ORVANE_BINARY_DIR) + "/plan-logins-test";
+    std::filesystem::create_directories(folder);
+    const std::string plan = folder + "/plan.csv";
+    const std::string logins = folder + "/logins";
+    {
+        std::ofstream(plan) << "mac,ip,netmask,gateway\n" << mac << "," << test::Loopback(4, 101) << ",,\n";
+        std::ofstream(logins) << "viewer:nothing\nadmin:cam-2468\n";
+    }
+    std::filesystem::permissions(logins, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // WS-Discovery starts 2 s after the maker's search, as in the window.
+    const std::string base = plan + " --targets " + test::Block(4).Range() + " --seconds 4";
+
+    EXPECT_NE(RunPlan(base).output.find(mac + "," + test::Loopback(4, 101) + ",not found"), std::string::npos);
+    const PlanRun run = RunPlan(base + " --logins " + logins);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(mac + "," + test::Loopback(4, 101) + ",ok"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("cam-2468"), std::string::npos);
+    EXPECT_EQ(test::SettingsOf(*simulator, mac).ip, test::Loopback(4, 101));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

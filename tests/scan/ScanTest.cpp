@@ -60,15 +60,31 @@ TEST(DeviceTableWriter, EveryFieldButThePassword)
     EXPECT_FALSE(parsed[0].contains("Password"));
 }
 
-TEST(LoginsFile, OneUserAndPasswordALineInOrderAndNoTextInMessages)
+TEST(LoginsFile, OneUserAndPasswordALineInOrderAfterTheFactoryLoginAndNoTextInMessages)
 {
-    CredentialList logins;
-    std::string error;
-    ASSERT_TRUE(
-        ParseLoginsText("# site\r\nadmin:one\r\n\n  \noperator:two:with:colons\nadmin:one\nviewer:\n", logins, error));
-    EXPECT_EQ(logins, (CredentialList{{"admin", "one"}, {"operator", "two:with:colons"}, {"viewer", ""}}));
-    for (const char* bad : {"admin:one\nSecretWithoutColon\n", ":nouser\n"}) {
-        EXPECT_FALSE(ParseLoginsText(bad, logins, error));
+    const Credential factory{"admin", "qilto"};
+    struct Case {
+        const char* text;
+        CredentialList expected;
+    };
+    for (const Case& c : {
+             Case{"# site\r\nadmin:one\r\n\n  \noperator:two:with:colons\nadmin:one\nviewer:\n",
+                  {factory, {"admin", "one"}, {"operator", "two:with:colons"}, {"viewer", ""}}},
+             Case{"admin:one\n  factory \r\nviewer:two\n", {{"admin", "one"}, factory, {"viewer", "two"}}},
+             Case{"no-factory\nadmin:one\n", {{"admin", "one"}}},
+             Case{"admin:qilto\nfactory\nfactory\n", {factory}},
+             Case{"", {factory}},
+         }) {
+        CredentialList logins;
+        std::string error;
+        ASSERT_TRUE(ParseLoginsText(c.text, factory, logins, error)) << c.text << error;
+        EXPECT_EQ(logins, c.expected) << c.text;
+    }
+    for (const char* bad :
+         {"admin:one\nSecretWithoutColon\n", ":nouser\n", "factory\nno-factory\n", "no-factory\nfactory\n"}) {
+        CredentialList logins;
+        std::string error;
+        EXPECT_FALSE(ParseLoginsText(bad, factory, logins, error)) << bad;
         EXPECT_TRUE(logins.empty());
         EXPECT_EQ(error.find("Secret"), std::string::npos) << error;
         EXPECT_EQ(error.find("nouser"), std::string::npos) << error;

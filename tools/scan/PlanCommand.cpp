@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "AddressPlan.h"
+#include "LoginsFile.h"
 #include "ScanCommand.h"
 #include "commands/DeviceCtrler.h"
 #include "core/DeviceInfoDB.h"
@@ -39,6 +40,9 @@ void PlanCommand::AddTo(CLI::App& app)
         ->check(CLI::Range(1, 3600))
         ->capture_default_str();
     command_->add_option("--model-list", options_.modelList, "model list file (default: ModelList.xml here)");
+    command_->add_option("--logins", options_.loginsFile,
+                         "site logins to identify devices with (as orvane-scan --logins; the file must be "
+                         "readable by its owner only)");
 }
 
 bool PlanCommand::Chosen() const
@@ -67,7 +71,23 @@ int PlanCommand::Run(std::ostream& out, std::ostream& err)
         return kScanUsage;
     }
 
-    // No settings file is read here: the targets given, else the environment's.
+    // No settings file is read here: the built-in factory login, the targets given,
+    // else the environment's.
+    DeviceFinderOptions finderOptions;
+    if (!options_.loginsFile.empty()) {
+        CredentialList logins;
+        if (!ReadLoginsFile(options_.loginsFile, finderOptions.logins.newDevice, logins, error)) {
+            err << "orvane-scan: --logins: " << error << "\n";
+            return kScanUsage;
+        }
+        // Devices announced without their hardware address are asked for it with these.
+        finderOptions.siteLogins = [logins] {
+            std::vector<LookupLogin> lookup;
+            for (const Credential& login : logins)
+                lookup.push_back({login.userName, login.password});
+            return lookup;
+        };
+    }
     SearchReach reach;
     reach.targets = options_.targets.empty() ? options_.environmentTargets : options_.targets;
     DiscoveryTargets targets;
@@ -78,7 +98,6 @@ int PlanCommand::Run(std::ostream& out, std::ostream& err)
 
     // The search, as a scan makes it.
     DeviceInfoDB database;
-    DeviceFinderOptions finderOptions;
     finderOptions.modelListPath = options_.modelList;
     finderOptions.reach = reach;
     DeviceFinder finder(&database, finderOptions);

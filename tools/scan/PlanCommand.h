@@ -3,7 +3,9 @@
 // orvane-scan plan FILE: searches like a scan, then applies an address plan (see
 // AddressPlan.h) to the devices found, by the commands the window's Assign IP sends,
 // and prints one result line per planned device. Devices at addresses of other subnets
-// on the same link are reached by broadcast, by their hardware address.
+// on the same link are reached by broadcast, by their hardware address. With --logins,
+// another maker's camera whose announcement names no hardware address is asked for it
+// with the site logins, as a scan does, so a camera on a password of its own is found.
 //
 // Exit status: 0 when every line was applied, 1 when some line was not (or the search
 // could not start), 2 for options or a plan file that cannot be used.
@@ -25,6 +27,7 @@ struct PlanOptions {
     std::string environmentTargets;  // ORVANE_DISCOVERY_TARGETS as main read it at start-up
     int seconds = 10;
     std::string modelList;
+    std::string loginsFile;  // as orvane-scan --logins; empty: the factory login alone
 };
 
 class PlanCommand {
