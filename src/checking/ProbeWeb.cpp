@@ -8,9 +8,9 @@
 //   IP only; a 200 page holding "res=e" means the login was refused;
 // - setup-code (VekNModel): GET "/setup.php" with the setup code, and "/setup.cgi"
 //   when that page answers another status, to IP, then ZeroConfIP, 7 s each.
-// A device that refuses the first login offered (401, "res=e") is offered the next
-// ones (CandidatesFor) at the address that answered; the setup-code family takes no
-// login. A device that answered (200 or 401) is then asked for "/config.txt", with the
+// A device of any family that refuses the first login offered (401, "res=e") is
+// offered the next ones (CandidatesFor) at the address (and setup page) that answered.
+// A device that answered (200 or 401) is then asked for "/config.txt", with the
 // login it accepted, whose key=value lines go to the configuration store. The probe
 // writes back CheckStatus and ActiveIPIndex, and the login when the device took
 // another one than the record's, and the reason (the request that decided, its
@@ -20,6 +20,8 @@
 #include "checking/DeviceChecker.h"
 
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "checking/CheckerSettings.h"
 #include "checking/ProbeRegistration.h"
@@ -155,9 +157,7 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
     if (kind == WebProbeKind::None)
         return;
 
-    // The setup-code family is asked with its code, not a login.
-    const CredentialList candidates =
-        kind == WebProbeKind::SetupCode ? CredentialList{{record.UserName, record.Password}} : CandidatesFor(record);
+    const CredentialList candidates = CandidatesFor(record);
     WebClient client(*request, record, candidates.front(), port, tls);
     DeviceStatus result = DeviceStatus::ConnectionFailed;
     std::int32_t activeIndex = DeviceCommonInfo::IP;
@@ -224,14 +224,22 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
 
     case WebProbeKind::SetupCode: {
         const std::string code = SetupCode();
-        // The setup.cgi page is asked only when setup.php answered with another status.
+        // The setup.cgi page is asked only when setup.php answered with another status;
+        // `page` is then the page that answered.
+        std::string_view page;
+        const auto askPage = [&](std::int32_t index, std::string_view path) {
+            page = path;
+            if (!client.Send(index, SetupCodePath(path, code), CHTTPRequest::kGet, {}, kSetupCodeTimeoutMs))
+                return std::optional<DeviceStatus>();
+            return std::optional(StatusForReply(request->StatusCode()));
+        };
         const auto askPair = [&](std::int32_t index) {
-            if (!client.Send(index, SetupCodePath("/setup.php", code), CHTTPRequest::kGet, {}, kSetupCodeTimeoutMs))
+            const std::optional<DeviceStatus> answer = askPage(index, "/setup.php");
+            if (!answer)
                 return DeviceStatus::ConnectionFailed;
-            const DeviceStatus answer = StatusForReply(request->StatusCode());
-            if (answer != DeviceStatus::ConnectionFailed)
-                return answer;
-            return client.Ask(index, SetupCodePath("/setup.cgi", code), CHTTPRequest::kGet, {}, kSetupCodeTimeoutMs);
+            if (*answer != DeviceStatus::ConnectionFailed)
+                return *answer;
+            return askPage(index, "/setup.cgi").value_or(DeviceStatus::ConnectionFailed);
         };
         // WirelessIP is never tried by this family.
         for (std::int32_t index : {DeviceCommonInfo::IP, DeviceCommonInfo::ZeroConfIP}) {
@@ -243,6 +251,19 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
                 activeIndex = index;
                 break;
             }
+        }
+        // The other logins, at the address and page that refused the first.
+        while (result == DeviceStatus::NeedLogin && tried < candidates.size()) {
+            if (StopRequested())
+                return;
+            client.SetLogin(candidates[tried++]);
+            const CheckReason refused = client.Reason();
+            const DeviceStatus answer = askPage(activeIndex, page).value_or(DeviceStatus::ConnectionFailed);
+            if (answer == DeviceStatus::ConnectionFailed) {
+                client.SetReason(refused);
+                break;  // gone meanwhile: it stays as it answered last
+            }
+            result = answer;
         }
         break;
     }
@@ -285,7 +306,7 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
             fresh.SetPassword(used.password);
         }
     });
-    if (kind != WebProbeKind::SetupCode && result != DeviceStatus::ConnectionFailed)
+    if (result != DeviceStatus::ConnectionFailed)
         NoteLoginOutcome(
             record, CredentialList(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(tried)),
             result == DeviceStatus::Connected ? std::optional<Credential>(used) : std::nullopt, record.MAC);
