@@ -74,6 +74,19 @@ std::optional<std::string> HardwareAddressFromOnvif(std::string_view hwAddress)
     return address;
 }
 
+std::string TriedLoginsText(const CredentialList& offered, std::size_t first, std::size_t total)
+{
+    if (offered.empty())
+        return "tried no login";
+    std::string text = "tried";
+    for (std::size_t i = 0; i < offered.size(); ++i)
+        text += (i == 0 ? " " : ", ") + offered[i].userName;
+    if (offered.size() == 1)
+        return text + " (login " + std::to_string(first + 1) + " of " + std::to_string(total) + ")";
+    return text + " (logins " + std::to_string(first + 1) + " to " + std::to_string(first + offered.size()) + " of " +
+           std::to_string(total) + ")";
+}
+
 std::uint16_t PortOf(std::int32_t port)
 {
     return port >= 1 && port <= 65535 ? static_cast<std::uint16_t>(port) : 0;

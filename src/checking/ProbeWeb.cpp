@@ -157,7 +157,8 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
     if (kind == WebProbeKind::None)
         return;
 
-    const CredentialList candidates = CandidatesFor(record);
+    const LoginOffer offer = CandidatesFor(record);
+    const CredentialList& candidates = offer.logins;
     WebClient client(*request, record, candidates.front(), port, tls);
     DeviceStatus result = DeviceStatus::ConnectionFailed;
     std::int32_t activeIndex = DeviceCommonInfo::IP;
@@ -280,6 +281,11 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
         reason.Outcome = "no address to ask";
         reason.UserName = record.UserName;
     }
+    if (result == DeviceStatus::NeedLogin)
+        reason.Outcome +=
+            "; " +
+            TriedLoginsText(CredentialList(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(tried)),
+                            offer.first, offer.total);
     if (result != DeviceStatus::ConnectionFailed && configurationStore_ != nullptr) {
         // A failed fetch leaves the stored configuration as it was.
         if (client.Send(activeIndex, kConfigPath, CHTTPRequest::kGet, {}, timeoutMs) && request->StatusCode() == 200)
@@ -307,9 +313,9 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
         }
     });
     if (result != DeviceStatus::ConnectionFailed)
-        NoteLoginOutcome(
-            record, CredentialList(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(tried)),
-            result == DeviceStatus::Connected ? std::optional<Credential>(used) : std::nullopt, record.MAC);
+        NoteLoginOutcome(record, tried,
+                         result == DeviceStatus::Connected ? std::optional<Credential>(used) : std::nullopt,
+                         record.MAC);
 }
 
 }  // namespace orvane
