@@ -42,6 +42,7 @@
 #include "secrets/KeychainCredentialStore.h"
 #include "ui/DiscoveryService.h"
 #include "ui/LoginBook.h"
+#include "ui/SiteSettingsApply.h"
 #include "ui/SingleInstance.h"
 #include "ui/WorkingFolder.h"
 #include "views/CommandIds.h"
@@ -91,7 +92,7 @@ bool CTessalyV2App::InitInstance()
     auto keychain = std::make_unique<KeychainCredentialStore>();
     if (!keychain->Persistent())
         std::fprintf(stderr, "orvane: no secret store (%s); passwords are kept only while Orvane runs\n",
-                     keychain->Problem().toLocal8Bit().constData());
+                     keychain->Problem().c_str());
     secrets_ = std::move(keychain);
     logins_ = std::make_unique<LoginBook>(Settings::Global(), *secrets_);
 
@@ -240,17 +241,11 @@ void CTessalyV2App::ShowSettings(QWidget* parent)
     context.secretsPersistent = logins_->Persistent();
     context.modelList = ReadModelListStamp(modelListFile_);
     context.factory = FactorySiteLogin(settings);
+    context.apply = [this, &settings](const SiteSettingsForm& accepted) {
+        return ApplySiteSettings(accepted, settings, *logins_, settingsFile_);
+    };
     CSettingsDlg dialog(std::move(form), std::move(context), parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    WriteSiteSettings(dialog.Form(), settings);
-    const bool secretsStored = logins_->SetSiteLogins(dialog.Form().logins);
-    const bool fileWritten = WriteSettingsFile(settingsFile_, settings.StoredValues());
-    if (!secretsStored || !fileWritten) {
-        ShowMessageBox(parent, !fileWritten ? "The settings could not be saved to " + PathToUtf8(settingsFile_) +
-                                                  "; they apply until Orvane ends."
-                                            : "The passwords could not be stored; they apply until Orvane ends.");
-    }
+    dialog.exec();
 }
 
 void CTessalyV2App::KeepQuickSetupLogin(const SetupDeviceInfo& device)

@@ -11,6 +11,7 @@
 #include <QApplication>
 
 #include "app/CTessalyV2App.h"
+#include "crash/CoreDumps.h"
 #include "dialogs/CAboutDlg.h"
 
 namespace {
@@ -38,6 +39,10 @@ void LimitHeapGrowth()
 int main(int argc, char** argv)
 {
     LimitHeapGrowth();  // before any thread starts
+    // Passwords live in this process's memory; the crash dump writer, which holds none,
+    // reports crashes instead.
+    if (!orvane::TurnOffCoreDumps())
+        std::fprintf(stderr, "orvane: core dumps could not be turned off\n");
     // Answered before the application starts, so it needs no display.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {

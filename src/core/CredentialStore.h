@@ -29,6 +29,9 @@ public:
     virtual bool Write(const std::string& key, const std::string& secret) = 0;
     // True when no secret is left under `key`.
     virtual bool Remove(const std::string& key) = 0;
+    // Why secrets are not kept beyond the process (the system store's own words); empty
+    // while they are, or when there is nothing to say.
+    virtual std::string Problem() const { return {}; }
 };
 
 // Secrets kept only while the process runs.

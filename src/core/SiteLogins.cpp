@@ -30,6 +30,50 @@ void AddUnlessPresent(CredentialList& list, const Credential& login)
         list.push_back(login);
 }
 
+// The secret's fields: user name, password, user name, password... of the entries that
+// are no factory login, in list order.
+std::string EncodePasswordsByName(const std::vector<SiteLogin>& logins)
+{
+    std::vector<std::string> fields;
+    for (const SiteLogin& login : logins) {
+        if (login.factory)
+            continue;
+        fields.push_back(login.login.userName);
+        fields.push_back(login.login.password);
+    }
+    return EncodeSecretFields(fields);
+}
+
+// The n-th entry of a user name takes the n-th password stored for that name.
+void GivePasswordsByName(std::vector<SiteLogin>& logins, const std::vector<std::string>& fields)
+{
+    std::map<std::string, std::vector<std::string>, std::less<>> byName;
+    for (std::size_t i = 0; i + 1 < fields.size(); i += 2)
+        byName[fields[i]].push_back(fields[i + 1]);
+    std::map<std::string, std::size_t, std::less<>> taken;
+    for (SiteLogin& login : logins) {
+        if (login.factory)
+            continue;
+        auto found = byName.find(login.login.userName);
+        std::size_t& next = taken[login.login.userName];
+        if (found != byName.end() && next < found->second.size())
+            login.login.password = found->second[next];
+        ++next;
+    }
+}
+
+void GivePasswordsByPosition(std::vector<SiteLogin>& logins, const std::vector<std::string>& passwords)
+{
+    std::size_t next = 0;
+    for (SiteLogin& login : logins) {
+        if (login.factory)
+            continue;
+        if (next < passwords.size())
+            login.login.password = passwords[next];
+        ++next;
+    }
+}
+
 }  // namespace
 
 std::string SiteLoginKey(int position, std::string_view field)
@@ -48,11 +92,7 @@ std::vector<SiteLogin> LoadSiteLogins(const Settings& settings, ICredentialStore
         settings.HasValue(settings_keys::SiteLoginCount) ? ParseCount(settings.Get(settings_keys::SiteLoginCount)) : -1;
     if (count < 0)
         return {FactorySiteLogin(settings)};
-    std::vector<std::string> passwords;
-    if (const std::optional<std::string> secret = store.Read(kSiteLoginsSecret))
-        passwords = DecodeSecretFields(*secret);
     std::vector<SiteLogin> logins;
-    std::size_t next = 0;
     for (int position = 1; position <= count; ++position) {
         if (settings.Get(SiteLoginKey(position, "Factory")) == "1") {
             logins.push_back(FactorySiteLogin(settings));
@@ -60,10 +100,16 @@ std::vector<SiteLogin> LoadSiteLogins(const Settings& settings, ICredentialStore
         }
         SiteLogin login;
         login.login.userName = settings.Get(SiteLoginKey(position, "UserName"));
-        if (next < passwords.size())
-            login.login.password = passwords[next];
-        ++next;
         logins.push_back(std::move(login));
+    }
+    if (const std::optional<std::string> secret = store.Read(kSiteLoginsSecret)) {
+        GivePasswordsByName(logins, DecodeSecretFields(*secret));
+    } else if (const std::optional<std::string> positional = store.Read(kSiteLoginsPositionalSecret)) {
+        // The list order is all an earlier version kept; stored by name from now on, and
+        // the old secret goes only once the new one is written, so nothing is lost.
+        GivePasswordsByPosition(logins, DecodeSecretFields(*positional));
+        if (store.Write(kSiteLoginsSecret, EncodePasswordsByName(logins)))
+            store.Remove(kSiteLoginsPositionalSecret);
     }
     return logins;
 }
@@ -76,18 +122,21 @@ bool SaveSiteLogins(const std::vector<SiteLogin>& logins, Settings& settings, IC
             settings.Reset(key);
     const int count = std::min<int>(static_cast<int>(logins.size()), kMaxSiteLogins);
     settings.Set(settings_keys::SiteLoginCount, std::to_string(count));
-    std::vector<std::string> passwords;
+    const std::vector<SiteLogin> kept(logins.begin(), logins.begin() + count);
     for (int position = 1; position <= count; ++position) {
-        const SiteLogin& login = logins[static_cast<std::size_t>(position - 1)];
-        if (login.factory) {
+        const SiteLogin& login = kept[static_cast<std::size_t>(position - 1)];
+        if (login.factory)
             settings.Set(SiteLoginKey(position, "Factory"), "1");
-            continue;
-        }
-        settings.Set(SiteLoginKey(position, "UserName"), login.login.userName);
-        passwords.push_back(login.login.password);
+        else
+            settings.Set(SiteLoginKey(position, "UserName"), login.login.userName);
     }
-    return passwords.empty() ? store.Remove(kSiteLoginsSecret)
-                             : store.Write(kSiteLoginsSecret, EncodeSecretFields(passwords));
+    const std::string secret = EncodePasswordsByName(kept);
+    const bool stored = secret.empty() ? store.Remove(kSiteLoginsSecret) : store.Write(kSiteLoginsSecret, secret);
+    // Once the list is stored by name, the positional secret of an earlier version is
+    // not needed (it is read only while no secret by name exists).
+    if (stored)
+        store.Remove(kSiteLoginsPositionalSecret);
+    return stored;
 }
 
 CredentialList SiteCredentials(const std::vector<SiteLogin>& logins)

@@ -7,7 +7,9 @@
 //   in order on a device whose own login is refused, before it shows " Need Login".
 //   The user names live in the settings (SiteLogins/Count, SiteLogins/<n>/UserName,
 //   SiteLogins/<n>/Factory); the passwords only in the secret store, as one secret
-//   ("site-logins"). The factory entry's password is the Login/Password setting.
+//   ("site-login-passwords") that pairs each password with its user name, so names and
+//   passwords cannot drift apart when the settings file and the store are of different
+//   ages. The factory entry's password is the Login/Password setting.
 // - Remembered logins: the login a device last accepted, by its hardware address, kept
 //   in the secret store as one secret ("device-logins") and used again after a Refresh
 //   or a restart.
@@ -38,7 +40,10 @@ inline constexpr std::string_view SiteLoginCount = "SiteLogins/Count";
 // "SiteLogins/<n>/UserName" and "SiteLogins/<n>/Factory", n counting from 1.
 std::string SiteLoginKey(int position, std::string_view field);
 
-inline constexpr const char* kSiteLoginsSecret = "site-logins";
+// User name and password pairs of the site logins.
+inline constexpr const char* kSiteLoginsSecret = "site-login-passwords";
+// Earlier versions kept the passwords alone, in list order; read once and replaced.
+inline constexpr const char* kSiteLoginsPositionalSecret = "site-logins";
 inline constexpr const char* kDeviceLoginsSecret = "device-logins";
 // Logins one check offers a device, at most.
 inline constexpr int kMaxLoginTries = 3;
@@ -59,8 +64,11 @@ struct SiteLogin {
     bool operator==(const SiteLogin&) const = default;
 };
 
-// The list as stored; without a stored list, the factory login alone. Entries whose
-// password the store does not give back (no secret store since) keep an empty password.
+// The list as stored; without a stored list, the factory login alone. Each entry takes
+// the password stored under its user name (the n-th entry of a name the n-th password
+// stored for that name); one the store does not give back (no secret store since, or a
+// name the store never saw) keeps an empty password. Passwords an earlier version kept
+// by position are paired by position once and stored by name.
 std::vector<SiteLogin> LoadSiteLogins(const Settings& settings, ICredentialStore& store);
 // Stores the list (user names in `settings`, passwords in `store`). False when the
 // store refused the passwords; the settings are written anyway.

@@ -106,7 +106,7 @@ std::string CheckUpdateServer(std::string_view address)
 
 CSettingsDlg::CSettingsDlg(SiteSettingsForm form, Context context, QWidget* parent)
     : QDialog(parent), form_(std::move(form)), context_(std::move(context)), editing_(form_.logins),
-      logins_(new QListWidget(this)), secretNote_(nullptr), add_(new QPushButton(QStringLiteral("Add..."), this)),
+      logins_(new QListWidget(this)), secretNote_(nullptr), applyProblem_(new QLabel(this)), add_(new QPushButton(QStringLiteral("Add..."), this)),
       edit_(new QPushButton(QStringLiteral("Edit..."), this)), remove_(new QPushButton(QStringLiteral("Remove"), this)),
       up_(new QPushButton(QStringLiteral("Move Up"), this)), down_(new QPushButton(QStringLiteral("Move Down"), this)),
       factory_(new QPushButton(QStringLiteral("Add Maker's Default"), this)), targets_(new QLineEdit(this)),
@@ -140,11 +140,11 @@ CSettingsDlg::CSettingsDlg(SiteSettingsForm form, Context context, QWidget* pare
                                      .arg(kMaxLoginTries),
                                  loginsBox));
     loginsLayout->addLayout(loginRow);
-    secretNote_ = Note(context_.secretsPersistent
-                           ? QStringLiteral("Passwords are kept in the system's secret store, never in the settings "
-                                            "file.")
-                           : QStringLiteral("No secret store is available: passwords are kept only while Orvane runs "
-                                            "and must be entered again after a restart."),
+    secretNote_ = Note(context_.secretsPersistent ? QStringLiteral("Passwords are kept in the system's secret store, "
+                                                                   "never in the settings file.")
+                                                  : QStringLiteral("No secret store is available: passwords are "
+                                                                   "kept only while Orvane runs and must be entered "
+                                                                   "again after a restart."),
                        loginsBox);
     secretNote_->setObjectName(QStringLiteral("secretStoreNote"));
     loginsLayout->addWidget(secretNote_);
@@ -204,10 +204,16 @@ CSettingsDlg::CSettingsDlg(SiteSettingsForm form, Context context, QWidget* pare
     listForm->addRow(QString(), serverStatus_);
     listForm->addRow(listVersion_);
 
+    applyProblem_->setObjectName(QStringLiteral("applyProblem"));
+    applyProblem_->setWordWrap(true);
+    applyProblem_->setTextFormat(Qt::PlainText);
+    applyProblem_->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(loginsBox);
     layout->addWidget(discoveryBox);
     layout->addWidget(listBox);
+    layout->addWidget(applyProblem_);
     layout->addWidget(MakeOkCancelButtons(this));
     setMinimumWidth(kMinimumWidth);
     // The notes wrap, so the height the dialog needs grows as it narrows, which the
@@ -363,6 +369,23 @@ void CSettingsDlg::accept()
     form_.unicastRate = rate_->value();
     form_.startKind = startKinds_->currentIndex();
     form_.updateServer = server_->text().trimmed().toStdString();
+    if (context_.apply) {
+        const ApplyResult result = context_.apply(form_);
+        if (!result.secretsPersistent && context_.secretsPersistent) {
+            context_.secretsPersistent = false;
+            ShowProblem(secretNote_,
+                        QStringLiteral("The secret store refused the passwords: they are kept only while Orvane runs "
+                                       "and must be entered again after a restart."),
+                        true);
+        }
+        if (!result.problem.empty() && !problemShown_) {
+            // Stays open once, so the user reads it where the passwords were typed.
+            problemShown_ = true;
+            ShowProblem(applyProblem_, QString::fromStdString(result.problem), true);
+            applyProblem_->show();
+            return;
+        }
+    }
     QDialog::accept();
 }
 

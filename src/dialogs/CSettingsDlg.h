@@ -10,8 +10,11 @@
 // - Model list: the update server (empty: none; update from a file), and the
 //   installed list's version and date.
 //
-// The dialog edits a SiteSettingsForm; the caller stores it (see ReadSiteSettings and
-// WriteSiteSettings). Searches started afterwards use the new values.
+// The dialog edits a SiteSettingsForm; OK hands it to Context::apply, which stores it
+// (see ReadSiteSettings and WriteSiteSettings). When that reports a problem (the
+// secret store refused the passwords, the settings file could not be written) the
+// dialog stays open and says so, with where the passwords are kept now; a second OK
+// closes it. Searches started afterwards use the new values.
 //
 // Threads: user-interface thread only.
 
@@ -72,11 +75,19 @@ public:
     using LoginPrompt =
         std::function<bool(QWidget* parent, const QString& title, std::string& user, std::string& password)>;
 
+    // What storing the accepted form came to.
+    struct ApplyResult {
+        bool secretsPersistent = true;  // the passwords went to the system's secret store
+        std::string problem;            // what went wrong, for the user; empty: nothing
+    };
+
     struct Context {
         bool secretsPersistent = false;           // the system's secret store answers
         std::optional<ModelListStamp> modelList;  // the installed list; nothing: none readable
         SiteLogin factory;                        // the maker's default login
         LoginPrompt promptLogin;                  // empty: the "Account" dialog
+        // Stores the form when OK is pressed; empty: the caller stores Form() itself.
+        std::function<ApplyResult(const SiteSettingsForm&)> apply;
     };
 
     CSettingsDlg(SiteSettingsForm form, Context context, QWidget* parent = nullptr);
@@ -89,6 +100,8 @@ public:
     // Site logins: the list as shown, and its buttons.
     QListWidget* LoginList() const { return logins_; }
     QLabel* SecretStoreNote() const { return secretNote_; }
+    // Why the last OK could not store everything; hidden while nothing went wrong.
+    QLabel* ApplyProblem() const { return applyProblem_; }
     bool AddLogin();
     bool EditLogin();
     void RemoveLogin();
@@ -114,6 +127,8 @@ private:
     std::vector<SiteLogin> editing_;
     QListWidget* logins_;
     QLabel* secretNote_;
+    QLabel* applyProblem_;
+    bool problemShown_ = false;
     QPushButton* add_;
     QPushButton* edit_;
     QPushButton* remove_;

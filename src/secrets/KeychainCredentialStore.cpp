@@ -93,9 +93,11 @@ bool KeychainCredentialStore::Write(const std::string& key, const std::string& s
     const JobOutcome outcome = RunJob(job, timeout_);
     if (outcome.finished && outcome.error == QKeychain::NoError)
         return true;
+    // A locked keyring, or one missing its collection: this secret and every later one
+    // live in memory only, and the caller is told so.
     available_ = false;
-    problem_ = outcome.message;
-    return true;
+    problem_ = outcome.message.isEmpty() ? QStringLiteral("the secret store refused the secret") : outcome.message;
+    return false;
 }
 
 bool KeychainCredentialStore::Remove(const std::string& key)

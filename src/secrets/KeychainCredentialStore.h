@@ -5,8 +5,11 @@
 // insecure fallback is allowed: a secret never goes to a file of ours.
 //
 // When the store does not answer at construction (no session bus, no service
-// running), or refuses a write later, the secrets are kept in memory for as long
-// as the process runs, and Persistent() says so.
+// running), the secrets are kept in memory for as long as the process runs, and
+// Persistent() says so; writes then succeed (in memory, as promised). When it refuses
+// a write later (a locked keyring, a missing collection), that Write returns false,
+// the secret is kept in memory all the same, and from then on every secret is kept
+// in memory only: Persistent() turns false and Problem() says why.
 //
 // Threads: user-interface thread only (each call waits for the store in a local
 // event loop, a few milliseconds normally; a store asking the user to unlock it
@@ -34,7 +37,7 @@ public:
     bool Remove(const std::string& key) override;
 
     // Why the system store is not used; empty while it is.
-    const QString& Problem() const { return problem_; }
+    std::string Problem() const override { return problem_.toStdString(); }
 
 private:
     QString service_;

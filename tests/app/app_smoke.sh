@@ -4,6 +4,8 @@
 # - the per-user folder is made and seeded with the shipped model list;
 # - every device shows in the grid and is checked; the picture of the window is saved;
 # - a second start while the first runs ends at once without a window;
+# - the process turned off core dumps of itself (they would hold the passwords), though
+#   it was started allowed to write them;
 # - File > Exit writes the 16-byte "config" file and the process ends with status 0.
 # Usage: app_smoke.sh ORVANE DEVSIM SHIPPED_MODEL_LIST
 # (the build's programs and data/ModelList.xml, or an installed package's paths).
@@ -55,6 +57,7 @@ export ORVANE_DISCOVERY_TARGETS="127.230.0.0/29"
 # No secret store: the run must not write into the keyring of whoever runs the tests.
 unset DBUS_SESSION_BUS_ADDRESS
 
+ulimit -c "$(ulimit -Hc)" 2>/dev/null || true
 ORVANE_SCREENSHOT="$work/window.png" ORVANE_SCREENSHOT_DEVICES=6 ORVANE_SCREENSHOT_TIMEOUT=150 \
   "$orvane" > "$work/orvane.log" 2>&1 &
 first=$!
@@ -66,6 +69,8 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 cmp -s "$work/data/Orvane/ModelList.xml" "$shipped_list" || fail "the model list was not seeded"
+core_limit=$(awk '/^Max core file size/ {print $5 " " $6}' "/proc/$first/limits")
+[ "$core_limit" = "0 0" ] || fail "core dumps are not turned off (core file size limit: $core_limit)"
 sleep 1
 second_status=0
 timeout 30 "$orvane" > "$work/second.log" 2>&1 || second_status=$?

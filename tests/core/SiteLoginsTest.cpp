@@ -54,6 +54,79 @@ TEST(SiteLogins, PasswordsGoToTheStoreAndNeverToTheSettings)
     EXPECT_EQ(names[1].login, kFactory);
 }
 
+TEST(SiteLogins, EachPasswordBelongsToItsUserNameWhateverTheAgeOfTheSettings)
+{
+    // The settings file and the secret store are kept apart, so one may be older than
+    // the other (a settings file copied from another laptop, restored from a backup).
+    MemoryCredentialStore store;
+    Settings older;
+    ASSERT_TRUE(SaveSiteLogins({{kFactory, true}, {{"viewer", "v1ew"}, false}}, older, store));
+    Settings newer;
+    ASSERT_TRUE(SaveSiteLogins({{{"admin", "s1te"}, false}, {{"viewer", "v1ew"}, false}, {{"admin", "0ther"}, false}},
+                               newer, store));
+
+    struct Case {
+        std::vector<SiteLogin> names;  // the list the settings hold (passwords ignored)
+        std::vector<std::string> expected;
+        const char* why;
+    };
+    for (const Case& c : {
+             Case{{{kFactory, true}, {{"viewer", ""}, false}}, {"qilto", "v1ew"}, "an older list of fewer names"},
+             Case{{{{"viewer", ""}, false}, {{"admin", ""}, false}}, {"v1ew", "s1te"}, "the same names reordered"},
+             Case{{{{"admin", ""}, false}, {{"admin", ""}, false}, {{"admin", ""}, false}},
+                  {"s1te", "0ther", ""},
+                  "one name twice keeps its order; a third has none"},
+             Case{{{{"operator", ""}, false}}, {""}, "a name the store never saw gets no other's password"},
+         }) {
+        Settings settings;
+        settings.Set(settings_keys::SiteLoginCount, std::to_string(c.names.size()));
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            const int position = static_cast<int>(i) + 1;
+            if (c.names[i].factory)
+                settings.Set(SiteLoginKey(position, "Factory"), "1");
+            else
+                settings.Set(SiteLoginKey(position, "UserName"), c.names[i].login.userName);
+        }
+        const std::vector<SiteLogin> logins = LoadSiteLogins(settings, store);
+        ASSERT_EQ(logins.size(), c.expected.size()) << c.why;
+        for (std::size_t i = 0; i < logins.size(); ++i) {
+            EXPECT_EQ(logins[i].login.userName, c.names[i].login.userName) << c.why;
+            EXPECT_EQ(logins[i].login.password, c.expected[i]) << c.why << ", entry " << i;
+        }
+    }
+}
+
+TEST(SiteLogins, PasswordsKeptByPositionByAnEarlierVersionAreStoredByName)
+{
+    MemoryCredentialStore store;
+    Settings settings;
+    settings.Set(settings_keys::SiteLoginCount, "3");
+    settings.Set(SiteLoginKey(1, "UserName"), "site");
+    settings.Set(SiteLoginKey(2, "Factory"), "1");
+    settings.Set(SiteLoginKey(3, "UserName"), "viewer");
+    ASSERT_TRUE(store.Write(kSiteLoginsPositionalSecret, EncodeSecretFields({"s1te", "v1ew"})));
+
+    const std::vector<SiteLogin> expected = {
+        {{"site", "s1te"}, false}, {kFactory, true}, {{"viewer", "v1ew"}, false}};
+    EXPECT_EQ(LoadSiteLogins(settings, store), expected);
+    EXPECT_FALSE(store.Read(kSiteLoginsPositionalSecret)) << "replaced by the secret by name";
+    ASSERT_TRUE(store.Read(kSiteLoginsSecret));
+    EXPECT_EQ(LoadSiteLogins(settings, store), expected);
+
+    // A store that refuses the new secret keeps the old one, so nothing is lost.
+    class RefusingWrites final : public ICredentialStore {
+    public:
+        bool Persistent() const override { return true; }
+        std::optional<std::string> Read(const std::string& key) override { return memory.Read(key); }
+        bool Write(const std::string&, const std::string&) override { return false; }
+        bool Remove(const std::string& key) override { return memory.Remove(key); }
+        MemoryCredentialStore memory;
+    } refusing;
+    ASSERT_TRUE(refusing.memory.Write(kSiteLoginsPositionalSecret, EncodeSecretFields({"s1te", "v1ew"})));
+    EXPECT_EQ(LoadSiteLogins(settings, refusing), expected);
+    EXPECT_TRUE(refusing.Read(kSiteLoginsPositionalSecret));
+}
+
 TEST(SiteLogins, SecretFieldsRoundTripWhateverTheyHold)
 {
     // (One empty field reads back as none: a list of one empty password is an empty list.)

@@ -1,14 +1,18 @@
 // Installs the dump writer, points it at the folder given as the first argument
 // and crashes as the second argument says: "segv", "abort", "fpe" or "thread"
-// (a null write on a named worker thread). Further arguments are ignored; the
-// tests pass a password there to show it never reaches the dump.
+// (a null write on a named worker thread); "core" and "no-core" make the folder the
+// current one (where a "core" pattern puts its file) and crash as "segv", "no-core"
+// after turning core dumps off as the application does. Further arguments are
+// ignored; the tests pass a password there to show it never reaches the dump.
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "crash/CoreDumps.h"
 #include "crash/MiniDumper.h"
 
 // Volatile so the compiler cannot see the null write coming and turn it into a
@@ -47,6 +51,12 @@ int main(int argc, char** argv)
         return 3;
 
     if (std::strcmp(argv[2], "segv") == 0) {
+        CrashHere();
+    } else if (std::strcmp(argv[2], "core") == 0 || std::strcmp(argv[2], "no-core") == 0) {
+        if (::chdir(argv[1]) != 0)
+            return 5;
+        if (std::strcmp(argv[2], "no-core") == 0 && !orvane::TurnOffCoreDumps())
+            return 6;
         CrashHere();
     } else if (std::strcmp(argv[2], "abort") == 0) {
         AbortHere();

@@ -1,11 +1,13 @@
 #include "crash/MiniDumper.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +98,53 @@ std::time_t LocalStamp(const std::string& date, const std::string& time)
     local.tm_sec = std::stoi(time.substr(4, 2));
     local.tm_isdst = -1;
     return std::mktime(&local);
+}
+
+// Runs the victim with the core size limit raised as far as the system allows, so a
+// crash would leave a core file unless the victim turns core dumps off itself.
+int RunVictimAllowingCores(const fs::path& folder, const std::string& kind)
+{
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_CORE, &saved);
+    struct rlimit raised = saved;
+    raised.rlim_cur = saved.rlim_max;
+    ::setrlimit(RLIMIT_CORE, &raised);
+    const int status = RunVictim(folder, kind);
+    ::setrlimit(RLIMIT_CORE, &saved);
+    return status;
+}
+
+std::vector<fs::path> FilesNamed(const fs::path& folder, const std::string& part)
+{
+    std::vector<fs::path> files;
+    for (const fs::path& file : FilesIn(folder))
+        if (file.filename().string().find(part) != std::string::npos)
+            files.push_back(file);
+    return files;
+}
+
+TEST(CoreDumps, TurnedOffTheyLeaveNoCoreButTheCrashDumpStays)
+{
+    TemporaryFolder control;
+    const int controlStatus = RunVictimAllowingCores(control.Path(), "core");
+    ASSERT_TRUE(WIFSIGNALED(controlStatus));
+    // Whether this machine writes cores at all (a raised limit and a plain pattern) is
+    // its own business; when it does, the control shows the check below can fail.
+    const bool machineWritesCores = WCOREDUMP(controlStatus) != 0;
+
+    TemporaryFolder folder;
+    const int status = RunVictimAllowingCores(folder.Path(), "no-core");
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    EXPECT_FALSE(WCOREDUMP(status)) << "the system dumped the process's memory";
+    EXPECT_TRUE(FilesNamed(folder.Path(), "core").empty());
+    const std::vector<fs::path> dumps = FilesNamed(folder.Path(), ".dmp");
+    ASSERT_EQ(dumps.size(), 1u) << "the crash dump is still written";
+    const std::string dump = ReadFile(dumps[0]);
+    EXPECT_NE(dump.find("CrashHere"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("orvane_crash_victim"), std::string::npos) << "its own /proc entries are still readable";
+    if (!machineWritesCores)
+        std::printf("note: this machine writes no core files even when allowed; the control proved nothing\n");
 }
 
 struct CrashCase {

@@ -1,6 +1,7 @@
 // The secret store behind the site logins and the remembered device logins: a real
 // Secret Service (gnome-keyring in a private D-Bus session, started by
-// with_secret_service.sh for the SecretService.* tests), and no store at all.
+// with_secret_service.sh for the SecretService and LockedKeyring tests), and no store
+// at all.
 
 #include <unistd.h>
 
@@ -14,8 +15,10 @@
 #include "core/Settings.h"
 #include "core/SettingsFile.h"
 #include "dialogs/CSettingsDlg.h"
+#include "Programs.h"
 #include "secrets/KeychainCredentialStore.h"
 #include "ui/LoginBook.h"
+#include "ui/SiteSettingsApply.h"
 
 namespace orvane {
 namespace {
@@ -30,13 +33,16 @@ std::string ReadText(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Adds one site login through the dialog, as a user would, and stores what it holds
-// the way File > Settings does.
-void SaveThroughTheDialog(LoginBook& book, Settings& settings, const fs::path& file, const Credential& login,
-                          QString* note)
+// Adds one site login through the dialog, as a user would, and presses OK, which
+// stores what it holds the way File > Settings does.
+void AddThroughTheDialog(CSettingsDlg& dialog)
 {
-    SiteSettingsForm form = ReadSiteSettings(settings);
-    form.logins = book.SiteLogins();
+    ASSERT_TRUE(dialog.AddLogin());
+    dialog.accept();
+}
+
+CSettingsDlg::Context DialogContext(LoginBook& book, Settings& settings, const fs::path& file, const Credential& login)
+{
     CSettingsDlg::Context context;
     context.secretsPersistent = book.Persistent();
     context.factory = FactorySiteLogin(settings);
@@ -45,14 +51,28 @@ void SaveThroughTheDialog(LoginBook& book, Settings& settings, const fs::path& f
         password = login.password;
         return true;
     };
-    CSettingsDlg dialog(form, context);
+    context.apply = [&book, &settings, file](const SiteSettingsForm& form) {
+        return ApplySiteSettings(form, settings, book, file);
+    };
+    return context;
+}
+
+void SaveThroughTheDialog(LoginBook& book, Settings& settings, const fs::path& file, const Credential& login,
+                          QString* note)
+{
+    SiteSettingsForm form = ReadSiteSettings(settings);
+    form.logins = book.SiteLogins();
+    CSettingsDlg dialog(form, DialogContext(book, settings, file, login));
     *note = dialog.SecretStoreNote()->text();
-    ASSERT_TRUE(dialog.AddLogin());
-    dialog.accept();
-    ASSERT_EQ(dialog.result(), QDialog::Accepted);
-    WriteSiteSettings(dialog.Form(), settings);
-    book.SetSiteLogins(dialog.Form().logins);
-    ASSERT_TRUE(WriteSettingsFile(file, settings.StoredValues()));
+    AddThroughTheDialog(dialog);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted) << dialog.ApplyProblem()->text().toStdString();
+}
+
+void ReadSettings(const fs::path& file, Settings& settings)
+{
+    Settings::ValueMap values;
+    ASSERT_TRUE(ReadSettingsFile(file, values));
+    settings.LoadValues(values);
 }
 
 class SecretStoreTest : public ::testing::Test {
@@ -78,7 +98,7 @@ TEST_F(SecretStoreTest, SecretServiceKeepsPasswordsAcrossARestartAndOutOfTheSett
     const Credential device{"admin", "D3vice-secret-pw"};
     {
         KeychainCredentialStore store(service);
-        ASSERT_TRUE(store.Persistent()) << store.Problem().toStdString();
+        ASSERT_TRUE(store.Persistent()) << store.Problem();
         Settings settings;
         LoginBook book(settings, store);
         QString note;
@@ -90,9 +110,7 @@ TEST_F(SecretStoreTest, SecretServiceKeepsPasswordsAcrossARestartAndOutOfTheSett
 
     // A restart: new objects, the settings from the file, the passwords from the service.
     Settings settings;
-    Settings::ValueMap values;
-    ASSERT_TRUE(ReadSettingsFile(file_, values));
-    settings.LoadValues(values);
+    ReadSettings(file_, settings);
     KeychainCredentialStore store(service);
     ASSERT_TRUE(store.Persistent());
     LoginBook book(settings, store);
@@ -132,9 +150,7 @@ TEST_F(SecretStoreTest, WithoutASecretStorePasswordsLastOnlyWhileOrvaneRuns)
         EXPECT_EQ(book.Remembered(kMac), (Credential{"admin", "D3vice-secret-pw"}));
     }
     Settings settings;
-    Settings::ValueMap values;
-    ASSERT_TRUE(ReadSettingsFile(file_, values));
-    settings.LoadValues(values);
+    ReadSettings(file_, settings);
     KeychainCredentialStore store;
     LoginBook book(settings, store);
     ASSERT_EQ(book.SiteLogins().size(), 2u);
@@ -143,6 +159,47 @@ TEST_F(SecretStoreTest, WithoutASecretStorePasswordsLastOnlyWhileOrvaneRuns)
     EXPECT_EQ(ReadText(file_).find(site.password), std::string::npos);
     if (!bus.isEmpty())
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+}
+
+TEST_F(SecretStoreTest, LockedKeyringRefusesThePasswordsAndTheDialogSaysSo)
+{
+    if (qEnvironmentVariable("ORVANE_TEST_SECRET_SERVICE") != QStringLiteral("1"))
+        GTEST_SKIP() << "runs inside the D-Bus session of the LockedKeyring ctest entry (with_secret_service.sh)";
+    // The keyring is locked, as after a screen lock or a login without the keyring's
+    // password: reads answer "not found", writes are refused without a prompt (none can
+    // be shown here).
+    const test::ProgramRun lock = test::RunProgram(
+        "dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets "
+        "org.freedesktop.Secret.Service.Lock array:objpath:/org/freedesktop/secrets/collection/login");
+    ASSERT_EQ(lock.exitCode, 0) << lock.output;
+    const QString service = QStringLiteral("OrvaneTest-%1").arg(::getpid());
+    const Credential site{"installer", "S1te-secret-pw"};
+    {
+        KeychainCredentialStore store(service);
+        ASSERT_TRUE(store.Persistent()) << "a locked keyring still answers: " << store.Problem();
+        Settings settings;
+        LoginBook book(settings, store);
+        CSettingsDlg dialog(ReadSiteSettings(settings), DialogContext(book, settings, file_, site));
+        AddThroughTheDialog(dialog);
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << "the dialog stays open to say what happened";
+        EXPECT_TRUE(dialog.ApplyProblem()->isVisibleTo(&dialog));
+        EXPECT_TRUE(dialog.ApplyProblem()->text().contains(QStringLiteral("secret store refused the passwords")))
+            << dialog.ApplyProblem()->text().toStdString();
+        EXPECT_TRUE(dialog.SecretStoreNote()->text().contains(QStringLiteral("only while Orvane runs")))
+            << dialog.SecretStoreNote()->text().toStdString();
+        EXPECT_FALSE(store.Persistent());
+        // The passwords serve this run all the same.
+        EXPECT_EQ(book.SiteLogins().back().login, site);
+        EXPECT_EQ(SiteCredentials(book.SiteLogins()).back(), site);
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << "a second OK closes it";
+    }
+    // The next start finds the keyring as locked: its writes are refused, not reported stored.
+    KeychainCredentialStore store(service);
+    EXPECT_FALSE(store.Write(kSiteLoginsSecret, EncodeSecretFields({site.userName, site.password})));
+    EXPECT_FALSE(store.Problem().empty());
+    EXPECT_EQ(store.Read(kSiteLoginsSecret), EncodeSecretFields({site.userName, site.password}))
+        << "kept in memory for this run";
 }
 
 }  // namespace
