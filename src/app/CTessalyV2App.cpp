@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QSettings>
@@ -67,7 +66,7 @@ bool CTessalyV2App::InitInstance()
         return false;
     case SingleInstance::LockResult::Failed:
         // Not another copy: say what is wrong rather than end silently.
-        QMessageBox::critical(nullptr, QStringLiteral("Orvane"), lockProblem);
+        ShowMessageBox(nullptr, lockProblem.toStdString(), MessageIcon::Critical);
         instance_.reset();
         return false;
     }

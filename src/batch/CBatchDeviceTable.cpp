@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QProgressBar>
+#include <QTextDocument>
 
 namespace orvane {
 
@@ -84,7 +85,8 @@ void CBatchDeviceTable::SetResult(int row, DeviceJobState state, const QString& 
     }
     QTableWidgetItem* cell = item(row, ResultColumn);
     cell->setText(text);
-    cell->setToolTip(text);
+    // A tooltip that looks like markup is drawn as such: then the device's words go escaped.
+    cell->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text);
     cell->setForeground(state == DeviceJobState::Succeeded ? QColor(0, 128, 0)
                         : state == DeviceJobState::Failed  ? QColor(192, 0, 0)
                                                            : palette().text().color());

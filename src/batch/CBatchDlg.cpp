@@ -20,6 +20,7 @@ CBatchDlg::CBatchDlg(std::vector<SetupDeviceInfo> devices, const QString& startT
     layout->addWidget(table_, 1);
 
     status_ = new QLabel(this);
+    status_->setTextFormat(Qt::PlainText);  // holds what devices answered
     status_->setObjectName("statusLabel");
     status_->setWordWrap(true);
     layout->addWidget(status_);

@@ -30,6 +30,7 @@ CFirmwareUpdateDlg::CFirmwareUpdateDlg(std::vector<SetupDeviceInfo> devices, int
     fileRow->addWidget(browse);
     form->addRow(tr("Firmware file:"), fileRow);
     fileInfo_ = new QLabel(tr("Choose a firmware file."), form_);
+    fileInfo_->setTextFormat(Qt::PlainText);  // names from the file
     fileInfo_->setObjectName("fileInfo");
     fileInfo_->setWordWrap(true);
     form->addRow(QString(), fileInfo_);

@@ -8,12 +8,25 @@
 
 namespace orvane {
 
-void ShowMessageBox(QWidget* parent, const std::string& text)
+void ShowMessageBox(QWidget* parent, const std::string& text, MessageIcon icon)
 {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kApplicationTitle), QString::fromStdString(text),
-                    QMessageBox::Ok, parent);
+    const QMessageBox::Icon shown = icon == MessageIcon::Warning    ? QMessageBox::Warning
+                                    : icon == MessageIcon::Critical ? QMessageBox::Critical
+                                                                    : QMessageBox::NoIcon;
+    QMessageBox box(shown, QString::fromLatin1(kApplicationTitle), QString::fromStdString(text), QMessageBox::Ok,
+                    parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+bool AskBeforeDestroying(QWidget* parent, const std::string& question)
+{
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kApplicationTitle), QString::fromStdString(question),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 CommandPrompts::CommandPrompts(QWidget* parent) : parent_(parent) {}

@@ -17,8 +17,15 @@ namespace orvane {
 
 inline constexpr const char* kApplicationTitle = "Orvane";
 
-// A message box with the application's title, the text and an OK button.
-void ShowMessageBox(QWidget* parent, const std::string& text);
+// How a message box marks its text.
+enum class MessageIcon { None, Warning, Critical };
+
+// A message box with the application's title, the text and an OK button. The text is
+// shown as it stands: names of devices, groups and files in it are never markup.
+void ShowMessageBox(QWidget* parent, const std::string& text, MessageIcon icon = MessageIcon::None);
+// A question whose Yes destroys something (deletes a group): Yes and No, No the default
+// (Enter and Escape answer No), the text as it stands. True for Yes.
+bool AskBeforeDestroying(QWidget* parent, const std::string& question);
 
 class CommandPrompts final : public ICommandPrompts {
 public:

@@ -48,6 +48,7 @@ CQuickViewDlg::CQuickViewDlg(QuickViewTarget target, QWidget* parent) : QDialog(
     auto* layout = new QVBoxLayout(this);
 
     state_ = new QLabel(tr("Reading the device..."), this);
+    state_->setTextFormat(Qt::PlainText);  // what the device answered
     state_->setObjectName("stateLabel");
     state_->setWordWrap(true);
     layout->addWidget(state_);
@@ -82,6 +83,7 @@ CQuickViewDlg::CQuickViewDlg(QuickViewTarget target, QWidget* parent) : QDialog(
     picture_->setFrameShape(QFrame::StyledPanel);
     pictureColumn->addWidget(picture_);
     pictureState_ = new QLabel(this);
+    pictureState_->setTextFormat(Qt::PlainText);
     pictureState_->setObjectName("pictureState");
     pictureState_->setWordWrap(true);
     pictureColumn->addWidget(pictureState_);

@@ -28,6 +28,7 @@
 #include "commands/DeviceCtrler.h"
 #include "commands/ICommandPrompts.h"
 #include "commands/NexaraSearchCommands.h"
+#include "dialogs/CommandPrompts.h"
 #include "dialogs/GuiWait.h"
 #include "dialogs/ProgressCommandRunner.h"
 #include "ui/Artwork.h"
@@ -171,6 +172,7 @@ void CMainFrame::SaveWork()
     SavedWork work;
     work.groups = treeView_->Model().SavedGroups();
     work.searchKind = searchFilterWnd_->CurrentSelection();
+    work.startKind = options_.startSearchKind;
     work.ipFilterEnabled = ipFilterWnd_->IsIPFilterEnabled();
     work.ipFrom = ipFilterWnd_->FromText();
     work.ipTo = ipFilterWnd_->ToText();
@@ -196,7 +198,10 @@ void CMainFrame::RestoreWork()
     if (!work)
         return;
     GiveLogin(work->groups, NewDeviceLogin());
-    if (work->searchKind >= 0 && work->searchKind < searchFilterWnd_->EntryCount()) {
+    // The kind the last run ended with, unless the Settings' choice of the search at
+    // start changed since that run began (or the file predates that record).
+    if (work->startKind == options_.startSearchKind && work->searchKind >= 0 &&
+        work->searchKind < searchFilterWnd_->EntryCount()) {
         searchFilterWnd_->SetCurrentSelection(work->searchKind);
     }
     ReportCtrl& grid = listView_->Grid();
@@ -235,7 +240,7 @@ void CMainFrame::ImportGroup()
     if (options_.showError) {
         options_.showError(this, error);
     } else {
-        QMessageBox::warning(this, QString::fromLatin1(kTitle), QString::fromStdString(error));
+        ShowMessageBox(this, error, MessageIcon::Warning);
     }
 }
 

@@ -72,7 +72,9 @@ struct MainFrameOptions {
     std::function<void(QWidget* parent)> about;
     // File > "Settings...": empty: the menu has no such entry.
     std::function<void(QWidget* parent)> settings;
-    // The search-kind entry the first search uses (0 all, 1 the maker's, 2 ONVIF).
+    // The search-kind entry the first search uses (0 all, 1 the maker's, 2 ONVIF): the
+    // Settings' choice. The kind the last run ended with takes its place while this
+    // choice is the one that run started with.
     int startSearchKind = 1;
     // The dialogs the device commands show over `parent`; empty: the commands that
     // ask the user something do nothing.

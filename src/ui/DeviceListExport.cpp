@@ -61,9 +61,12 @@ bool ExportDeviceList(QWidget* parent, const IReportGrid& grid, const LastCheckL
     std::string error;
     if (WriteSiteReport(table, ReportFormatForPath(path), path, error))
         return true;
-    QMessageBox::warning(parent, QStringLiteral("Export Device List"),
-                         QStringLiteral("The device list could not be written to %1:\n%2")
-                             .arg(QString::fromStdString(path), QString::fromStdString(error)));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Export Device List"),
+                    QStringLiteral("The device list could not be written to %1:\n%2")
+                        .arg(QString::fromStdString(path), QString::fromStdString(error)),
+                    QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);  // a file name is no markup
+    box.exec();
     return false;
 }
 

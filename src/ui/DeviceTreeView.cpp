@@ -7,11 +7,11 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "dialogs/CommandPrompts.h"
 #include "core/ISubject.h"
 #include "ui/Artwork.h"
 #include "ui/PopupMenu.h"
@@ -261,8 +261,7 @@ void DeviceTreeView::DeleteSelected()
     if (confirmPrompt_) {
         yes = confirmPrompt_(this, question);
     } else {
-        yes =
-            QMessageBox::question(this, QStringLiteral("Orvane"), QString::fromStdString(question)) == QMessageBox::Yes;
+        yes = AskBeforeDestroying(this, question);
     }
     if (yes)
         model_.DeleteGroup(node);
@@ -310,7 +309,7 @@ void DeviceTreeView::ExportSelected()
     }
     const ExportResult result = ExportGroups(model_, selected, path);
     if (!result.ok)
-        QMessageBox::critical(this, QStringLiteral("Orvane"), QString::fromStdString(result.error));
+        ShowMessageBox(this, result.error, MessageIcon::Critical);
 }
 
 void DeviceTreeView::DropDevices(const DeviceList& devices, const QPoint& screenPoint)

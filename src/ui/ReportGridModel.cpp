@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QFont>
+#include <QTextDocument>
 
 #include "views/ReportDeviceRecord.h"
 
@@ -608,6 +609,13 @@ QVariant ReportGridModel::data(const QModelIndex& index, int role) const
         const std::string& tip = record.Tooltip(column);
         if (tip.empty())
             return {};
+        // The status and conflict tips are plain text that holds what devices call
+        // themselves; a tooltip that looks like markup is drawn as markup, so they go
+        // out escaped. The detail tip is markup with the device's words escaped.
+        if (column == column::kStatus || column == column::kBlank) {
+            const QString plain = FromUtf8(tip);
+            return Qt::mightBeRichText(plain) ? Qt::convertFromPlainText(plain) : plain;
+        }
         return FromUtf8(tip);
     }
     default: return {};

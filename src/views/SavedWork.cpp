@@ -25,7 +25,7 @@ std::string Attribute(std::string_view name, long long value)
 std::string WriteSavedWork(const SavedWork& work)
 {
     std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<Workspace>\n";
-    out += "  <Search" + Attribute("Kind", work.searchKind) + "/>\n";
+    out += "  <Search" + Attribute("Kind", work.searchKind) + Attribute("StartKind", work.startKind) + "/>\n";
     out += "  <IPFilter" + Attribute("Enabled", work.ipFilterEnabled ? 1 : 0) + Attribute("From", work.ipFrom) +
            Attribute("To", work.ipTo) + "/>\n";
     out +=
@@ -52,8 +52,10 @@ std::optional<SavedWork> ReadSavedWork(std::string_view text)
         const std::optional<std::string> value = node.Attribute(name);
         return value && !value->empty() ? ParseDecimalInt(*value) : fallback;
     };
-    if (const XmlNode search = xml.GetChild(root, "Search"))
+    if (const XmlNode search = xml.GetChild(root, "Search")) {
         work.searchKind = number(search, "Kind", -1);
+        work.startKind = number(search, "StartKind", -1);
+    }
     if (const XmlNode filter = xml.GetChild(root, "IPFilter")) {
         work.ipFilterEnabled = number(filter, "Enabled", 0) != 0;
         work.ipFrom = xml.GetAttribute(filter, "From");

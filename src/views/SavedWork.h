@@ -25,6 +25,10 @@ struct SavedColumn {
 struct SavedWork {
     std::vector<SavedGroup> groups;
     int searchKind = -1;  // -1: not saved
+    // The search kind the Settings asked for at the start of the run that saved this
+    // (-1: not saved). A saved search kind is taken up again only while the Settings
+    // still ask for the same: a choice made in Settings wins from the next start.
+    int startKind = -1;
     bool ipFilterEnabled = false;
     std::string ipFrom;
     std::string ipTo;

@@ -110,6 +110,43 @@ TEST_F(GridTest, CellsShowStatusImagesStatusTextsAndDetailTips)
     EXPECT_TRUE(Items().data(cell(0, column::kBlank), Qt::ToolTipRole).isNull());
 }
 
+TEST_F(GridTest, TooltipsShowWhatDevicesCallThemselvesAsTextNeverAsMarkup)
+{
+    // A tooltip Qt takes for markup is drawn as markup: a host name could paint a fake
+    // status or a picture thousands of pixels wide over the window.
+    const std::vector<std::string> hostile = {"<b style=\"color:green\">Connected</b>", "<img src=\"x\" width=4777>",
+                                              "<table><tr><td>cam</td></tr></table>", "a & b <i>c</i>"};
+    DeviceList devices;
+    for (std::size_t i = 0; i < hostile.size(); ++i) {
+        DeviceCommonInfo plain = MakeDevice(10 + 2 * static_cast<int>(i));
+        DeviceCommonInfo rogue = MakeDevice(11 + 2 * static_cast<int>(i));
+        rogue.HostName = hostile[i];
+        // One address, two devices: each one's tip names the other.
+        rogue.Addresses[DeviceCommonInfo::IP] = plain.Addresses[DeviceCommonInfo::IP];
+        devices.push_back(plain);
+        devices.push_back(rogue);
+    }
+    Add(devices);
+    ASSERT_EQ(view.Grid().RowCount(), static_cast<int>(devices.size()));
+    QStringList shownTips;
+    for (int row = 0; row < view.Grid().RowCount(); ++row) {
+        const QString tip =
+            Items().data(view.Grid().Model().IndexOfDisplayRow(row, column::kBlank), Qt::ToolTipRole).toString();
+        // As QToolTip draws it.
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip))
+            shown.setHtml(tip);
+        else
+            shown.setPlainText(tip);
+        EXPECT_TRUE(shown.toPlainText().startsWith(QStringLiteral("Address conflict"))) << tip.toStdString();
+        shownTips << shown.toPlainText();
+    }
+    for (const std::string& name : hostile) {
+        EXPECT_TRUE(shownTips.join(QStringLiteral("\n")).contains(QString::fromStdString(name)))
+            << "the host name shows as the text it is: " << name;
+    }
+}
+
 TEST_F(GridTest, HeaderClickSortsAndGroupingMakesGroupRows)
 {
     Add({MakeDevice(1, "B-200"), MakeDevice(2, "A-100"), MakeDevice(3, "C-300"), MakeDevice(4, "A-100")});

@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <fstream>
@@ -224,6 +228,53 @@ TEST_F(TreeViewTest, GroupsAreRenamedAndExportedThroughThePrompts)
     tree.OnCommand(cmd::kDeleteGroup);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(model.Groups().empty());
+}
+
+TEST_F(TreeViewTest, DeletingAGroupAsksInPlainTextAndEnterAnswersNo)
+{
+    const std::string name = "<b>Lobby</b> & <img src=\"x\" width=4777>";
+    DeviceTreeModel& model = tree.Model();
+    const DeviceTreeNode* group = model.AddGroupWith(name, {MakeDevice(4)});
+    model.Select(group);
+
+    // The question is a real message box (no prompt was set); it is answered by a key.
+    struct Seen {
+        QString text;
+        bool plain = false;
+        bool noIsDefault = false;
+    };
+    auto answer = [](Seen& seen, int key) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, &seen, key] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            seen.text = box->text();
+            seen.plain = box->textFormat() == Qt::PlainText;
+            seen.noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            if (key == Qt::Key_Y)
+                box->button(QMessageBox::Yes)->click();
+            else
+                QTest::keyClick(box, static_cast<Qt::Key>(key));
+        });
+        poll->start(10);
+    };
+
+    for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        Seen seen;
+        answer(seen, key);
+        tree.OnCommand(cmd::kDeleteGroup);
+        EXPECT_TRUE(seen.text.contains(QString::fromStdString(name))) << seen.text.toStdString();
+        EXPECT_TRUE(seen.plain) << "a group name is shown as text, never as markup";
+        EXPECT_TRUE(seen.noIsDefault);
+        ASSERT_EQ(model.Groups().size(), 1u) << "key " << key << " kept the group";
+    }
+    Seen seen;
+    answer(seen, Qt::Key_Y);
+    tree.OnCommand(cmd::kDeleteGroup);
+    EXPECT_TRUE(model.Groups().empty()) << "Yes deletes it";
 }
 
 TEST_F(TreeViewTest, DeviceCommandsGoToTheHandlerWithTheNodesEntries)

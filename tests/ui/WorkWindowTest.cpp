@@ -20,6 +20,7 @@
 #include "UiTestSupport.h"
 #include "core/DeviceInfoDB.h"
 #include "core/MorvexDeviceSpec.h"
+#include "core/SearchProtocol.h"
 #include "dialogs/IPv4AddressEdit.h"
 #include "ui/CChildView.h"
 #include "ui/CMainFrame.h"
@@ -259,6 +260,41 @@ TEST_F(WorkWindowTest, SortIsKeptWhenTreeNodesAreClicked)
     EXPECT_EQ(Column(grid, column::kIP), (std::vector<std::string>{"10.0.0.11", "10.0.0.3"}));
     tree.Select(tree.AllDevicesNode());
     EXPECT_EQ(Column(grid, column::kIP), (std::vector<std::string>{"10.0.0.20", "10.0.0.11", "10.0.0.3", "10.0.0.2"}));
+}
+
+TEST_F(WorkWindowTest, SearchAtStartChosenInSettingsWinsFromTheNextStart)
+{
+    // One run after another, each started with the Settings' "Search at start" and
+    // ended with the search kind the user left selected in the window.
+    struct Run {
+        int startKind;  // what the Settings ask for at this start
+        int shown;      // the search kind the window starts with
+        int picked;     // what the user selects before leaving; -1: nothing
+    };
+    const Run runs[] = {
+        {kSearchKindIPDeviceOnly, kSearchKindIPDeviceOnly, kSearchKindOnvifOnly},
+        {kSearchKindIPDeviceOnly, kSearchKindOnvifOnly, -1},  // the kind the last run ended with
+        {kSearchKindAllDevice, kSearchKindAllDevice, -1},     // Settings changed: their choice
+        {kSearchKindAllDevice, kSearchKindAllDevice, kSearchKindOnvifOnly},
+        {kSearchKindAllDevice, kSearchKindOnvifOnly, -1},
+        {kSearchKindIPDeviceOnly, kSearchKindIPDeviceOnly, -1},
+    };
+    int number = 0;
+    for (const Run& run : runs) {
+        ++number;
+        MainFrameOptions options = Options();
+        options.startSearchKind = run.startKind;
+        CMainFrame frame(std::move(options));
+        ASSERT_TRUE(frame.Create());
+        ProcessEvents();
+        EXPECT_EQ(frame.SearchFilterWnd()->CurrentSelection(), run.shown) << "run " << number;
+        ASSERT_FALSE(discovery->starts.empty());
+        const std::uint32_t expected = run.shown == kSearchKindOnvifOnly ? kSearchProtocolOnvif : kSearchProtocolMaker;
+        EXPECT_EQ(discovery->starts.front(), expected) << "run " << number << ": the first search";
+        if (run.picked >= 0)
+            frame.SearchFilterWnd()->SetCurrentSelection(run.picked);
+        frame.Exit();
+    }
 }
 
 TEST_F(WorkWindowTest, GroupsFilterSortAndColumnsAreTheSameAfterARestart)

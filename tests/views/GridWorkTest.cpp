@@ -363,6 +363,7 @@ TEST(SavedWork, RoundTripsAndRefusesOtherFiles)
     device.HostName = "Lobby & \"Stairs\"";
     work.groups = {{"Site <A>", {device}}, {"", {}}};
     work.searchKind = 2;
+    work.startKind = 0;
     work.ipFilterEnabled = true;
     work.ipFrom = "10.0.0.1";
     work.ipTo = "10.0.0.200";
@@ -372,6 +373,7 @@ TEST(SavedWork, RoundTripsAndRefusesOtherFiles)
     const std::optional<SavedWork> read = ReadSavedWork(WriteSavedWork(work));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->searchKind, 2);
+    EXPECT_EQ(read->startKind, 0);
     EXPECT_TRUE(read->ipFilterEnabled);
     EXPECT_EQ(read->ipFrom, "10.0.0.1");
     EXPECT_EQ(read->ipTo, "10.0.0.200");
