@@ -235,7 +235,8 @@ void CMainFrame::ImportGroup()
         path = chosen.toStdString();
     }
     std::string error;
-    if (treeView_->ImportGroupFile(path, NewDeviceLogin(), error))
+    treeView_->ImportGroupFile(path, NewDeviceLogin(), error);
+    if (error.empty())
         return;
     if (options_.showError) {
         options_.showError(this, error);

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/CommandPrompts.h"
+#include "dialogs/GuiWait.h"
 #include "core/ISubject.h"
 #include "ui/Artwork.h"
 #include "ui/PopupMenu.h"
@@ -269,12 +270,31 @@ void DeviceTreeView::DeleteSelected()
 
 bool DeviceTreeView::ImportGroupFile(const std::string& path, const Credential& login, std::string& error)
 {
-    const std::optional<std::string> text = ReadSmallFile(std::filesystem::path(path));
-    if (!text) {
+    bool tooLarge = false;
+    bool readable = false;
+    std::optional<std::vector<SavedGroup>> groups;
+    GroupsLeftOut leftOut;
+    GuiWait::Run([&] {
+        const std::filesystem::path file(path);
+        std::error_code sizeError;
+        const std::uintmax_t size = std::filesystem::file_size(file, sizeError);
+        tooLarge = !sizeError && size > kMaxGroupFileBytes;
+        if (tooLarge)
+            return;
+        const std::optional<std::string> text = ReadSmallFile(file, kMaxGroupFileBytes);
+        readable = text.has_value();
+        if (readable)
+            groups = ReadGroupExport(*text, &leftOut);
+    });
+    if (tooLarge) {
+        error = path + " is larger than a group export of a site (" + std::to_string(kMaxGroupFileBytes >> 20) +
+                " MiB at most); nothing was imported.";
+        return false;
+    }
+    if (!readable) {
         error = "Cannot read " + path + ".";
         return false;
     }
-    std::optional<std::vector<SavedGroup>> groups = ReadGroupExport(*text);
     if (!groups) {
         error = path + " is not a group export file.";
         return false;
@@ -282,6 +302,7 @@ bool DeviceTreeView::ImportGroupFile(const std::string& path, const Credential& 
     GiveLogin(*groups, login);
     for (const SavedGroup& group : *groups)
         model_.AddGroupWith(group.name, group.devices);
+    error = LeftOutText(path, leftOut);
     return true;
 }
 

@@ -94,7 +94,10 @@ public:
     void SetConfirmPrompt(ConfirmPrompt prompt) { confirmPrompt_ = std::move(prompt); }
 
     // Adds the groups of a group export file. False, with a message for the user,
-    // when the file cannot be read or holds no group export.
+    // when the file cannot be read or holds no group export; true with a message when
+    // the file held more than a site has and the rest was left out (see
+    // kMaxReadGroupDevices). The file is read and parsed on a thread of its own while
+    // this thread goes on painting and taking notifications (GuiWait).
     bool ImportGroupFile(const std::string& path, const Credential& login, std::string& error);
 
 private:

@@ -142,21 +142,52 @@ std::string GroupElements(const std::vector<SavedGroup>& groups, int depth)
     return out;
 }
 
-std::vector<SavedGroup> ReadGroups(const CXML& xml, XmlNode groups)
+std::vector<SavedGroup> ReadGroups(const CXML& xml, XmlNode groups, GroupsLeftOut* leftOut)
 {
     std::vector<SavedGroup> result;
+    GroupsLeftOut dropped;
+    std::size_t devices = 0;
     for (const XmlNode& group : groups.Children()) {
         if (group.BaseName() != "Group")
             continue;
+        const bool groupFits = result.size() < kMaxReadGroups;
         SavedGroup saved;
-        saved.name = xml.GetAttribute(group, "Name");
+        if (groupFits)
+            saved.name = xml.GetAttribute(group, "Name");
+        else
+            ++dropped.groups;
         for (const XmlNode& device : group.Children()) {
-            if (device.BaseName() == "Device")
+            if (device.BaseName() != "Device")
+                continue;
+            // Beyond the bound only counted: no record is made.
+            if (groupFits && devices < kMaxReadGroupDevices) {
                 saved.devices.push_back(ReadDevice(xml, device));
+                ++devices;
+            } else {
+                ++dropped.devices;
+            }
         }
-        result.push_back(std::move(saved));
+        if (groupFits)
+            result.push_back(std::move(saved));
     }
+    if (leftOut != nullptr)
+        *leftOut = dropped;
     return result;
+}
+
+std::string LeftOutText(const std::string& file, const GroupsLeftOut& leftOut)
+{
+    if (!leftOut.Any())
+        return {};
+    std::string text = file + " holds more than a site has: ";
+    if (leftOut.devices > 0)
+        text += std::to_string(leftOut.devices) + " device entries";
+    if (leftOut.devices > 0 && leftOut.groups > 0)
+        text += " and ";
+    if (leftOut.groups > 0)
+        text += std::to_string(leftOut.groups) + " groups";
+    return text + " beyond the first " + std::to_string(kMaxReadGroupDevices) + " device entries and " +
+           std::to_string(kMaxReadGroups) + " groups were left out.";
 }
 
 void GiveLogin(std::vector<SavedGroup>& groups, const Credential& login)
@@ -169,7 +200,7 @@ void GiveLogin(std::vector<SavedGroup>& groups, const Credential& login)
     }
 }
 
-std::optional<std::vector<SavedGroup>> ReadGroupExport(std::string_view text)
+std::optional<std::vector<SavedGroup>> ReadGroupExport(std::string_view text, GroupsLeftOut* leftOut)
 {
     CXML xml;
     if (!xml.LoadXML(text))
@@ -177,7 +208,7 @@ std::optional<std::vector<SavedGroup>> ReadGroupExport(std::string_view text)
     const XmlNode root = xml.GetRoot();
     if (root.BaseName() != "Groups")
         return std::nullopt;
-    return ReadGroups(xml, root);
+    return ReadGroups(xml, root, leftOut);
 }
 
 ExportResult WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -37,12 +38,31 @@ std::string BuildGroupExport(const DeviceTreeModel& tree, const DeviceTreeNode* 
 
 // Group elements, as the export file writes them, indented `depth` levels.
 std::string GroupElements(const std::vector<SavedGroup>& groups, int depth);
+
+// What a group file may bring into the window at most: a site holds tens of thousands
+// of devices, and a file of one short element after another would otherwise make
+// millions of records (16 MiB of empty Device elements made 1.8 million, 3 GB).
+inline constexpr std::size_t kMaxReadGroupDevices = 50000;
+inline constexpr std::size_t kMaxReadGroups = 5000;
+// The largest group file read at all (an export of 50,000 devices is about 25 MiB).
+inline constexpr std::size_t kMaxGroupFileBytes = 32u << 20;
+
+// What the bounds above left out of a read.
+struct GroupsLeftOut {
+    std::size_t groups = 0;
+    std::size_t devices = 0;
+    bool Any() const { return groups > 0 || devices > 0; }
+};
+
 // The Group elements under `groups` (devices by what the file holds: MAC,
-// addresses, names, ports; the first address present becomes the active one).
-std::vector<SavedGroup> ReadGroups(const CXML& xml, XmlNode groups);
+// addresses, names, ports; the first address present becomes the active one), in
+// file order up to the bounds above; `leftOut` (may be null) counts the rest.
+std::vector<SavedGroup> ReadGroups(const CXML& xml, XmlNode groups, GroupsLeftOut* leftOut = nullptr);
 // The groups of an export file's text; nothing when it is no XML or its root is
 // not "Groups". Numbers that are no numbers read as 0.
-std::optional<std::vector<SavedGroup>> ReadGroupExport(std::string_view text);
+std::optional<std::vector<SavedGroup>> ReadGroupExport(std::string_view text, GroupsLeftOut* leftOut = nullptr);
+// What a user is told of a read the bounds cut short; empty when nothing was left out.
+std::string LeftOutText(const std::string& file, const GroupsLeftOut& leftOut);
 // A group file never holds a login, so its devices start with the one a newly found
 // device gets, until the device is found and its stored record takes over.
 void GiveLogin(std::vector<SavedGroup>& groups, const Credential& login);

@@ -402,5 +402,79 @@ TEST_F(WorkWindowTest, AnExportedGroupCanBeImportedAndDeletingAGroupAsksFirst)
     EXPECT_EQ(tree.Groups().size(), 1u);
 }
 
+TEST_F(WorkWindowTest, AGroupFileHoldingMoreThanASiteIsCutWithAMessageAndReadOffTheWindowsThread)
+{
+    CMainFrame frame(Options());
+    ASSERT_TRUE(frame.Create());
+    DeviceTreeModel& tree = frame.TreeView().Model();
+    const auto clear = [&tree] {
+        while (!tree.Groups().empty())
+            tree.DeleteGroup(tree.Groups().back());
+    };
+    const auto write = [&](const std::string& name, std::size_t groups, std::size_t devicesEach) {
+        std::ofstream file(folder.Path() / name, std::ios::binary);
+        file << "<Groups>";
+        for (std::size_t g = 0; g < groups; ++g) {
+            file << "<Group Name=\"g" << g << "\">";
+            for (std::size_t d = 0; d < devicesEach; ++d)
+                file << "<Device/>";
+            file << "</Group>";
+        }
+        file << "</Groups>";
+        return (folder.Path() / name).string();
+    };
+    struct Case {
+        std::string path;
+        std::size_t groups;    // the groups the tree gains
+        std::size_t devices;   // device entries they hold
+        std::string message;   // a part of what the user is told; empty: nothing
+    };
+    const Case cases[] = {
+        {write("small.xml", 2, 3), 2, 6, ""},
+        {write("devices.xml", 1, kMaxReadGroupDevices + 7), 1, kMaxReadGroupDevices, "7 device entries"},
+        {write("groups.xml", kMaxReadGroups + 2, 0), kMaxReadGroups, 0, "2 groups"},
+    };
+    for (const Case& c : cases) {
+        clear();
+        errors.clear();
+        importPath = c.path;
+        // Posted before the import: it runs while the file is read, when no group is in yet.
+        std::optional<std::size_t> groupsSeenMeanwhile;
+        QMetaObject::invokeMethod(
+            &frame, [&] { groupsSeenMeanwhile = tree.Groups().size(); }, Qt::QueuedConnection);
+        frame.Action(cmd::kImportGroup)->trigger();
+        EXPECT_EQ(groupsSeenMeanwhile, std::optional<std::size_t>(0)) << c.path << ": the window kept working";
+        ASSERT_EQ(tree.Groups().size(), c.groups) << c.path;
+        std::size_t devices = 0;
+        for (const DeviceTreeNode* group : tree.Groups())
+            devices += group->ChildCount();
+        EXPECT_EQ(devices, c.devices) << c.path;
+        if (c.message.empty()) {
+            EXPECT_TRUE(errors.empty()) << c.path;
+        } else {
+            ASSERT_EQ(errors.size(), 1u) << c.path;
+            EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+            EXPECT_NE(errors[0].find("left out"), std::string::npos) << errors[0];
+        }
+    }
+
+    // A file larger than any export of a site is not read at all.
+    clear();
+    errors.clear();
+    {
+        std::ofstream file(folder.Path() / "huge.xml", std::ios::binary);
+        file << "<Groups><Group Name=\"x\">";
+        const std::string padding(1 << 20, ' ');
+        for (std::size_t mib = 0; mib <= kMaxGroupFileBytes >> 20; ++mib)
+            file << padding;
+        file << "</Group></Groups>";
+    }
+    importPath = (folder.Path() / "huge.xml").string();
+    frame.Action(cmd::kImportGroup)->trigger();
+    EXPECT_TRUE(tree.Groups().empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("larger than a group export"), std::string::npos) << errors[0];
+}
+
 }  // namespace
 }  // namespace orvane::test
