@@ -52,6 +52,8 @@ int main(int argc, char** argv)
         }
     }
     QApplication application(argc, argv);
+    // Named, so nothing Qt keeps for us lands under a made-up organization.
+    QApplication::setOrganizationName(QStringLiteral("Orvane"));
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvane"));
     orvane::CTessalyV2App app;

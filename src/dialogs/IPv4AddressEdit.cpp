@@ -1,6 +1,7 @@
 #include "dialogs/IPv4AddressEdit.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QApplication>
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QRegularExpressionValidator>
 #include <QStringList>
@@ -264,6 +266,26 @@ bool IPv4AddressEdit::eventFilter(QObject* watched, QEvent* event)
     default: break;
     }
     return QFrame::eventFilter(watched, event);
+}
+
+void IPv4AddressEdit::mousePressEvent(QMouseEvent* event)
+{
+    // A click on the field between the numbers (a dot, the frame, the margins) goes to
+    // the nearest octet, as a click anywhere in a line edit does; else the focus stayed
+    // where it was and what the user typed next went there.
+    const int x = qRound(event->position().x());
+    int nearest = 0;
+    int best = std::numeric_limits<int>::max();
+    for (int i = 0; i < kOctets; ++i) {
+        const QRect box = edits_[static_cast<std::size_t>(i)]->geometry();
+        const int distance = x < box.left() ? box.left() - x : x > box.right() ? x - box.right() : 0;
+        if (distance < best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    FocusOctet(nearest, true);
+    event->accept();
 }
 
 void IPv4AddressEdit::changeEvent(QEvent* event)

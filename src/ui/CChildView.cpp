@@ -77,7 +77,8 @@ bool CChildView::Create(std::uintptr_t searchHandle, const MorvexDeviceSpec* sto
 
     searchBox_ = new QLineEdit(this);
     searchBox_->setObjectName(QStringLiteral("SearchBox"));
-    searchBox_->setPlaceholderText(QStringLiteral("Search address, MAC, name, model or serial (Ctrl+F)"));
+    searchBox_->setPlaceholderText(
+        QStringLiteral("Search address, MAC, name, model, maker, status or serial (Ctrl+F; Esc clears)"));
     searchBox_->setClearButtonEnabled(true);
     grid_ = new ReportCtrl(this);
     grid_->LoadWatermark();
@@ -103,6 +104,12 @@ bool CChildView::Create(std::uintptr_t searchHandle, const MorvexDeviceSpec* sto
         searchBox_->selectAll();
     });
     addAction(find);
+    // Esc in the search box clears it (and shows every row again).
+    auto* clearSearch = new QAction(searchBox_);
+    clearSearch->setShortcut(Qt::Key_Escape);
+    clearSearch->setShortcutContext(Qt::WidgetShortcut);
+    connect(clearSearch, &QAction::triggered, searchBox_, &QLineEdit::clear);
+    searchBox_->QWidget::addAction(clearSearch);
     auto* copy = new QAction(grid_);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);

@@ -505,7 +505,27 @@ std::unique_ptr<QSettings> CMainFrame::OpenSettings() const
     if (!options_.settingsFile.isEmpty())
         return std::make_unique<QSettings>(options_.settingsFile, QSettings::IniFormat);
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       QString::fromLatin1(kSettingsRoot), QString::fromLatin1(kTitle));
+                                       QString::fromLatin1(kSettingsOrganization), QString::fromLatin1(kTitle));
+}
+
+void CMainFrame::TakeOverLegacyCommandBars(QSettings& settings) const
+{
+    const QString group = QString::fromLatin1(kCommandBarsProfile);
+    if (!options_.settingsFile.isEmpty() || settings.childGroups().contains(group))
+        return;
+    // The layout an earlier version kept under its old name is copied once; the old
+    // place is left as it is, for an earlier version still installed.
+    QSettings legacy(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(kLegacySettingsRoot),
+                     QString::fromLatin1(kTitle));
+    legacy.beginGroup(group);
+    const QStringList keys = legacy.allKeys();
+    if (keys.isEmpty())
+        return;
+    settings.beginGroup(group);
+    for (const QString& key : keys)
+        settings.setValue(key, legacy.value(key));
+    settings.endGroup();
+    settings.sync();
 }
 
 void CMainFrame::SaveCommandBars()
@@ -525,6 +545,7 @@ void CMainFrame::SaveCommandBars()
 void CMainFrame::RestoreCommandBars()
 {
     std::unique_ptr<QSettings> settings = OpenSettings();
+    TakeOverLegacyCommandBars(*settings);
     settings->beginGroup(QString::fromLatin1(kCommandBarsProfile));
     const QByteArray state = settings->value(QString::fromLatin1(kStateKey)).toByteArray();
     if (!state.isEmpty())

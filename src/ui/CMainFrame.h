@@ -103,7 +103,11 @@ class CMainFrame final : public QMainWindow, private IFrameMessages {
     Q_OBJECT
 public:
     static constexpr const char* kTitle = "Orvane";
-    static constexpr const char* kSettingsRoot = "Local AppWizard-Generated Applications";
+    // The bar layout's place in the platform's settings store: organization and
+    // application "Orvane" (~/.config/Orvane/Orvane.conf, HKCU\Software\Orvane\Orvane).
+    static constexpr const char* kSettingsOrganization = "Orvane";
+    // Where earlier versions kept it (and their settings, see CTessalyV2App): read, never written.
+    static constexpr const char* kLegacySettingsRoot = "Local AppWizard-Generated Applications";
     static constexpr const char* kCommandBarsProfile = "CommandBars";
     static constexpr int kMinimumWidth = 600;
     static constexpr int kMinimumHeight = 300;
@@ -190,6 +194,7 @@ private:
     bool RunDeviceCommand(const std::function<bool()>& command);
     void RestoreWork();
     std::unique_ptr<QSettings> OpenSettings() const;
+    void TakeOverLegacyCommandBars(QSettings& settings) const;
     void SaveCommandBars();
     void RestoreCommandBars();
     void CustomizeToolBar();

@@ -410,14 +410,15 @@ std::optional<QPoint> ReportCtrl::WatermarkOrigin(QSize client) const
 
 void ReportCtrl::paintEvent(QPaintEvent* event)
 {
+    // The picture is the grid's background: drawn first, so the rows' text (the Version
+    // and Last Seen columns lie under it) is drawn over it, never hidden by it.
+    if (const std::optional<QPoint> origin = WatermarkOrigin(WatermarkClientSize())) {
+        QPainter painter(viewport());
+        painter.setOpacity(opacity_ / 255.0);
+        const QPoint at = viewport()->mapFrom(this, contentsRect().topLeft() + *origin);
+        painter.drawPixmap(at, watermark_, QRect(0, 0, watermarkWidth_, watermarkHeight_));
+    }
     QTreeView::paintEvent(event);
-    const std::optional<QPoint> origin = WatermarkOrigin(WatermarkClientSize());
-    if (!origin)
-        return;
-    QPainter painter(viewport());
-    painter.setOpacity(opacity_ / 255.0);
-    const QPoint at = viewport()->mapFrom(this, contentsRect().topLeft() + *origin);
-    painter.drawPixmap(at, watermark_, QRect(0, 0, watermarkWidth_, watermarkHeight_));
 }
 
 void ReportCtrl::scrollContentsBy(int dx, int dy)

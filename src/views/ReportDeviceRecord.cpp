@@ -102,10 +102,15 @@ void ReportDeviceRecord::FillFromDevice(const DeviceCommonInfo& device, const st
         if (c != ':' && c != '-')
             mac += c;
     }
+    // Besides what the columns show: the status as the tooltip names it, and what tells
+    // the maker: the family of the maker's own models (and the OEM customer it was
+    // built for), "ONVIF" for devices found that way, the camera type.
     searchText_ =
         Lower(device.Addresses[DeviceCommonInfo::IP] + '\n' + device.Addresses[DeviceCommonInfo::WirelessIP] + '\n' +
               device.Addresses[DeviceCommonInfo::ZeroConfIP] + '\n' + device.MAC + '\n' + mac + '\n' + device.HostName +
-              '\n' + device.ModelName + '\n' + device.CustomerModelName + '\n' + details.SerialNumber);
+              '\n' + device.ModelName + '\n' + device.CustomerModelName + '\n' + details.SerialNumber + '\n' +
+              std::string(StatusText(device.CheckStatus)) + '\n' + device.ModelType + '\n' + device.Customer + '\n' +
+              (device.ONVIFSupport != 0 ? "onvif" : "") + '\n' + device.CameraType);
 }
 
 const std::string& ReportDeviceRecord::Text(int item) const

@@ -309,6 +309,38 @@ TEST_F(GridTest, WatermarkIsDrawnOnlyWhereItFits)
     EXPECT_EQ(shot.pixelColor(grid.contentsRect().topLeft() + QPoint(60, 200)), base) << "and nowhere else";
 }
 
+TEST_F(GridTest, RowsTextIsDrawnOverTheWatermarkNeverUnderIt)
+{
+    DeviceList devices;
+    for (int n = 1; n <= 40; ++n)
+        devices.push_back(MakeDevice(n));
+    Add(devices);
+    ReportCtrl& grid = view.Grid();
+    view.resize(600, 400);
+    view.show();
+    ProcessEvents();
+    const QPoint origin = *grid.WatermarkOrigin(grid.WatermarkClientSize());
+    const QRect mark(grid.viewport()->mapFrom(&grid, grid.contentsRect().topLeft() + origin),
+                     QSize(122, 108));
+    grid.SetWatermarkOpacity(0);
+    const QImage bare = grid.viewport()->grab().toImage();
+    grid.SetWatermarkOpacity(255);
+    const QImage marked = grid.viewport()->grab().toImage();
+    // The text's darkest pixels where the picture lies stay the text's.
+    int text = 0;
+    int kept = 0;
+    for (int y = mark.top(); y <= mark.bottom(); ++y) {
+        for (int x = mark.left(); x <= mark.right(); ++x) {
+            if (bare.pixelColor(x, y).lightness() > 40)
+                continue;
+            ++text;
+            kept += marked.pixelColor(x, y) == bare.pixelColor(x, y) ? 1 : 0;
+        }
+    }
+    ASSERT_GT(text, 50) << "rows with text lie under the picture";
+    EXPECT_GT(kept, text * 9 / 10) << kept << " of " << text << " text pixels still show";
+}
+
 // The grid draws plain text cells from shaped text it keeps; they must look exactly as
 // Qt's own delegate draws them: selected or not, cut short or not, after a resize.
 TEST_F(GridTest, CellsLookAsQtDrawsThem)

@@ -9,9 +9,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
 #include <QTest>
 
 #include <fstream>
@@ -112,6 +116,42 @@ TEST_F(GridAtWorkTest, SearchBoxFiltersAsOneTypesAndCtrlFFindsIt)
     EXPECT_EQ(Items().rowCount(), 1) << "the widget shows what the model keeps";
     view.SearchBox()->clear();
     EXPECT_EQ(view.Grid().RowCount(), 30);
+}
+
+TEST_F(GridAtWorkTest, SearchBoxFindsStatusesAndMakersAndEscClearsIt)
+{
+    DeviceList devices;
+    for (int n = 1; n <= 6; ++n)
+        devices.push_back(On(n, "10.0.0." + std::to_string(n)));
+    devices[0].CheckStatus = DeviceStatus::NeedLogin;
+    devices[1].CheckStatus = DeviceStatus::ConnectionFailed;
+    devices[2].ONVIFSupport = 1;
+    devices[2].ModelName = "XC-100";
+    devices[3].ModelType = "VekNModel";
+    devices[3].Customer = "TAVEN";
+    devices[4].CameraType = "Dome";
+    Add(devices);
+    const struct {
+        const char* text;
+        int rows;
+    } cases[] = {
+        {"need login", 1}, {"Connection Failed", 1}, {"connected", 4}, {"onvif", 1},
+        {"VekN", 1},       {"taven", 1},             {"dome", 1},      {"10.0.0.", 6},
+    };
+    for (const auto& c : cases) {
+        view.SearchBox()->setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(view.Grid().RowCount(), c.rows) << c.text;
+    }
+
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.SearchBox()->setFocus();
+    view.SearchBox()->setText(QStringLiteral("onvif"));
+    ASSERT_EQ(view.Grid().RowCount(), 1);
+    QTest::keyClick(view.SearchBox(), Qt::Key_Escape);
+    EXPECT_TRUE(view.SearchBox()->text().isEmpty());
+    EXPECT_EQ(view.Grid().RowCount(), 6);
 }
 
 TEST_F(GridAtWorkTest, CopyPutsTheSelectedRowsOnTheClipboard)
@@ -260,6 +300,63 @@ TEST_F(WorkWindowTest, SortIsKeptWhenTreeNodesAreClicked)
     EXPECT_EQ(Column(grid, column::kIP), (std::vector<std::string>{"10.0.0.11", "10.0.0.3"}));
     tree.Select(tree.AllDevicesNode());
     EXPECT_EQ(Column(grid, column::kIP), (std::vector<std::string>{"10.0.0.20", "10.0.0.11", "10.0.0.3", "10.0.0.2"}));
+}
+
+TEST_F(WorkWindowTest, AClickAnywhereOnAnAddressFieldOfTheIPFilterTakesTheKeys)
+{
+    CMainFrame frame(Options());
+    ASSERT_TRUE(frame.Create());
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    frame.IPFilterWnd()->EnableBox()->click();
+    IPv4AddressEdit* field = frame.IPFilterWnd()->FromField();
+    // Where a user clicks between the numbers: each dot, and the field's own frame.
+    std::vector<std::pair<QWidget*, QPoint>> places;
+    for (QLabel* dot : field->findChildren<QLabel*>())
+        places.emplace_back(dot, dot->rect().center());
+    places.emplace_back(field, QPoint(1, field->height() / 2));
+    ASSERT_EQ(places.size(), 4u);
+    for (const auto& [widget, point] : places) {
+        frame.ListView().SearchBox()->setFocus();
+        frame.ListView().SearchBox()->clear();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, point);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_7);
+        EXPECT_TRUE(frame.ListView().SearchBox()->text().isEmpty()) << "the key went to the search box";
+        EXPECT_EQ(focus->parentWidget(), field) << "the focus is in an octet of the field";
+    }
+    EXPECT_TRUE(field->Text().contains(QLatin1Char('7'))) << field->Text().toStdString();
+}
+
+TEST_F(WorkWindowTest, TheBarLayoutIsKeptUnderOrvaneAndTakenOverFromWhereEarlierVersionsKeptIt)
+{
+    // The platform's settings store of this test: a folder of its own.
+    const QString store = QString::fromStdString((folder.Path() / "store").string());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store);
+    const QString legacy = store + QStringLiteral("/Local AppWizard-Generated Applications/Orvane.conf");
+    const QString ours = store + QStringLiteral("/Orvane/Orvane.conf");
+    {
+        QSettings earlier(legacy, QSettings::IniFormat);
+        earlier.setValue(QStringLiteral("CommandBars/StatusBar"), false);
+        earlier.setValue(QStringLiteral("Settings/Login/UserName"), QStringLiteral("site"));
+    }
+    {
+        MainFrameOptions options = Options();
+        options.settingsFile.clear();  // the platform's store, as the application has it
+        CMainFrame frame(std::move(options));
+        ASSERT_TRUE(frame.Create());
+        EXPECT_FALSE(frame.statusBar()->isVisibleTo(&frame)) << "the earlier version's layout is taken over";
+        frame.Exit();
+    }
+    ASSERT_TRUE(QFile::exists(ours));
+    EXPECT_EQ(QSettings(ours, QSettings::IniFormat).value(QStringLiteral("CommandBars/StatusBar")).toBool(), false);
+    EXPECT_EQ(QSettings(legacy, QSettings::IniFormat).value(QStringLiteral("Settings/Login/UserName")).toString(),
+              QStringLiteral("site"))
+        << "the old place is left as it was";
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
 TEST_F(WorkWindowTest, SearchAtStartChosenInSettingsWinsFromTheNextStart)
