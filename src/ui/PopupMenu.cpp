@@ -19,6 +19,12 @@ void AddItems(QMenu& popup, const std::vector<MenuItem>& items, const Menu& menu
         case MenuItem::Kind::Command: {
             QAction* action = popup.addAction(QString::fromStdString(item.text));
             action->setData(item.commandId);
+            if (!item.enabled) {
+                // Shown greyed, with why, where the pointer rests on it.
+                action->setEnabled(false);
+                action->setToolTip(QString::fromStdString(item.reason));
+                action->setStatusTip(QString::fromStdString(item.reason));
+            }
             if (item.checked) {
                 action->setCheckable(true);
                 action->setChecked(true);
@@ -50,6 +56,7 @@ std::unique_ptr<QMenu> PopupMenu::Build(const Menu& menu, const std::vector<QPix
 {
     auto popup = std::make_unique<QMenu>(parent);
     popup->setTitle(QString::fromStdString(menu.title));
+    popup->setToolTipsVisible(true);
     AddItems(*popup, menu.items, menu, images);
     return popup;
 }

@@ -11,35 +11,39 @@ bool IsVekN(const DeviceCommonInfo& d)
     return d.ModelType == family::VekNModel;
 }
 
-void RemoveAll(Menu& menu, std::initializer_list<int> ids)
+void DisableAll(Menu& menu, std::initializer_list<int> ids, const std::string& reason)
 {
     for (int id : ids)
-        menu.RemoveCommand(id);
+        menu.DisableCommand(id, reason);
 }
 
 void ApplySingleDeviceRules(const DeviceCommonInfo& d, Menu& menu)
 {
     if (d.CheckStatus == DeviceStatus::NeedLogin) {
-        RemoveAll(menu, {cmd::kRemoteSetup, cmd::kQuickView, cmd::kUpgradeFirmware});
+        DisableAll(menu, {cmd::kRemoteSetup, cmd::kQuickView, cmd::kUpgradeFirmware},
+                   "The device refuses its login: log in first.");
     }
     if (d.CheckStatus == DeviceStatus::ConnectionFailed) {
-        RemoveAll(menu, {cmd::kRemoteSetup, cmd::kQuickView, cmd::kUpgradeFirmware, cmd::kOpenWebPage});
+        DisableAll(menu, {cmd::kRemoteSetup, cmd::kQuickView, cmd::kUpgradeFirmware, cmd::kOpenWebPage},
+                   "The device does not answer.");
     }
     if (d.ModelName == kUnknownDeviceModelName) {
-        RemoveAll(menu, {cmd::kRemoteSetup, cmd::kQuickView, cmd::kUpgradeFirmware, cmd::kOpenWebPage});
+        DisableAll(menu, {cmd::kRemoteSetup, cmd::kQuickView, cmd::kUpgradeFirmware, cmd::kOpenWebPage},
+                   "The device's model is unknown.");
     }
     if (!d.IsKnownFamily())
-        menu.RemoveCommand(cmd::kUpgradeFirmware);
+        menu.DisableCommand(cmd::kUpgradeFirmware, "Only the maker's own models are upgraded here.");
     if (d.ModelType != family::VekModel)
-        menu.RemoveCommand(cmd::kEmergencyUpgrade);
+        menu.DisableCommand(cmd::kEmergencyUpgrade, "Only VekModel devices have an emergency upgrade.");
     if (IsVekN(d) && d.Customer == kVantoriqCustomer) {
-        RemoveAll(menu, {cmd::kRemoteSetup, cmd::kQuickView, cmd::kUpgradeFirmware});
+        DisableAll(menu, {cmd::kRemoteSetup, cmd::kQuickView, cmd::kUpgradeFirmware},
+                   "VANTORIQ's devices are set up with VANTORIQ's own tools.");
     }
 }
 
 void ApplySeveralDevicesRules(const DeviceList& selected, Menu& menu)
 {
-    RemoveAll(menu, {cmd::kQuickView, cmd::kOpenWebPage, cmd::kEmergencyUpgrade});
+    DisableAll(menu, {cmd::kQuickView, cmd::kOpenWebPage, cmd::kEmergencyUpgrade}, "One device at a time.");
 
     const DeviceCommonInfo& first = selected.front();
     bool allFailed = true;
@@ -58,16 +62,22 @@ void ApplySeveralDevicesRules(const DeviceList& selected, Menu& menu)
     // VekNModel devices of different models are still upgraded together.
     const std::string commonModel = (sameModel || commonType == family::VekNModel) ? first.ModelName : std::string();
 
-    if (allFailed || commonModel.empty() || commonType.empty()) {
-        RemoveAll(menu, {cmd::kUpgradeFirmware, cmd::kRemoteSetup});
+    if (allFailed)
+        DisableAll(menu, {cmd::kUpgradeFirmware, cmd::kRemoteSetup}, "None of the devices can be reached.");
+    if (commonType.empty()) {
+        DisableAll(menu, {cmd::kUpgradeFirmware, cmd::kRemoteSetup},
+                   sameType ? "Only the maker's own models are set up together."
+                            : "The devices are of different families.");
     }
+    if (commonModel.empty())
+        DisableAll(menu, {cmd::kUpgradeFirmware, cmd::kRemoteSetup}, "The devices are of different models.");
     if (commonType == family::VekNModel) {
-        menu.RemoveCommand(cmd::kRemoteSetup);
-        if (first.Customer == kVantoriqCustomer)
-            RemoveAll(menu, {cmd::kQuickView, cmd::kUpgradeFirmware});
+        menu.DisableCommand(cmd::kRemoteSetup, "VekNModel devices are set up one at a time.");
+        if (first.Customer == kVantoriqCustomer) {
+            DisableAll(menu, {cmd::kQuickView, cmd::kUpgradeFirmware},
+                       "VANTORIQ's devices are set up with VANTORIQ's own tools.");
+        }
     }
-    if (commonType != family::VekModel)
-        menu.RemoveCommand(cmd::kEmergencyUpgrade);
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ inline constexpr std::string_view kVantoriqCustomer = "VANTORIQ";
 Menu FullGridOperationsMenu();
 
 // The "Operations" popup for the selected devices (in selection order): the full
-// menu with the items removed that the selection does not allow. No menu for an
-// empty selection. "Assign &IP...", the "&Maintenance" submenu and "Log In" always
-// stay.
+// menu, with the items the selection does not allow disabled and saying why (so a
+// user sees the command exists). No menu for an empty selection. "Assign &IP...",
+// the "&Maintenance" submenu and "Log In" are always enabled.
 std::optional<Menu> BuildGridOperationsMenu(const DeviceList& selected);
 
 }  // namespace orvane

@@ -43,13 +43,25 @@ void RemoveFrom(std::vector<MenuItem>& items, int commandId)
     }
 }
 
-void CollectIds(const std::vector<MenuItem>& items, std::vector<int>& out)
+void Disable(std::vector<MenuItem>& items, int commandId, const std::string& reason)
+{
+    for (MenuItem& item : items) {
+        if (item.kind == MenuItem::Kind::Command && item.commandId == commandId && item.enabled) {
+            item.enabled = false;
+            item.reason = reason;
+        }
+        if (item.kind == MenuItem::Kind::Submenu)
+            Disable(item.children, commandId, reason);
+    }
+}
+
+void CollectItems(const std::vector<MenuItem>& items, std::vector<const MenuItem*>& out)
 {
     for (const MenuItem& item : items) {
         if (item.kind == MenuItem::Kind::Command)
-            out.push_back(item.commandId);
+            out.push_back(&item);
         if (item.kind == MenuItem::Kind::Submenu)
-            CollectIds(item.children, out);
+            CollectItems(item.children, out);
     }
 }
 
@@ -60,6 +72,11 @@ void Menu::RemoveCommand(int commandId)
     RemoveFrom(items, commandId);
 }
 
+void Menu::DisableCommand(int commandId, const std::string& reason)
+{
+    Disable(items, commandId, reason);
+}
+
 bool Menu::HasCommand(int commandId) const
 {
     std::vector<int> ids = CommandIds();
@@ -68,9 +85,35 @@ bool Menu::HasCommand(int commandId) const
 
 std::vector<int> Menu::CommandIds() const
 {
+    std::vector<const MenuItem*> commands;
+    CollectItems(items, commands);
     std::vector<int> ids;
-    CollectIds(items, ids);
+    for (const MenuItem* item : commands)
+        ids.push_back(item->commandId);
     return ids;
+}
+
+std::vector<int> Menu::EnabledCommandIds() const
+{
+    std::vector<const MenuItem*> commands;
+    CollectItems(items, commands);
+    std::vector<int> ids;
+    for (const MenuItem* item : commands) {
+        if (item->enabled)
+            ids.push_back(item->commandId);
+    }
+    return ids;
+}
+
+std::string Menu::DisabledReason(int commandId) const
+{
+    std::vector<const MenuItem*> commands;
+    CollectItems(items, commands);
+    for (const MenuItem* item : commands) {
+        if (item->commandId == commandId && !item->enabled)
+            return item->reason;
+    }
+    return {};
 }
 
 }  // namespace orvane

@@ -15,6 +15,7 @@
 #include "ui/PopupMenu.h"
 #include "ui/ReportCtrl.h"
 #include "views/CommandIds.h"
+#include "views/GridMenus.h"
 #include "views/ReportColumns.h"
 
 namespace orvane::test {
@@ -247,9 +248,16 @@ TEST_F(GridTest, ContextMenuOffersTheCommandsTheSelectionAllows)
         ASSERT_NE(popup, nullptr);
         std::vector<int> commands;
         std::vector<int> copies;
+        std::size_t operations = 0;
         for (QAction* action : PopupMenu::CommandActions(*popup)) {
             if (PopupMenu::CommandOf(action) >= kCopyAddress) {
                 copies.push_back(PopupMenu::CommandOf(action));
+                continue;
+            }
+            ++operations;
+            // A command the selection cannot take shows greyed, saying why.
+            if (!action->isEnabled()) {
+                EXPECT_FALSE(action->toolTip().isEmpty()) << action->text().toStdString();
                 continue;
             }
             commands.push_back(PopupMenu::CommandOf(action));
@@ -259,6 +267,7 @@ TEST_F(GridTest, ContextMenuOffersTheCommandsTheSelectionAllows)
             }
         }
         EXPECT_EQ(commands, c.commands);
+        EXPECT_EQ(operations, FullGridOperationsMenu().CommandIds().size()) << "no command vanishes";
         EXPECT_EQ(copies, (std::vector<int>{kCopyAddress, kCopyMAC, kCopyRow})) << "Copy comes last, in its submenu";
         // The maintenance commands sit in their submenu.
         bool maintenance = false;

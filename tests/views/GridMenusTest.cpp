@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "TestDevices.h"
@@ -118,12 +119,45 @@ TEST(GridOperationsMenu, OffersWhatTheSelectionAllows)
     for (const auto& c : cases) {
         const auto menu = BuildGridOperationsMenu(c.selected);
         ASSERT_TRUE(menu.has_value()) << c.name;
-        EXPECT_EQ(menu->CommandIds(), c.offered) << c.name;
+        EXPECT_EQ(menu->EnabledCommandIds(), c.offered) << c.name;
+        // What the selection cannot take is shown disabled with why, never left out.
+        EXPECT_EQ(menu->CommandIds(), FullGridOperationsMenu().CommandIds()) << c.name;
+        for (int id : menu->CommandIds()) {
+            const bool offered = std::find(c.offered.begin(), c.offered.end(), id) != c.offered.end();
+            EXPECT_EQ(menu->DisabledReason(id).empty(), offered) << c.name << ", command " << id;
+        }
         // The maintenance submenu stays in its place whatever goes.
         bool hasSubmenu = false;
         for (const auto& item : menu->items)
             hasSubmenu |= item.kind == MenuItem::Kind::Submenu;
         EXPECT_TRUE(hasSubmenu) << c.name;
+    }
+}
+
+TEST(GridOperationsMenu, ADisabledCommandSaysWhy)
+{
+    const struct {
+        DeviceList selected;
+        int command;
+        const char* reason;
+    } cases[] = {
+        {{Dev("V1", "VekModel", Login)}, kQuickView, "The device refuses its login: log in first."},
+        {{Dev("V1", "VekModel", Failed)}, kOpenWebPage, "The device does not answer."},
+        {{Dev("ACME-1", "", Ok)}, kUpgradeFirmware, "Only the maker's own models are upgraded here."},
+        {{Dev("T1", "TorModel", Ok)}, kEmergencyUpgrade, "Only VekModel devices have an emergency upgrade."},
+        {{Dev("T1", "TorModel", Ok), Dev("T1", "TorModel", Ok)}, kQuickView, "One device at a time."},
+        {{Dev("T1", "TorModel", Ok), Dev("T2", "TorModel", Ok)}, kRemoteSetup, "The devices are of different models."},
+        {{Dev("T1", "TorModel", Ok), Dev("T1", "LunModel", Ok)},
+         kUpgradeFirmware,
+         "The devices are of different families."},
+        {{Dev("T1", "TorModel", Login), Dev("T1", "TorModel", Failed)},
+         kRemoteSetup,
+         "None of the devices can be reached."},
+    };
+    for (const auto& c : cases) {
+        const auto menu = BuildGridOperationsMenu(c.selected);
+        ASSERT_TRUE(menu.has_value());
+        EXPECT_EQ(menu->DisabledReason(c.command), c.reason);
     }
 }
 
