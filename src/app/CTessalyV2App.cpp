@@ -207,8 +207,8 @@ void CTessalyV2App::LoadSettings()
     } else {
         // Earlier versions kept them in the platform's settings store; they are taken
         // over from there until the Settings dialog first writes the file.
-        QSettings stored(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(CMainFrame::kLegacySettingsRoot),
-                         QString::fromLatin1(CMainFrame::kTitle));
+        QSettings stored(QSettings::NativeFormat, QSettings::UserScope,
+                         QString::fromLatin1(CMainFrame::kLegacySettingsRoot), QString::fromLatin1(CMainFrame::kTitle));
         stored.beginGroup(QStringLiteral("Settings"));
         for (const QString& key : stored.allKeys())
             values[key.toStdString()] = stored.value(key).toString().toStdString();

@@ -106,9 +106,10 @@ std::string CheckUpdateServer(std::string_view address)
 
 CSettingsDlg::CSettingsDlg(SiteSettingsForm form, Context context, QWidget* parent)
     : QDialog(parent), form_(std::move(form)), context_(std::move(context)), editing_(form_.logins),
-      logins_(new QListWidget(this)), secretNote_(nullptr), applyProblem_(new QLabel(this)), add_(new QPushButton(QStringLiteral("Add..."), this)),
-      edit_(new QPushButton(QStringLiteral("Edit..."), this)), remove_(new QPushButton(QStringLiteral("Remove"), this)),
-      up_(new QPushButton(QStringLiteral("Move Up"), this)), down_(new QPushButton(QStringLiteral("Move Down"), this)),
+      logins_(new QListWidget(this)), secretNote_(nullptr), applyProblem_(new QLabel(this)),
+      add_(new QPushButton(QStringLiteral("Add..."), this)), edit_(new QPushButton(QStringLiteral("Edit..."), this)),
+      remove_(new QPushButton(QStringLiteral("Remove"), this)), up_(new QPushButton(QStringLiteral("Move Up"), this)),
+      down_(new QPushButton(QStringLiteral("Move Down"), this)),
       factory_(new QPushButton(QStringLiteral("Add Maker's Default"), this)), targets_(new QLineEdit(this)),
       targetsStatus_(new QLabel(this)), rate_(new QSpinBox(this)), startKinds_(new QComboBox(this)),
       server_(new QLineEdit(this)), serverStatus_(new QLabel(this)), listVersion_(new QLabel(this))

@@ -11,9 +11,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "core/ISubject.h"
 #include "dialogs/CommandPrompts.h"
 #include "dialogs/GuiWait.h"
-#include "core/ISubject.h"
 #include "ui/Artwork.h"
 #include "ui/PopupMenu.h"
 #include "ui/ReportCtrl.h"

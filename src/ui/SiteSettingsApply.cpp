@@ -22,8 +22,8 @@ CSettingsDlg::ApplyResult ApplySiteSettings(const SiteSettingsForm& form, Settin
     }
     if (!WriteSettingsFile(settingsFile, settings.StoredValues())) {
         result.problem += result.problem.empty() ? "" : " ";
-        result.problem += "The settings could not be saved to " + PathToUtf8(settingsFile) +
-                          "; they apply until Orvane ends.";
+        result.problem +=
+            "The settings could not be saved to " + PathToUtf8(settingsFile) + "; they apply until Orvane ends.";
     }
     return result;
 }

@@ -106,8 +106,7 @@ TEST(SiteLogins, PasswordsKeptByPositionByAnEarlierVersionAreStoredByName)
     settings.Set(SiteLoginKey(3, "UserName"), "viewer");
     ASSERT_TRUE(store.Write(kSiteLoginsPositionalSecret, EncodeSecretFields({"s1te", "v1ew"})));
 
-    const std::vector<SiteLogin> expected = {
-        {{"site", "s1te"}, false}, {kFactory, true}, {{"viewer", "v1ew"}, false}};
+    const std::vector<SiteLogin> expected = {{{"site", "s1te"}, false}, {kFactory, true}, {{"viewer", "v1ew"}, false}};
     EXPECT_EQ(LoadSiteLogins(settings, store), expected);
     EXPECT_FALSE(store.Read(kSiteLoginsPositionalSecret)) << "replaced by the secret by name";
     ASSERT_TRUE(store.Read(kSiteLoginsSecret));

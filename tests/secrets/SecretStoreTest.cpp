@@ -168,9 +168,9 @@ TEST_F(SecretStoreTest, LockedKeyringRefusesThePasswordsAndTheDialogSaysSo)
     // The keyring is locked, as after a screen lock or a login without the keyring's
     // password: reads answer "not found", writes are refused without a prompt (none can
     // be shown here).
-    const test::ProgramRun lock = test::RunProgram(
-        "dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets "
-        "org.freedesktop.Secret.Service.Lock array:objpath:/org/freedesktop/secrets/collection/login");
+    const test::ProgramRun lock =
+        test::RunProgram("dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets "
+                         "org.freedesktop.Secret.Service.Lock array:objpath:/org/freedesktop/secrets/collection/login");
     ASSERT_EQ(lock.exitCode, 0) << lock.output;
     const QString service = QStringLiteral("OrvaneTest-%1").arg(::getpid());
     const Credential site{"installer", "S1te-secret-pw"};

@@ -329,8 +329,7 @@ TEST_F(GridTest, RowsTextIsDrawnOverTheWatermarkNeverUnderIt)
     view.show();
     ProcessEvents();
     const QPoint origin = *grid.WatermarkOrigin(grid.WatermarkClientSize());
-    const QRect mark(grid.viewport()->mapFrom(&grid, grid.contentsRect().topLeft() + origin),
-                     QSize(122, 108));
+    const QRect mark(grid.viewport()->mapFrom(&grid, grid.contentsRect().topLeft() + origin), QSize(122, 108));
     grid.SetWatermarkOpacity(0);
     const QImage bare = grid.viewport()->grab().toImage();
     grid.SetWatermarkOpacity(255);

@@ -135,8 +135,8 @@ TEST_F(GridAtWorkTest, SearchBoxFindsStatusesAndMakersAndEscClearsIt)
         const char* text;
         int rows;
     } cases[] = {
-        {"need login", 1}, {"Connection Failed", 1}, {"connected", 4}, {"onvif", 1},
-        {"VekN", 1},       {"taven", 1},             {"dome", 1},      {"10.0.0.", 6},
+        {"need login", 1}, {"Connection Failed", 1}, {"connected", 4}, {"onvif", 1}, {"VekN", 1}, {"taven", 1},
+        {"dome", 1},       {"10.0.0.", 6},
     };
     for (const auto& c : cases) {
         view.SearchBox()->setText(QString::fromLatin1(c.text));
@@ -522,9 +522,9 @@ TEST_F(WorkWindowTest, AGroupFileHoldingMoreThanASiteIsCutWithAMessageAndReadOff
     };
     struct Case {
         std::string path;
-        std::size_t groups;    // the groups the tree gains
-        std::size_t devices;   // device entries they hold
-        std::string message;   // a part of what the user is told; empty: nothing
+        std::size_t groups;   // the groups the tree gains
+        std::size_t devices;  // device entries they hold
+        std::string message;  // a part of what the user is told; empty: nothing
     };
     const Case cases[] = {
         {write("small.xml", 2, 3), 2, 6, ""},
