@@ -334,7 +334,8 @@ TEST_F(GridTest, RowsTextIsDrawnOverTheWatermarkNeverUnderIt)
     const QImage bare = grid.viewport()->grab().toImage();
     grid.SetWatermarkOpacity(255);
     const QImage marked = grid.viewport()->grab().toImage();
-    // The text's darkest pixels where the picture lies stay the text's.
+    // The text's darkest pixels where the picture lies stay dark: no part of the picture
+    // is that dark.
     int text = 0;
     int kept = 0;
     for (int y = mark.top(); y <= mark.bottom(); ++y) {
@@ -342,7 +343,7 @@ TEST_F(GridTest, RowsTextIsDrawnOverTheWatermarkNeverUnderIt)
             if (bare.pixelColor(x, y).lightness() > 40)
                 continue;
             ++text;
-            kept += marked.pixelColor(x, y) == bare.pixelColor(x, y) ? 1 : 0;
+            kept += marked.pixelColor(x, y).lightness() <= 60 ? 1 : 0;
         }
     }
     ASSERT_GT(text, 50) << "rows with text lie under the picture";

@@ -541,6 +541,7 @@ TEST_F(WorkWindowTest, AGroupFileHoldingMoreThanASiteIsCutWithAMessageAndReadOff
             &frame, [&] { groupsSeenMeanwhile = tree.Groups().size(); }, Qt::QueuedConnection);
         frame.Action(cmd::kImportGroup)->trigger();
         EXPECT_EQ(groupsSeenMeanwhile, std::optional<std::size_t>(0)) << c.path << ": the window kept working";
+        ProcessEvents();
         ASSERT_EQ(tree.Groups().size(), c.groups) << c.path;
         std::size_t devices = 0;
         for (const DeviceTreeNode* group : tree.Groups())
