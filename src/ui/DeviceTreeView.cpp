@@ -1,5 +1,6 @@
 #include "ui/DeviceTreeView.h"
 
+#include <exception>
 #include <filesystem>
 
 #include <QDragEnterEvent>
@@ -281,10 +282,16 @@ bool DeviceTreeView::ImportGroupFile(const std::string& path, const Credential& 
         tooLarge = !sizeError && size > kMaxGroupFileBytes;
         if (tooLarge)
             return;
-        const std::optional<std::string> text = ReadSmallFile(file, kMaxGroupFileBytes);
-        readable = text.has_value();
-        if (readable)
-            groups = ReadGroupExport(*text, &leftOut);
+        try {
+            const std::optional<std::string> text = ReadSmallFile(file, kMaxGroupFileBytes);
+            readable = text.has_value();
+            if (readable)
+                groups = ReadGroupExport(*text, &leftOut);
+        } catch (const std::exception&) {
+            // Out of memory on the way: as if the file could not be read.
+            readable = false;
+            groups.reset();
+        }
     });
     if (tooLarge) {
         error = path + " is larger than a group export of a site (" + std::to_string(kMaxGroupFileBytes >> 20) +
