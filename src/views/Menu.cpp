@@ -88,6 +88,7 @@ std::vector<int> Menu::CommandIds() const
     std::vector<const MenuItem*> commands;
     CollectItems(items, commands);
     std::vector<int> ids;
+    ids.reserve(commands.size());
     for (const MenuItem* item : commands)
         ids.push_back(item->commandId);
     return ids;
