@@ -102,6 +102,10 @@ set(CPACK_COMPONENT_DEVSIM_DESCRIPTION
   "simulated network of cameras for trying Orvane
 orvane-devsim serves a network of simulated cameras, video servers and recorders on
 loopback addresses, for trying and testing Orvane without real devices.")
+# The searching programs get CAP_NET_RAW (permitted only) at installation: see the script.
+set(CPACK_DEBIAN_ORVANE_PACKAGE_CONTROL_EXTRA "${ORVANE_SOURCE_DIR}/data/debian/postinst")
+set(CPACK_DEBIAN_ORVANE_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_ORVANE_PACKAGE_RECOMMENDS libcap2-bin)
 # The simulator reads the shipped model list when it is there.
 set(CPACK_DEBIAN_DEVSIM_PACKAGE_SUGGESTS orvane)
 include(CPack)

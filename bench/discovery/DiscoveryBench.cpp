@@ -135,7 +135,7 @@ void BM_FinderReplyToDatabase(benchmark::State& state)
         DeviceFinder finder(&database, options);
         finder.StartSearch(kSearchProtocolMaker);
         for (const std::string& reply : replies)
-            DeviceFinder::OnSearchReply(kSearchProtocolMaker, reply.c_str(), &finder);
+            DeviceFinder::OnSearchReply(kSearchProtocolMaker, reply.c_str(), 0, &finder);
         finder.WaitUntilIdle(std::chrono::seconds(60));
         finder.StopSearch();
         if (database.DeviceCount() != static_cast<std::size_t>(count))

@@ -12,10 +12,12 @@
 #include <string_view>
 
 #include "core/DeviceInfoDB.h"
+#include "core/HardwareAddress.h"
 #include "core/ModelCatalog.h"
 #include "discovery/DeviceInfoReply.h"
 #include "discovery/IDiscoveryContext.h"
 #include "discovery/WsDiscoveryReply.h"
+#include "search/Ipv4Datagram.h"
 #include "search/SearchMessages.h"
 #include "search/WsDiscoveryMessages.h"
 
@@ -55,14 +57,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzContext context;
     if (size > 0 && (data[size - 1] & 1))
         context.answer = (data[size - 1] & 2) ? "0a4b10000001" : "00-07-5f-e0-a6-04";
+    // The address the reply came from: the first four bytes, so the choice among the
+    // service addresses meets a source equal to one of them.
+    std::uint32_t source = 0;
+    for (std::size_t i = 0; i < 4 && i < size; ++i)
+        source = (source << 8) | data[i];
 #ifdef ORVANE_FUZZ_WS_DISCOVERY
     orvane::ReadProbeMatchesKey(text);
-    orvane::ParseWsDiscoveryReply(context, text, 0);
-    orvane::ParseWsDiscoveryReply(context, text, 0);  // a second time: the merge with itself
+    orvane::ChooseServiceAddress(text, source);
+    orvane::ParseWsDiscoveryReply(context, text, 0, source);
+    orvane::ParseWsDiscoveryReply(context, text, 0, source);  // a second time: the merge with itself
+    orvane::IdentityHardwareAddress(text.substr(0, 20));
 #else
     orvane::ReadSearchReplyHeader(text);
-    orvane::ParseDeviceInfoReply(context, text, 0);
-    orvane::ParseDeviceInfoReply(context, text, 0);
+    orvane::ParseDeviceInfoReply(context, text, 0, source);
+    orvane::ParseDeviceInfoReply(context, text, 0, source);
+    orvane::UdpDatagram datagram;
+    if (orvane::ReadUdpDatagram(text, datagram) &&
+        (datagram.payload.data() < text.data() ||
+         datagram.payload.data() + datagram.payload.size() > text.data() + size))
+        std::abort();  // the payload lies within the packet
 #endif
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "checking/ProbeRules.h"
 
+#include "core/HardwareAddress.h"
+
 namespace orvane {
 
 WebProbeKind WebProbeFor(std::string_view modelType)
@@ -55,23 +57,7 @@ std::string SetupCodePath(std::string_view page, std::string_view code)
 
 std::optional<std::string> HardwareAddressFromOnvif(std::string_view hwAddress)
 {
-    std::string address;
-    if (hwAddress.size() == 12) {
-        for (std::size_t i = 0; i < hwAddress.size(); i += 2) {
-            if (i != 0)
-                address += ':';
-            address += hwAddress.substr(i, 2);
-        }
-    } else if (hwAddress.size() == 17) {
-        address = hwAddress;
-    } else {
-        return std::nullopt;
-    }
-    for (char& c : address) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return address;
+    return IdentityHardwareAddress(hwAddress);
 }
 
 std::string TriedLoginsText(const CredentialList& offered, std::size_t first, std::size_t total)

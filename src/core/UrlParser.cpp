@@ -142,4 +142,38 @@ bool IsNumericHostAddress(std::string_view host)
     return inet_pton(AF_INET, text.c_str(), address) == 1 || inet_pton(AF_INET6, text.c_str(), address) == 1;
 }
 
+bool ParseIpv4Host(std::string_view host, std::uint32_t& address)
+{
+    if (host.empty() || host.size() > 15)
+        return false;
+    const std::string text(host);
+    unsigned char bytes[4];
+    if (inet_pton(AF_INET, text.c_str(), bytes) != 1)
+        return false;
+    address = (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
+              std::uint32_t{bytes[3]};
+    return true;
+}
+
+bool IsGlobalIpv6Host(std::string_view host)
+{
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    if (host.empty() || host.size() > 64)
+        return false;
+    const std::string text(host);
+    unsigned char b[16];
+    if (inet_pton(AF_INET6, text.c_str(), b) != 1)
+        return false;
+    bool zeroPrefix = true;  // the first ten bytes
+    for (int i = 0; i < 10; ++i)
+        zeroPrefix = zeroPrefix && b[i] == 0;
+    const bool linkLocal = b[0] == 0xfe && (b[1] & 0xc0) == 0x80;
+    const bool multicast = b[0] == 0xff;
+    const bool mapped = zeroPrefix && b[10] == 0xff && b[11] == 0xff;
+    bool low = zeroPrefix && b[10] == 0 && b[11] == 0 && b[12] == 0 && b[13] == 0 && b[14] == 0;
+    low = low && b[15] <= 1;  // :: and ::1
+    return !linkLocal && !multicast && !mapped && !low;
+}
+
 }  // namespace orvane

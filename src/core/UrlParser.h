@@ -34,6 +34,13 @@ bool ParseUrl(std::string_view url, ParsedUrl& out);
 // with the device's login, to whatever host the name resolves to.
 bool IsNumericHostAddress(std::string_view host);
 
+// The IPv4 address of a dotted host, in host byte order; false for anything else.
+bool ParseIpv4Host(std::string_view host, std::uint32_t& address);
+
+// True for an IPv6 literal (with or without brackets) of global scope: not link-local,
+// loopback, unspecified, multicast or IPv4-mapped, and without a zone.
+bool IsGlobalIpv6Host(std::string_view host);
+
 // The same with separate outputs; isHttps and isBracketedHost are 0 or 1.
 int ParseUrl(std::string_view url, std::string& host, std::uint16_t& port, std::string& path, std::string& query,
              int& isHttps, int& isBracketedHost);

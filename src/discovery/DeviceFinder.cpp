@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/DeviceCommonInfo.h"
@@ -28,6 +29,7 @@ struct ReplyItem {
     std::string text;
     std::int32_t generation = 0;
     std::size_t hash = 0;
+    std::uint32_t source = 0;  // the address it came from, host byte order; 0: not known
 };
 
 // What one queued reply costs beyond its text (item, deque slot, hash entry).
@@ -86,8 +88,10 @@ SearchLibraryApi SearchLibraryApi::Nexara()
 class DeviceFinder::State : public IDiscoveryContext {
 public:
     State(DeviceInfoDB* database, std::function<HardwareAddressAnswer(const DeviceCommonInfo&)> ask,
-          std::function<std::vector<LookupLogin>()> logins, std::function<void(const DeviceCommonInfo&)> refused)
-        : database(database), ask(std::move(ask)), logins(std::move(logins)), refused(std::move(refused))
+          std::function<std::vector<LookupLogin>()> logins, std::function<void(const DeviceCommonInfo&)> refused,
+          std::function<void(const std::string&)> notice)
+        : database(database), ask(std::move(ask)), logins(std::move(logins)), refused(std::move(refused)),
+          notice(std::move(notice))
     {
     }
 
@@ -164,14 +168,56 @@ public:
             refused(record);
     }
 
+    bool AdmitDevice(std::uint32_t source, const std::string& identity) override
+    {
+        if (source == 0)
+            return true;
+        bool tell = false;
+        {
+            std::lock_guard guard(announcedLock);
+            auto& devices = announced[source];
+            if (devices.count(identity))
+                return true;
+            if (devices.size() < kMaxDevicesPerSource) {
+                devices.insert(identity);
+                return true;
+            }
+            tell = flooding.insert(source).second && flooding.size() <= kMaxFloodNotices;
+        }
+        if (tell)
+            Notice("Ignoring devices announced by " + FormatIpv4Address(source) + " beyond the first " +
+                   std::to_string(kMaxDevicesPerSource) + ": one address never answers for that many devices.");
+        return false;
+    }
+
+    // Tells the user `text` once in a search.
+    void Notice(const std::string& text)
+    {
+        {
+            std::lock_guard guard(announcedLock);
+            if (!searching.load() || !told.insert(text).second)
+                return;
+        }
+        if (notice)
+            notice(text);
+    }
+
+    void ClearAnnounced()
+    {
+        std::lock_guard guard(announcedLock);
+        announced.clear();
+        flooding.clear();
+        told.clear();
+    }
+
     void Process(const ReplyItem& item)
     {
         if (!searching.load())
             return;
         if (item.kind == kSearchProtocolOnvif)
-            ParseWsDiscoveryReply(*this, item.text, item.generation);
+            ParseWsDiscoveryReply(*this, item.text, item.generation, item.source);
         else if (item.kind == kSearchProtocolMaker)
-            ParseDeviceInfoReply(*this, item.text, item.generation);
+            ParseDeviceInfoReply(*this, item.text, item.generation, item.source);
     }
 
     void LookUp(const LookupItem& item)
@@ -204,7 +250,14 @@ public:
     std::function<HardwareAddressAnswer(const DeviceCommonInfo&)> ask;
     std::function<std::vector<LookupLogin>()> logins;
     std::function<void(const DeviceCommonInfo&)> refused;
+    std::function<void(const std::string&)> notice;
     OnvifHardwareAddress onvif;
+
+    // What each source address announced in this search, and what the user was told.
+    std::mutex announcedLock;
+    std::unordered_map<std::uint32_t, std::unordered_set<std::string>> announced;
+    std::unordered_set<std::uint32_t> flooding;
+    std::unordered_set<std::string> told;
 
     mutable std::mutex queueLock;
     std::condition_variable queueChanged;
@@ -267,7 +320,8 @@ struct DeviceFinder::BusyToken {
 DeviceFinder::DeviceFinder(DeviceInfoDB* database) : DeviceFinder(database, DeviceFinderOptions{}) {}
 
 DeviceFinder::DeviceFinder(DeviceInfoDB* database, DeviceFinderOptions options)
-    : state_(std::make_shared<State>(database, options.askHardwareAddress, options.siteLogins, options.lookupRefused)),
+    : state_(std::make_shared<State>(database, options.askHardwareAddress, options.siteLogins, options.lookupRefused,
+                                     options.notice)),
       options_(std::move(options))
 {
     if (options_.library.initialize)
@@ -338,6 +392,7 @@ bool DeviceFinder::StartSearch(std::uint32_t kind)
         if (worker_.joinable())
             worker_.join();
         state_->ClearQueue();
+        state_->ClearAnnounced();
         state_->onvif.Resume();
         ++state_->generation;
         state_->searching = true;
@@ -437,11 +492,12 @@ bool DeviceFinder::StopSearch(const DrainHook& drain)
     return true;
 }
 
-bool DeviceFinder::EnqueueReply(std::uint32_t kind, std::string_view text, std::int32_t generation)
+bool DeviceFinder::EnqueueReply(std::uint32_t kind, std::string_view text, std::int32_t generation,
+                                std::uint32_t source)
 {
     if (!state_->searching.load())
         return false;
-    ReplyItem item{kind, std::string(text), generation, HashOf(kind, text)};
+    ReplyItem item{kind, std::string(text), generation, HashOf(kind, text), source};
     {
         std::lock_guard guard(state_->queueLock);
         const std::size_t cost = CostOf(item);
@@ -451,7 +507,8 @@ bool DeviceFinder::EnqueueReply(std::uint32_t kind, std::string_view text, std::
             return false;
         if (state_->queued.count(item.hash)) {
             for (const ReplyItem& waiting : state_->queue)
-                if (waiting.hash == item.hash && waiting.kind == kind && waiting.text == item.text)
+                if (waiting.hash == item.hash && waiting.kind == kind && waiting.text == item.text &&
+                    waiting.source == source)
                     return false;
         }
         state_->queued.insert(item.hash);
@@ -462,12 +519,15 @@ bool DeviceFinder::EnqueueReply(std::uint32_t kind, std::string_view text, std::
     return true;
 }
 
-void DeviceFinder::OnSearchReply(std::uint32_t kind, const char* text, void* context)
+void DeviceFinder::OnSearchReply(std::uint32_t kind, const char* text, std::uint32_t source, void* context)
 {
     auto* finder = static_cast<DeviceFinder*>(context);
     if (!finder || !text || !finder->Searching())
         return;
-    finder->EnqueueReply(kind, text, finder->state_->generation.load());
+    if (kind == kSearchNotice)
+        finder->state_->Notice(text);
+    else
+        finder->EnqueueReply(kind, text, finder->state_->generation.load(), source);
 }
 
 std::size_t DeviceFinder::QueuedReplies() const

@@ -79,6 +79,10 @@ struct DeviceFinderOptions {
     // Told, on a pool thread, of a device that refused every login its look-up offered
     // (more than one); empty: nobody is told.
     std::function<void(const DeviceCommonInfo&)> lookupRefused;
+    // Told, once a search each, a sentence for the user about what the search cannot do
+    // (replies the system hides, an address announcing too many devices), on the
+    // library's or a pool thread; empty: nobody is told.
+    std::function<void(const std::string&)> notice;
     int workerCount = 0;        // pool workers; 0: the pool's default (twice the processors)
     int lookupWorkerCount = 0;  // hardware-address look-ups at once; 0: kLookupWorkers
     // StopSearch waits at most this long for the worker, then lets it end on its own.
@@ -107,6 +111,14 @@ public:
     static constexpr int kLookupWorkers = 8;
     static constexpr std::size_t kMaxQueuedLookups = 8192;
     static constexpr std::size_t kMaxLookupsPerSearch = 65536;
+    // The devices one source address may announce in a search. A recorder answers for
+    // itself and the cameras behind it, and the largest of the model list records 64
+    // channels; twice that leaves room for any recorder while a host that invents a
+    // device in every reply makes no more than this many records. Beyond it the
+    // address's new devices are dropped and the user is told once (of at most
+    // kMaxFloodNotices addresses a search).
+    static constexpr std::size_t kMaxDevicesPerSource = 128;
+    static constexpr std::size_t kMaxFloodNotices = 8;
 
     explicit DeviceFinder(DeviceInfoDB* database);
     DeviceFinder(DeviceInfoDB* database, DeviceFinderOptions options);
@@ -141,11 +153,13 @@ public:
     bool AddIfCurrent(const DeviceCommonInfo& record, std::int32_t generation);
     bool UpdateIfCurrent(const DeviceCommonInfo& record, std::int32_t generation);
 
-    // Queues a copy of a reply; false while not searching or when an identical reply of
-    // the same kind is still waiting.
-    bool EnqueueReply(std::uint32_t kind, std::string_view text, std::int32_t generation);
-    // The library's callback; `context` is the finder.
-    static void OnSearchReply(std::uint32_t kind, const char* text, void* context);
+    // Queues a copy of a reply heard from `source` (host byte order; 0: not known); false
+    // while not searching or when an identical reply of the same kind and source is
+    // still waiting.
+    bool EnqueueReply(std::uint32_t kind, std::string_view text, std::int32_t generation, std::uint32_t source = 0);
+    // The library's callback; `context` is the finder. A notice (kSearchNotice) goes to
+    // the options' notice, once a search.
+    static void OnSearchReply(std::uint32_t kind, const char* text, std::uint32_t source, void* context);
 
     std::size_t QueuedReplies() const;
     // What the queued replies cost, their texts and their bookkeeping.

@@ -2,6 +2,7 @@
 
 #include "core/CXML.h"
 #include "core/DeviceCommonInfo.h"
+#include "core/HardwareAddress.h"
 #include "core/ModelCatalog.h"
 #include "core/UrlParser.h"
 #include "discovery/DiscoverySettings.h"
@@ -54,6 +55,14 @@ std::optional<DeviceInfoReading> ReadDeviceInfoReply(std::string_view text)
         reading.linkLocalIp.clear();
     if (!reading.wirelessIp.empty() && !IsNumericHostAddress(reading.wirelessIp))
         reading.wirelessIp.clear();
+    // A placeholder or unreadable hardware address identifies nothing: the device is
+    // then known by its addresses. Separators as the device writes them are kept.
+    std::string digits;
+    for (char c : reading.mac)
+        if (c != ':' && c != '-')
+            digits += c;
+    if (!IdentityHardwareAddress(digits))
+        reading.mac.clear();
     return reading;
 }
 
@@ -94,10 +103,13 @@ void MergeDeviceInfo(DeviceCommonInfo& record, const DeviceInfoReading& reading,
     }
 }
 
-bool ParseDeviceInfoReply(IDiscoveryContext& context, std::string_view text, std::int32_t generation)
+bool ParseDeviceInfoReply(IDiscoveryContext& context, std::string_view text, std::int32_t generation,
+                          std::uint32_t source)
 {
     const auto reading = ReadDeviceInfoReply(text);
     if (!reading || !context.Searching())
+        return false;
+    if (!context.AdmitDevice(source, reading->mac.empty() ? "ip " + reading->ip : "mac " + reading->mac))
         return false;
     DeviceCommonInfo lookup;
     SetAddresses(lookup, *reading);

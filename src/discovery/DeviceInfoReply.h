@@ -40,6 +40,8 @@ void MergeDeviceInfo(DeviceCommonInfo& record, const DeviceInfoReading& reading,
 
 // Reads one reply and adds or updates the device; true when the database changed.
 // Any failure drops the reply silently.
-bool ParseDeviceInfoReply(IDiscoveryContext& context, std::string_view text, std::int32_t generation);
+// `source` is the address the reply came from (host byte order; 0: not known).
+bool ParseDeviceInfoReply(IDiscoveryContext& context, std::string_view text, std::int32_t generation,
+                          std::uint32_t source = 0);
 
 }  // namespace orvane

@@ -67,6 +67,18 @@ public:
     // false, so a slow device never holds up the storing of the replies behind it.
     virtual bool LookUpHardwareAddress(const DeviceCommonInfo& stored, std::int32_t generation);
 
+    // A reply from `source` (IPv4, host byte order; 0: not known) announces the device
+    // known by `identity` (its hardware address, endpoint reference or address). False
+    // when that source has already announced as many other devices as one address
+    // plausibly answers for in this search: the reply is then dropped. Admits all by
+    // default.
+    virtual bool AdmitDevice(std::uint32_t source, const std::string& identity)
+    {
+        (void)source;
+        (void)identity;
+        return true;
+    }
+
     // The logins a look-up tries after the device's own, in order; none by default.
     virtual std::vector<LookupLogin> SiteLogins() const { return {}; }
     // The device refused every login a look-up offered it; the checker then offers it one

@@ -7,6 +7,7 @@
 
 #include "core/CXML.h"
 #include "core/DeviceCommonInfo.h"
+#include "core/HardwareAddress.h"
 #include "core/MakerOui.h"
 #include "core/SiteLogins.h"
 #include "core/UrlParser.h"
@@ -46,20 +47,50 @@ std::string WithColons(std::string_view twelve)
     return out;
 }
 
-std::string FirstEntry(std::string_view list)
+// How well the laptop reaches a service address; lower is better, nothing for an
+// address it cannot use: a host name (it would be resolved, and sent the device's
+// login), an IPv6 address with a zone or of link-local scope (a zone is this laptop's
+// to choose, and the record keeps none), the unspecified and group addresses.
+std::optional<int> Reachability(const std::string& host, std::uint32_t source)
 {
-    // XAddrs is a list of URIs separated by white space: spaces, but also the line
-    // breaks and tabs of pretty-printed answers.
-    const std::size_t first = list.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    list.remove_prefix(first);
-    return std::string(list.substr(0, list.find_first_of(" \t\r\n")));
+    std::uint32_t address = 0;
+    if (ParseIpv4Host(host, address)) {
+        if (address == 0 || address >= 0xE0000000u)
+            return std::nullopt;
+        return source != 0 && address == source ? 0 : 1;
+    }
+    if (IsGlobalIpv6Host(host))
+        return 2;
+    return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<WsDiscoveryReading> ReadWsDiscoveryReply(std::string_view text)
+std::optional<ServiceAddressChoice> ChooseServiceAddress(std::string_view list, std::uint32_t source)
+{
+    // XAddrs is a list of URIs separated by white space: spaces, but also the line
+    // breaks and tabs of pretty-printed answers.
+    std::optional<ServiceAddressChoice> best;
+    int bestRank = 0;
+    for (std::size_t at = list.find_first_not_of(kSpaces); at != std::string_view::npos;) {
+        const std::size_t end = list.find_first_of(kSpaces, at);
+        const std::string_view entry = list.substr(at, end == std::string_view::npos ? end : end - at);
+        at = end == std::string_view::npos ? end : list.find_first_not_of(kSpaces, end);
+        ParsedUrl url;
+        if (!ParseUrl(entry, url) || url.isRtsp)
+            continue;
+        const std::optional<int> rank = Reachability(url.host, source);
+        if (rank && (!best || *rank < bestRank)) {
+            best = ServiceAddressChoice{std::string(entry), url.host};
+            bestRank = *rank;
+            if (bestRank == 0)
+                break;
+        }
+    }
+    return best;
+}
+
+std::optional<WsDiscoveryReading> ReadWsDiscoveryReply(std::string_view text, std::uint32_t source)
 {
     CXML xml;
     if (!xml.LoadXML(text))
@@ -91,11 +122,11 @@ std::optional<WsDiscoveryReading> ReadWsDiscoveryReply(std::string_view text)
     const XmlNode xaddrs = xml.SelectSingleNode("//" + reading.discoveryPrefix + ":XAddrs");
     if (!xaddrs)
         return std::nullopt;
-    reading.serviceAddress = FirstEntry(xaddrs.Text());
-    ParsedUrl url;
-    if (reading.serviceAddress.empty() || !ParseUrl(reading.serviceAddress, url) || !IsNumericHostAddress(url.host))
+    auto chosen = ChooseServiceAddress(xaddrs.Text(), source);
+    if (!chosen)
         return std::nullopt;
-    reading.host = url.host;
+    reading.serviceAddress = std::move(chosen->serviceAddress);
+    reading.host = std::move(chosen->host);
     return reading;
 }
 
@@ -129,12 +160,7 @@ std::optional<std::string> HardwareAddressFromScope(std::string_view scope)
             return std::nullopt;
         digits += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
-    if (digits.size() != 12 || digits == "000000000000" || digits == "FFFFFFFFFFFF")
-        return std::nullopt;
-    // The group bit: no device interface has such an address.
-    if (std::stoi(digits.substr(0, 2), nullptr, 16) & 1)
-        return std::nullopt;
-    return WithColons(digits);
+    return IdentityHardwareAddress(digits);
 }
 
 std::string StableEndpointReference(std::string_view address)
@@ -149,16 +175,13 @@ std::string StableEndpointReference(std::string_view address)
 
 std::optional<std::string> FormatReportedHardwareAddress(std::string_view text)
 {
-    if (text.size() == 12)
-        return WithColons(text);
-    if (text.size() == 17)
-        return std::string(text);
-    return std::nullopt;
+    return IdentityHardwareAddress(text);
 }
 
-bool ParseWsDiscoveryReply(IDiscoveryContext& context, std::string_view text, std::int32_t generation)
+bool ParseWsDiscoveryReply(IDiscoveryContext& context, std::string_view text, std::int32_t generation,
+                           std::uint32_t source)
 {
-    const auto reading = ReadWsDiscoveryReply(text);
+    const auto reading = ReadWsDiscoveryReply(text, source);
     if (!reading || !context.Searching())
         return false;
 
@@ -178,6 +201,11 @@ bool ParseWsDiscoveryReply(IDiscoveryContext& context, std::string_view text, st
     if (!endpointMac)
         lookup.EndpointReference = StableEndpointReference(reading->endpointAddress);
     lookup.SetMAC(knownMac);
+    const std::string identity = !lookup.MAC.empty()                 ? "mac " + lookup.MAC
+                                 : !lookup.EndpointReference.empty() ? "endpoint " + lookup.EndpointReference
+                                                                     : "service " + reading->serviceAddress;
+    if (!context.AdmitDevice(source, identity))
+        return false;
 
     const std::string host = reading->host;
     const std::string service = reading->serviceAddress;

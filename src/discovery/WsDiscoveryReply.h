@@ -32,14 +32,27 @@ struct WsDiscoveryReading {
     std::string addressingPrefix;      // as the root declares it ("wsa" when it does not)
     std::string discoveryPrefix;       // ("d" when it does not)
     std::string endpointAddress;       // the first Address element's text, may be empty
-    std::string serviceAddress;        // the first XAddrs entry
+    std::string serviceAddress;        // the XAddrs entry chosen (ChooseServiceAddress)
     std::string host;                  // its host
     std::string scopeHardwareAddress;  // from a MAC scope, "AA:BB:CC:DD:EE:FF"; may be empty
 };
 
-// Nothing when the text is not XML, has no XAddrs element, or its first entry is not a
-// URL with a host and a path.
-std::optional<WsDiscoveryReading> ReadWsDiscoveryReply(std::string_view text);
+// One XAddrs entry and its host.
+struct ServiceAddressChoice {
+    std::string serviceAddress;
+    std::string host;
+};
+
+// The XAddrs entry this machine can reach, of the white-space separated `list`: an
+// IPv4 address equal to the reply's `source` (host byte order; 0: not known) first,
+// then any other IPv4 address, then a global IPv6 address, each in list order. Entries
+// naming a host by name, link-local or zoned IPv6 addresses and anything that is not an
+// http(s) URL with a host and a path are passed over; nothing when no entry is left.
+std::optional<ServiceAddressChoice> ChooseServiceAddress(std::string_view list, std::uint32_t source);
+
+// Nothing when the text is not XML, has no XAddrs element, or no entry of it is usable
+// (ChooseServiceAddress; `source` as there).
+std::optional<WsDiscoveryReading> ReadWsDiscoveryReply(std::string_view text, std::uint32_t source = 0);
 
 // The hardware address carried by the maker's endpoint addresses: at least 35
 // characters whose last 12 are hex digits starting with the maker's OUI. Gives
@@ -57,14 +70,17 @@ std::optional<std::string> HardwareAddressFromScope(std::string_view scope);
 // which many devices could share.
 std::string StableEndpointReference(std::string_view address);
 
-// A hardware address as a device's ONVIF service reports it: 12 characters get ":"
-// after every second one, 17 are used as they are; nothing for any other length.
+// A hardware address as a device's ONVIF service reports it, as "AA:BB:CC:DD:EE:FF";
+// nothing for text that cannot identify a device (IdentityHardwareAddress: a
+// placeholder such as 00:00:00:00:00:00, a group address, another length).
 std::optional<std::string> FormatReportedHardwareAddress(std::string_view text);
 
 // Reads one answer and adds or updates the device; true when the database changed.
 // Any failure drops the answer silently. A device stored without a hardware address is
 // handed to the context's LookUpHardwareAddress.
-bool ParseWsDiscoveryReply(IDiscoveryContext& context, std::string_view text, std::int32_t generation);
+// `source` is the address the answer came from (host byte order; 0: not known).
+bool ParseWsDiscoveryReply(IDiscoveryContext& context, std::string_view text, std::int32_t generation,
+                           std::uint32_t source = 0);
 
 // Asks the device of `stored` (a record stored without a hardware address) for its
 // hardware address over ONVIF, with the login it has now and then the site's logins (no

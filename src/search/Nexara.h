@@ -39,8 +39,14 @@ inline constexpr int kNexaraRefused = -5;       // the device answered a maker c
 
 // kind: the selector of the search that heard the reply. text: UTF-8, NUL-terminated,
 // valid only during the call: the maker's reply (with its "info" record) for kind 1,
-// the WS-Discovery ProbeMatches message for kind kSearchProtocolOnvif. Must return quickly.
-using SearchReplyCallback = void (*)(std::uint32_t kind, const char* text, void* context);
+// the WS-Discovery ProbeMatches message for kind kSearchProtocolOnvif. source: the IPv4
+// address the reply came from, host byte order. Must return quickly.
+//
+// kind kSearchNotice: not a reply but a sentence for the user about the search (what
+// keeps replies from reaching the program, say), with source 0; a search tells each
+// notice once.
+using SearchReplyCallback = void (*)(std::uint32_t kind, const char* text, std::uint32_t source, void* context);
+inline constexpr std::uint32_t kSearchNotice = 0x40000000;
 
 // A new library instance, or 0 when none could be made.
 SearchHandle Nexara_Initialize() noexcept;

@@ -9,6 +9,8 @@
 
 #include "search/DiscoveryTargets.h"
 #include "search/NetworkInterfaces.h"
+#include "search/PacketTap.h"
+#include "search/ReversePathFilter.h"
 #include "search/SearchMessages.h"
 #include "search/SearchSession.h"
 #include "search/UdpSocket.h"
@@ -67,6 +69,17 @@ std::vector<std::chrono::milliseconds> WsDiscoveryRounds()
     return rounds;
 }
 
+// What keeps the answers of devices off every adapter's subnet from a broadcast search
+// (ReversePathFilter.h); empty when nothing does.
+std::string HiddenRepliesNow()
+{
+    std::vector<std::string> adapters;
+    for (const Ipv4Interface& entry : ListIpv4Interfaces())
+        if (!entry.loopback && entry.broadcast != 0)
+            adapters.push_back(entry.name);
+    return HiddenRepliesNotice(ReadReversePathFilters(adapters));
+}
+
 }  // namespace
 
 SearchLibrary::SearchLibrary() = default;
@@ -112,6 +125,10 @@ int SearchLibrary::MakerPlan(const SearchReach& configured, std::chrono::millise
     }
     plan.broadcast = true;
     plan.destinations = BroadcastDestinations();
+    // Devices at factory addresses answer by broadcast from off every subnet.
+    plan.hiddenNotice = HiddenRepliesNow();
+    plan.tapForeignReplies = !plan.hiddenNotice.empty();
+    plan.tapRemotePort = kMakerSearchPort;
     return kNexaraOk;
 }
 
@@ -263,6 +280,11 @@ int SearchLibrary::RunCommand(const std::string& request, const std::string& seq
     UdpSocket socket;
     if (!socket.Open(broadcast))
         return kNexaraNetworkError;
+    // A device at a factory address answers by broadcast, from off every subnet: heard
+    // through a tap where the system would drop it.
+    PacketTap tap;
+    if (broadcast && !HiddenRepliesNow().empty())
+        tap.Open(socket.LocalPort(), kMakerSearchPort);
     const std::string wanted = HardwareAddressKey(mac);
     std::string datagram;
     for (int attempt = 0; attempt < kMakerRepeats; ++attempt) {
@@ -277,11 +299,13 @@ int SearchLibrary::RunCommand(const std::string& request, const std::string& seq
             return kNexaraNetworkError;
         const auto deadline = std::chrono::steady_clock::now() + kMakerRepeatGap;
         for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
-            if (!socket.WaitReadable(std::chrono::ceil<std::chrono::milliseconds>(deadline - now)))
-                continue;
+            auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+            if (tap.IsOpen())
+                wait = std::min(wait, std::chrono::milliseconds(20));
+            const bool readable = socket.WaitReadable(wait);
             std::uint32_t from = 0;
             std::uint16_t fromPort = 0;
-            while (socket.Receive(datagram, from, fromPort)) {
+            while ((readable && socket.Receive(datagram, from, fromPort)) || tap.Receive(datagram, from, fromPort)) {
                 const auto header = ReadSearchReplyHeader(datagram);
                 if (!header || header->seq != seq || HardwareAddressKey(header->mac) != wanted)
                     continue;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "search/PacketTap.h"
 #include "search/SearchMessages.h"
 #include "search/UdpSocket.h"
 #include "search/WsDiscoveryMessages.h"
@@ -14,6 +15,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kPollStep{50};
+constexpr std::chrono::milliseconds kTapStep{20};
 // Repeats are remembered up to this many per search, and up to this many bytes; past
 // either (a flood) they pass, and the finder's queue, bounded the same way, takes over.
 constexpr std::size_t kMaxRemembered = 200000;
@@ -103,6 +105,7 @@ std::unique_ptr<IReplyFilter> MakeProbeMatchesFilter()
 
 struct SearchSession::Socket {
     UdpSocket udp;
+    PacketTap tap;
 };
 
 SearchSession::SearchSession(SearchPlan plan, std::unique_ptr<IReplyFilter> filter, SearchReplyCallback callback,
@@ -123,6 +126,8 @@ bool SearchSession::Start()
         return true;
     if (!socket_->udp.Open(plan_.broadcast))
         return false;
+    if (plan_.tapForeignReplies)
+        socket_->tap.Open(socket_->udp.LocalPort(), plan_.tapRemotePort);
     stop_ = false;
     thread_ = std::thread([this] { Run(); });
     return true;
@@ -142,6 +147,9 @@ void SearchSession::Stop()
 void SearchSession::Run()
 {
     UdpSocket& socket = socket_->udp;
+    PacketTap& tap = socket_->tap;
+    if (!plan_.hiddenNotice.empty() && !tap.IsOpen() && callback_)
+        callback_(kSearchNotice, plan_.hiddenNotice.c_str(), 0, context_);
     const Clock::time_point start = Clock::now();
     const std::size_t perRound = plan_.destinations.size() * plan_.messages.size();
     const double rate = std::max(1, plan_.rate);
@@ -203,19 +211,25 @@ void SearchSession::Run()
         if (nextSend != Clock::time_point::max())
             wait = std::min(
                 wait, std::chrono::ceil<std::chrono::milliseconds>(std::max(nextSend - now, Clock::duration::zero())));
-        if (!socket.WaitReadable(wait))
-            continue;
+        // The tap is read between waits for the socket: a reply heard only there waits
+        // no longer than this.
+        if (tap.IsOpen())
+            wait = std::min(wait, kTapStep);
+        const bool readable = socket.WaitReadable(wait);
         std::uint32_t from = 0;
         std::uint16_t fromPort = 0;
-        // Read a bounded batch so sending keeps its pace under a flood of replies.
-        for (int count = 0; count < 256 && !stop_.load() && socket.Receive(datagram, from, fromPort); ++count) {
+        // Read a bounded batch so sending keeps its pace under a flood of replies. A
+        // reply heard both ways is one reply: the filter drops the second.
+        for (int count = 0; count < 256 && !stop_.load(); ++count) {
+            if (!(readable && socket.Receive(datagram, from, fromPort)) && !tap.Receive(datagram, from, fromPort))
+                break;
             // XML holds no NUL; a reply that does could not be handed over whole.
             if (datagram.empty() || datagram.find('\0') != std::string::npos)
                 continue;
             if (filter_ && !filter_->Accept(datagram))
                 continue;
             if (callback_)
-                callback_(plan_.kind, datagram.c_str(), context_);
+                callback_(plan_.kind, datagram.c_str(), from, context_);
         }
     }
     socket.Close();

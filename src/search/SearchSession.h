@@ -42,6 +42,12 @@ struct SearchPlan {
     int rate = 5000;                          // datagrams per second
     int burst = 32;                           // datagrams that may leave at once
     std::chrono::milliseconds linger{10000};  // listening after the last request
+    // Replies from senders off every subnet are dropped by the system (ReversePathFilter.h):
+    // the session hears them through a PacketTap, from `tapRemotePort`, when it may,
+    // and otherwise hands `hiddenNotice` to the callback (kind kSearchNotice) once.
+    bool tapForeignReplies = false;
+    std::uint16_t tapRemotePort = 0;
+    std::string hiddenNotice;
 };
 
 // Decides which datagrams are handed over; runs on the session thread only.

@@ -52,6 +52,15 @@ void UdpSocket::Close()
     fd_ = -1;
 }
 
+std::uint16_t UdpSocket::LocalPort() const
+{
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+        return 0;
+    return ntohs(local.sin_port);
+}
+
 bool UdpSocket::SetMulticastInterface(std::uint32_t interfaceAddress)
 {
     if (fd_ < 0)

@@ -23,6 +23,8 @@ public:
     bool Open(bool broadcast);
     bool IsOpen() const { return fd_ >= 0; }
     void Close();
+    // The port the socket is bound to; 0 when it is not open.
+    std::uint16_t LocalPort() const;
 
     // Multicast leaves through the interface holding `interfaceAddress` (0: the
     // routing table decides), with a time-to-live of 1 and loop-back on.

@@ -123,6 +123,11 @@ CMainFrame::CMainFrame(MainFrameOptions options)
     setWindowTitle(QString::fromLatin1(kTitle));
     if (options_.makeDiscovery)
         discovery_ = options_.makeDiscovery(deviceDB_, deviceSpec_);
+    if (discovery_)
+        discovery_->SetNoticeListener([this] {
+            QMetaObject::invokeMethod(
+                this, [this] { UpdateStatusBar(); }, Qt::QueuedConnection);
+        });
     ipFilterWnd_ = new CToolIPFilterWnd(this);
     ipFilterWnd_->SetFrame(this);
     searchFilterWnd_ = new CToolSearchFilterWnd(this);
@@ -143,6 +148,8 @@ CMainFrame::~CMainFrame()
         deviceDB_.Detach(&deviceSpec_);
     }
     qApp->removeEventFilter(this);
+    if (discovery_)
+        discovery_->SetNoticeListener({});
     controller_.reset();
     frameDiscovery_.reset();
     frameToolWindows_.reset();
@@ -686,7 +693,13 @@ void CMainFrame::UpdateStatusBar()
         return;
     const bool searching = controller_ != nullptr && controller_->DiscoveryRunning();
     everSearched_ = everSearched_ || searching;
-    statusText_->setText(QString::fromStdString(SearchStateText(everSearched_, searching, deviceDB_.DeviceCount())));
+    std::string text = SearchStateText(everSearched_, searching, deviceDB_.DeviceCount());
+    // What the search could not do stays in view: the installer acts on it.
+    const std::string notice = discovery_ ? discovery_->SearchNotice() : std::string();
+    if (!notice.empty())
+        text += " \u2014 " + notice;
+    statusText_->setText(QString::fromStdString(text));
+    statusText_->setToolTip(QString::fromStdString(notice));
     const GridCounts counts = listView_->Model().Counts();
     countsText_->setText(QString::fromStdString(GridCountsText(counts)));
     countsText_->setToolTip(QString::fromStdString(ConflictsText(counts)));

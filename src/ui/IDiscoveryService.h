@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "report/SiteReport.h"
 
@@ -34,6 +35,12 @@ public:
     // Asks devices again right after a command changed them; null: nobody does. It
     // stops with the checker.
     virtual IDeviceFollowUp* FollowUp() { return nullptr; }
+    // What the searches told the user (devices the system hides from them, an address
+    // announcing too many devices), the latest last; empty when nothing.
+    virtual std::string SearchNotice() const { return {}; }
+    // `listener` is called, on any thread, whenever SearchNotice changed; it must only
+    // post to its own thread. An empty one ends the calls.
+    virtual void SetNoticeListener(const std::function<void()>& /*listener*/) {}
 };
 
 }  // namespace orvane

@@ -293,7 +293,7 @@ std::vector<Case> Cases()
     }
     {
         Case c{"ONVIF camera with a hyphenated hardware address", Camera(++n), none,
-               connected("00-11-AA-BB-CC-DD", test::kHttpPort, test::kHttpPort, 443, 1)};
+               connected("00:11:AA:BB:CC:DD", test::kHttpPort, test::kHttpPort, 443, 1)};
         c.device.onvifHwAddress = "00-11-aa-bb-cc-dd";
         add(c);
     }
@@ -375,19 +375,24 @@ std::vector<Case> Cases()
         c.device.faults = {On(FaultKind::Http500, devsim::kServiceOnvif)};
         add(c);
     }
+    // No usable hardware address in the interfaces: checked all the same, and known as
+    // discovery left it (here without one).
     {
-        Case c{"ONVIF camera lists no interface", Camera(++n), none, none};
+        Case c{"ONVIF camera lists no interface", Camera(++n), none,
+               connected("", test::kHttpPort, test::kHttpPort, 443, 1)};
         c.device.onvifInterfaces = devsim::OnvifInterfaces::None;
         add(c);
     }
     {
-        Case c{"ONVIF interface without Info", Camera(++n), none, none};
+        Case c{"ONVIF interface without Info", Camera(++n), none,
+               connected("", test::kHttpPort, test::kHttpPort, 443, 1)};
         c.device.onvifInterfaces = devsim::OnvifInterfaces::NoInfo;
         add(c);
     }
-    {
-        Case c{"ONVIF hardware address of another length", Camera(++n), none, none};
-        c.device.onvifHwAddress = "00:11:aa:bb:cc";
+    for (const char* placeholder : {"00:11:aa:bb:cc", "00:00:00:00:00:00", "ff:ff:ff:ff:ff:ff"}) {
+        Case c{std::string("ONVIF hardware address ") + placeholder, Camera(++n), none,
+               connected("", test::kHttpPort, test::kHttpPort, 443, 1)};
+        c.device.onvifHwAddress = placeholder;
         add(c);
     }
     {

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "support/FinderFixture.h"
 
 #include "RecordingObserver.h"
+#include "SimulatedDevices.h"
 
 namespace orvane {
 namespace {
@@ -187,10 +190,10 @@ TEST_F(DeviceFinderTest, ReplyOfAnEarlierSearchChangesNothing)
     EXPECT_EQ(finder->SearchGeneration(), 1);
 
     // Heard during search 1: one being parsed, one still queued.
-    DeviceFinder::OnSearchReply(kSearchProtocolOnvif, OtherMakerAnswer("127.63.2.1").c_str(), finder.get());
+    DeviceFinder::OnSearchReply(kSearchProtocolOnvif, OtherMakerAnswer("127.63.2.1").c_str(), 0, finder.get());
     ASSERT_TRUE(gate.WaitUntilWaiting(1, 5s));
     const std::string queued = InfoReply("127.63.2.2", "02:A7:F1:63:02:02");
-    DeviceFinder::OnSearchReply(kSearchProtocolMaker, queued.c_str(), finder.get());
+    DeviceFinder::OnSearchReply(kSearchProtocolMaker, queued.c_str(), 0, finder.get());
     EXPECT_EQ(finder->QueuedReplies(), 1u);
 
     // The user starts a new search.
@@ -207,7 +210,7 @@ TEST_F(DeviceFinderTest, ReplyOfAnEarlierSearchChangesNothing)
     EXPECT_EQ(Devices()[0].MAC, "");
 
     // The same reply heard in the new search is stored.
-    DeviceFinder::OnSearchReply(kSearchProtocolMaker, queued.c_str(), finder.get());
+    DeviceFinder::OnSearchReply(kSearchProtocolMaker, queued.c_str(), 0, finder.get());
     ASSERT_TRUE(finder->WaitUntilIdle(10s));
     ASSERT_EQ(Devices().size(), 2u);
 
@@ -241,7 +244,7 @@ TEST_F(DeviceFinderTest, StopDiscardsQueuedRepliesAndLateOnes)
     EXPECT_FALSE(finder->Searching());
     EXPECT_EQ(finder->QueuedReplies(), 0u);
     EXPECT_FALSE(finder->EnqueueReply(kSearchProtocolMaker, InfoReply("127.63.3.3", "02:A7:F1:63:03:03"), 1));
-    DeviceFinder::OnSearchReply(kSearchProtocolMaker, InfoReply("127.63.3.4", "02:A7:F1:63:03:04").c_str(),
+    DeviceFinder::OnSearchReply(kSearchProtocolMaker, InfoReply("127.63.3.4", "02:A7:F1:63:03:04").c_str(), 0,
                                 finder.get());
     // Only the camera heard before the stop, without a look-up asked for after it.
     ASSERT_EQ(Devices().size(), 1u);
@@ -494,6 +497,59 @@ TEST_F(DeviceFinderTest, CameraAnsweringBothProtocolsIsOneRecord)
             }
         EXPECT_EQ(records, 1);
     }
+}
+
+// A host answering with a new device in every reply makes no more records than one
+// address answers for, and the user hears of it once; a recorder answering for itself
+// and its 64 cameras, and every other host, are not touched.
+TEST_F(DeviceFinderTest, OneAddressAnnouncesABoundedNumberOfDevices)
+{
+    std::mutex noticeLock;
+    std::vector<std::string> notices;
+    finder->StopSearch();
+    DeviceFinderOptions options = Options();
+    options.notice = [&](const std::string& text) {
+        std::lock_guard guard(noticeLock);
+        notices.push_back(text);
+    };
+    finder = std::make_unique<DeviceFinder>(&database, options);
+    ASSERT_TRUE(finder->StartSearch(kSearchProtocolMaker));
+    const std::int32_t generation = finder->SearchGeneration();
+
+    constexpr std::uint32_t kMakerFlood = 0x7F3F0901;  // 127.63.9.1
+    constexpr std::uint32_t kRecorder = 0x7F3F0902;    // 127.63.9.2
+    constexpr std::uint32_t kOnvifFlood = 0x7F3F0903;  // 127.63.9.3
+    constexpr int kFlood = 400;
+    for (int i = 0; i < kFlood; ++i) {
+        const std::string mac = test::MakerMac(0x63, i / 256, i % 256);
+        ASSERT_TRUE(finder->EnqueueReply(kSearchProtocolMaker, InfoReply("127.63.9.1", mac), generation, kMakerFlood));
+        // The same reply again: one device, however often it is heard.
+        if (i < 10)
+            finder->EnqueueReply(kSearchProtocolMaker, InfoReply("127.63.9.1", mac), generation, kMakerFlood);
+        finder->EnqueueReply(kSearchProtocolOnvif,
+                             OtherMakerAnswer("127.64." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1)),
+                             generation, kOnvifFlood);
+    }
+    for (int channel = 0; channel <= 64; ++channel)
+        finder->EnqueueReply(kSearchProtocolMaker,
+                             InfoReply("127.63.10." + std::to_string(channel + 1), test::MakerMac(0x63, 9, channel)),
+                             generation, kRecorder);
+    ASSERT_TRUE(finder->WaitUntilIdle(30s));
+
+    std::map<std::string, int> byAddress;
+    for (const DeviceCommonInfo& record : Devices()) {
+        const std::string& ip = record.Address(DeviceCommonInfo::IP);
+        ++byAddress[ip.rfind("127.63.10.", 0) == 0 ? "recorder" : ip.rfind("127.64.", 0) == 0 ? "onvif" : ip];
+    }
+    const int bound = static_cast<int>(DeviceFinder::kMaxDevicesPerSource);
+    EXPECT_EQ(byAddress["127.63.9.1"], bound);
+    EXPECT_EQ(byAddress["onvif"], bound);
+    EXPECT_EQ(byAddress["recorder"], 65);
+    std::lock_guard guard(noticeLock);
+    ASSERT_EQ(notices.size(), 2u);
+    std::sort(notices.begin(), notices.end());
+    EXPECT_NE(notices[0].find("127.63.9.1"), std::string::npos) << notices[0];
+    EXPECT_NE(notices[1].find("127.63.9.3"), std::string::npos) << notices[1];
 }
 
 }  // namespace

@@ -68,6 +68,48 @@ kill $SIM; wait
 exit $status
 )SH";
 
+// A desktop's reverse-path filter (rp_filter 2, no default route) in the scanner's
+// namespace, and two of the maker's devices in another: one on the scanner's subnet, one
+// at its factory address on a subnet the scanner has no route to (it answers by
+// broadcast). The scan runs with the right to open a packet socket, then, with
+// WITHOUT_RAW set, without it.
+constexpr const char* kForeignScript = R"SH(
+set -u
+BIN="$1"; WORK="$2"; MODELS="$3"
+ip link set lo up || exit 77
+echo 2 >/proc/sys/net/ipv4/conf/all/rp_filter || exit 77
+echo 2 >/proc/sys/net/ipv4/conf/default/rp_filter || exit 77
+unshare -n sleep 120 &
+HOLD=$!
+sleep 0.3
+cleanup() { kill $SIM $HOLD 2>/dev/null; wait 2>/dev/null; }
+SIM=0
+ip link add orvA type veth peer name orvB || { cleanup; exit 77; }
+ip link set orvB netns $HOLD || { cleanup; exit 77; }
+ip addr add 10.77.0.200/24 brd + dev orvA && ip link set orvA up || { cleanup; exit 77; }
+nsenter -t $HOLD -n sh -c 'ip link set lo up && ip addr add 10.77.0.1/24 brd + dev orvB && ip addr add 192.168.0.64/24 brd + dev orvB && ip link set orvB up' || { cleanup; exit 77; }
+cat >"$WORK/devices.json" <<'JSON'
+{"version": 1, "defaults": {"netmask": "255.255.255.0"}, "devices": [
+ {"mac": "02:A7:F1:77:00:01", "model": "VKS-2102", "ip": "10.77.0.1", "gateway": "10.77.0.254"},
+ {"mac": "02:A7:F1:77:00:40", "model": "TRN-B2120", "ip": "192.168.0.64", "gateway": "192.168.0.1"}]}
+JSON
+nsenter -t $HOLD -n "$BIN/orvane-devsim" --netns-ok --scenario "$WORK/devices.json" --search-delay-ms 20 --quiet \
+  --model-list "$MODELS" --ready-file "$WORK/ready" >/dev/null 2>"$WORK/devsim.err" &
+SIM=$!
+for i in $(seq 100); do [ -s "$WORK/ready" ] && break; sleep 0.1; done
+[ -s "$WORK/ready" ] || { cleanup; exit 3; }
+unset ORVANE_DISCOVERY_TARGETS
+SCAN="$BIN/orvane-scan"
+if [ -n "${WITHOUT_RAW:-}" ]; then
+  command -v setpriv >/dev/null || { cleanup; exit 77; }
+  SCAN="setpriv --bounding-set -net_raw --inh-caps -net_raw -- $SCAN"
+fi
+$SCAN --protocol maker --seconds 3 --format json --model-list "$MODELS" >"$WORK/scan.json" 2>"$WORK/scan.err"
+status=$?
+cleanup
+exit $status
+)SH";
+
 int RunShell(const std::string& command)
 {
     const int status = std::system(command.c_str());
@@ -104,12 +146,13 @@ protected:
             fs::remove_all(work);
     }
 
-    // Runs `script` inside `unshare -rn`; the scan's output as JSON.
-    nlohmann::json Scan(const char* script)
+    // Runs `script` inside `unshare -rn` (with `environment`, "NAME=value ..."); the
+    // scan's output as JSON.
+    nlohmann::json Scan(const char* script, const std::string& environment = {})
     {
         std::ofstream(work / "run.sh") << script;
-        const int status = RunShell("unshare -rn bash '" + (work / "run.sh").string() + "' '" + kBinaries + "' '" +
-                                    work.string() + "' '" + kModelList + "'");
+        const int status = RunShell("env " + environment + " unshare -rn bash '" + (work / "run.sh").string() + "' '" +
+                                    kBinaries + "' '" + work.string() + "' '" + kModelList + "'");
         if (status == kSkip) {
             skipped = true;
             return {};
@@ -182,6 +225,31 @@ TEST_F(NetnsDiscovery, MulticastProbeReachesOnvifDevicesOnLoopback)
         EXPECT_TRUE(mac.empty() || all.count(mac)) << mac;
     for (const auto& device : scan)
         EXPECT_EQ(device.value("ONVIFSupport", 0), 1) << device.dump();
+}
+
+// New cameras at factory addresses answer from a subnet the laptop has no route to; a
+// desktop's reverse-path filter drops that answer before any socket sees it. The scan
+// hears it anyway where it may open a packet socket, and otherwise says what hides the
+// camera and the command that lets it through.
+TEST_F(NetnsDiscovery, ReversePathFilterHidesNoFactoryAddressSilently)
+{
+    const nlohmann::json scan = Scan(kForeignScript);
+    if (skipped)
+        GTEST_SKIP() << "the namespaces or their reverse-path filter could not be set up here";
+    ASSERT_TRUE(scan.is_array());
+    EXPECT_EQ(MacsOf(scan), (std::set<std::string>{"02:A7:F1:77:00:01", "02:A7:F1:77:00:40"}))
+        << ReadFile(work / "scan.err");
+
+    const nlohmann::json withoutRaw = Scan(kForeignScript, "WITHOUT_RAW=1");
+    if (skipped)
+        GTEST_SKIP() << "setpriv is missing";
+    ASSERT_TRUE(withoutRaw.is_array());
+    EXPECT_EQ(MacsOf(withoutRaw), std::set<std::string>{"02:A7:F1:77:00:01"});
+    const std::string said = ReadFile(work / "scan.err");
+    EXPECT_NE(said.find("rp_filter=2"), std::string::npos) << said;
+    EXPECT_NE(said.find("sudo sysctl -w net.ipv4.conf.all.rp_filter=0 net.ipv4.conf.orvA.rp_filter=0"),
+              std::string::npos)
+        << said;
 }
 
 }  // namespace

@@ -178,6 +178,27 @@ TEST_F(InfoReplyParser, RepliesWithoutAddressOrXmlAddNothing)
     EXPECT_EQ(Devices()[0].ModelName, "Unknown Device");
 }
 
+// A placeholder hardware address identifies nothing: devices sending the same one stay
+// apart, each known by its address.
+TEST_F(InfoReplyParser, PlaceholderHardwareAddressesIdentifyNothing)
+{
+    const std::vector<std::string> placeholders{"00:00:00:00:00:00", "FF:FF:FF:FF:FF:FF", "01:00:5E:00:00:01",
+                                                "0:0:0:0:0:0", "none"};
+    int host = 0;
+    for (const std::string& mac : placeholders)
+        for (int copy = 0; copy < 2; ++copy)
+            ASSERT_TRUE(ParseDeviceInfoReply(finder->Context(),
+                                             InfoReply(Camera("127.62.12." + std::to_string(++host), mac)), 1))
+                << mac;
+    const DeviceList records = Devices();
+    ASSERT_EQ(records.size(), 2 * placeholders.size());
+    for (const DeviceCommonInfo& record : records)
+        EXPECT_EQ(record.MAC, "") << record.Address(DeviceCommonInfo::IP);
+    // The forms the maker's devices write stay as they are.
+    ASSERT_TRUE(ParseDeviceInfoReply(finder->Context(), InfoReply(Camera("127.62.12.99", "02a7f1-00-0c-63")), 1));
+    EXPECT_TRUE(DeviceWithMac("02A7F1-00-0C-63"));
+}
+
 TEST_F(InfoReplyParser, CustomerLoginsApplyToNewDevicesOnly)
 {
     Attributes taven = Camera("127.62.3.1", "02:A7:F1:00:03:01");
@@ -260,8 +281,10 @@ TEST(HardwareAddress, FromTheMakersEndpointAddressOnly)
     for (const Case& c : cases)
         EXPECT_EQ(HardwareAddressFromEndpoint(c.endpoint), c.mac) << c.endpoint;
 
-    EXPECT_EQ(FormatReportedHardwareAddress("0a4b10000001"), "0a:4b:10:00:00:01");
-    EXPECT_EQ(FormatReportedHardwareAddress("00-07-5f-e0-a6-04"), "00-07-5f-e0-a6-04");
+    EXPECT_EQ(FormatReportedHardwareAddress("0a4b10000001"), "0A:4B:10:00:00:01");
+    EXPECT_EQ(FormatReportedHardwareAddress("00-07-5f-e0-a6-04"), "00:07:5F:E0:A6:04");
+    EXPECT_EQ(FormatReportedHardwareAddress("00:00:00:00:00:00"), std::nullopt);  // a placeholder
+    EXPECT_EQ(FormatReportedHardwareAddress("12345678901234567"), std::nullopt);  // 17 characters, no address
     EXPECT_EQ(FormatReportedHardwareAddress("0a4b1000001"), std::nullopt);
     EXPECT_EQ(FormatReportedHardwareAddress(""), std::nullopt);
 }
@@ -580,6 +603,55 @@ TEST_F(WsDiscoveryParser, OnlyNumericServiceHostsAreTaken)
     const auto record = DeviceWithMac("02:A7:F1:00:09:04");
     ASSERT_TRUE(record);
     EXPECT_EQ(record->Address(DeviceCommonInfo::IP), "fd8f::4");
+}
+
+// A camera lists its service on several addresses, not all of which this machine can
+// reach: the one it can is taken, whatever its place in the list.
+TEST(WsDiscoveryServiceAddress, TheEntryThisMachineCanReachIsChosen)
+{
+    constexpr std::uint32_t kSource = 0xC0000205;  // 192.0.2.5, where the answer came from
+    const std::string path = "/onvif/device_service";
+    struct Case {
+        std::string list;
+        std::uint32_t source;
+        const char* chosen;  // nullptr: no entry is usable
+    };
+    const std::vector<Case> cases{
+        {"http://[fe80::1]" + path + " http://192.0.2.5" + path, kSource, "http://192.0.2.5"},
+        {"http://[fe80::1%25eth0]" + path + " http://192.0.2.5" + path, kSource, "http://192.0.2.5"},
+        {"http://camera-5.local" + path + " http://192.0.2.5" + path, kSource, "http://192.0.2.5"},
+        {"http://198.51.100.9" + path + " http://192.0.2.5:8080" + path, kSource, "http://192.0.2.5:8080"},
+        {"http://198.51.100.9" + path + " http://192.0.2.5" + path, 0, "http://198.51.100.9"},
+        {"http://[2001:db8::5]" + path + " http://198.51.100.9" + path, kSource, "http://198.51.100.9"},
+        {"http://[fe80::1%25eth0]" + path + "\n\thttps://[2001:db8::5]:443" + path, kSource,
+         "https://[2001:db8::5]:443"},
+        {"\n  http://169.254.76.145" + path + "\n", kSource, "http://169.254.76.145"},
+        {"http://camera-5.local" + path + " http://[fe80::1]" + path + " http://[::1]" + path, kSource, nullptr},
+        {"http://0.0.0.0" + path + " http://239.255.255.250" + path + " rtsp://192.0.2.5/live", kSource, nullptr},
+        {"http://192.0.2.5", kSource, nullptr},  // no path
+        {"", kSource, nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto chosen = ChooseServiceAddress(c.list, c.source);
+        if (!c.chosen) {
+            EXPECT_FALSE(chosen) << c.list;
+            continue;
+        }
+        ASSERT_TRUE(chosen) << c.list;
+        EXPECT_EQ(chosen->serviceAddress, c.chosen + path) << c.list;
+    }
+    const auto v6 = ChooseServiceAddress("http://[2001:db8::5]" + path, kSource);
+    ASSERT_TRUE(v6);
+    EXPECT_EQ(v6->host, "2001:db8::5");
+
+    // The answer's own reading takes the same entry.
+    devsim::ProbeMatchInfo info;
+    info.endpointAddress = devsim::EndpointFromSeed("x");
+    info.xaddrs = {"http://[fe80::9%25eth0]" + path, "http://198.51.100.9" + path, "http://192.0.2.5" + path};
+    const auto reading = ReadWsDiscoveryReply(devsim::BuildProbeMatches(info), kSource);
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->serviceAddress, "http://192.0.2.5" + path);
+    EXPECT_EQ(reading->host, "192.0.2.5");
 }
 
 TEST_F(WsDiscoveryParser, DeviceHeardThroughBothProtocolsIsOneRecord)

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 
 #include "DeviceTableWriter.h"
@@ -174,6 +176,112 @@ TEST(ScanProgram, WritesTheSiteReportOfCheckedDevices)
         EXPECT_NE(rows[row][0], "Not Checked") << rows[row].dump();
         EXPECT_NE(rows[row][8], "") << rows[row].dump();
     }
+}
+
+// Cameras that report a placeholder instead of their hardware address stay apart, each
+// known by its endpoint, and each is checked.
+TEST(ScanProgram, CamerasReportingTheSamePlaceholderHardwareAddressStayApart)
+{
+    const std::vector<std::string> placeholders{"00:00:00:00:00:00", "FF:FF:FF:FF:FF:FF", "01:00:5E:00:00:FB",
+                                                "000000000000", "not-an-address"};
+    std::vector<devsim::DeviceSpec> devices;
+    int host = 0;
+    for (const std::string& placeholder : placeholders)
+        for (int copy = 0; copy < 2; ++copy) {
+            ++host;
+            devices.push_back(test::OnvifDevice(test::OtherMac(0x68, 5, host), test::Loopback(5, host),
+                                                {{"onvif_hw_address", placeholder}, {"wsd_mac_scope", false}}));
+        }
+    auto simulator = test::StartSimulator(devices);
+    ASSERT_TRUE(simulator);
+    const Result result = RunScan("--protocol onvif --targets " + test::Block(5).Range() +
+                                  " --seconds 2 --check --format json --model-list " + std::string(ORVANE_SOURCE_DIR) +
+                                  "/data/ModelList.xml");
+    ASSERT_EQ(result.status, 0);
+    const auto parsed = nlohmann::json::parse(result.output, nullptr, false);
+    ASSERT_TRUE(parsed.is_array()) << result.output;
+    std::set<std::string> addresses;
+    for (const auto& device : parsed) {
+        addresses.insert(device["IP"].get<std::string>());
+        EXPECT_EQ(device["MAC"], "") << device.dump();
+        EXPECT_EQ(device["CheckStatus"], "Connected") << device.dump();
+    }
+    EXPECT_EQ(addresses.size(), devices.size()) << result.output;
+    EXPECT_EQ(parsed.size(), devices.size()) << result.output;
+}
+
+// Cameras list their service on addresses this machine cannot use before the one it
+// can: each is found, at the address it answered from.
+TEST(ScanProgram, CamerasAreFoundAtTheServiceAddressThisMachineCanReach)
+{
+    const std::string path = "/onvif/device_service";
+    const std::vector<std::vector<std::string>> listedFirst{
+        {"http://[fe80::84b:10ff:fe68:701]" + path},                      // link-local, no zone
+        {"http://[fe80::84b:10ff:fe68:702%25eth0]" + path},               // link-local with a zone
+        {"http://camera-703.local" + path},                               // a host name
+        {"http://198.51.100.4" + path, "http://[2001:db8::704]" + path},  // another adapter's addresses
+    };
+    std::vector<devsim::DeviceSpec> devices;
+    for (std::size_t i = 0; i < listedFirst.size(); ++i) {
+        const int host = static_cast<int>(i) + 1;
+        devices.push_back(test::OnvifDevice(test::OtherMac(0x68, 7, host), test::Loopback(7, host),
+                                            {{"wsd_xaddrs_before", listedFirst[i]}}));
+    }
+    auto simulator = test::StartSimulator(devices);
+    ASSERT_TRUE(simulator);
+    const Result result =
+        RunScan("--protocol onvif --targets " + test::Block(7).Range() + " --seconds 2 --format json --model-list " +
+                std::string(ORVANE_SOURCE_DIR) + "/data/ModelList.xml");
+    ASSERT_EQ(result.status, 0);
+    const auto parsed = nlohmann::json::parse(result.output, nullptr, false);
+    ASSERT_TRUE(parsed.is_array()) << result.output;
+    std::map<std::string, nlohmann::json> byMac;
+    for (const auto& device : parsed)
+        byMac[device["MAC"]] = device;
+    for (const devsim::DeviceSpec& spec : devices) {
+        ASSERT_TRUE(byMac.count(spec.mac)) << spec.mac << " not found: " << result.output;
+        const auto& device = byMac[spec.mac];
+        EXPECT_EQ(device["IP"], spec.factory.ip) << device.dump();
+        EXPECT_EQ(device["ONVIFServiceURI"].get<std::string>().rfind("http://" + spec.factory.ip + ":", 0), 0u)
+            << device.dump();
+    }
+    EXPECT_EQ(parsed.size(), devices.size()) << result.output;
+}
+
+// A host that invents a device in every answer makes no more records than one address
+// answers for, and the scan says so once; the devices beside it are all found.
+TEST(ScanProgram, AHostInventingDevicesMakesABoundedNumberOfRecords)
+{
+    std::vector<devsim::DeviceSpec> devices{
+        test::MakerDevice("02:A7:F1:68:08:01", test::Loopback(8, 1),
+                          {{"faults", {{{"kind", "flood"}, {"on", {"search"}}, {"count", 2000}, {"new_macs", true}}}}}),
+        test::MakerDevice("02:A7:F1:68:08:02", test::Loopback(8, 2)),
+        test::MakerDevice("02:A7:F1:68:08:03", test::Loopback(8, 3)),
+    };
+    auto simulator = test::StartSimulator(devices);
+    ASSERT_TRUE(simulator);
+    const std::string errPath = std::string(ORVANE_BINARY_DIR) + "/scan-test-flood.err";
+    const test::ProgramRun run =
+        test::RunProgram(std::string(ORVANE_BINARY_DIR) + "/bin/orvane-scan --protocol maker --targets " +
+                         test::Block(8).Range() + " --seconds 3 --format json 2>" + errPath);
+    ASSERT_EQ(run.exitCode, 0);
+    const auto parsed = nlohmann::json::parse(run.output, nullptr, false);
+    ASSERT_TRUE(parsed.is_array()) << run.output.substr(0, 2000);
+    std::map<std::string, int> byAddress;
+    std::set<std::string> macs;
+    for (const auto& device : parsed) {
+        ++byAddress[device["IP"].get<std::string>()];
+        macs.insert(device["MAC"].get<std::string>());
+    }
+    EXPECT_EQ(byAddress[test::Loopback(8, 1)], 128);
+    EXPECT_TRUE(macs.count("02:A7:F1:68:08:02"));
+    EXPECT_TRUE(macs.count("02:A7:F1:68:08:03"));
+    // Said once, naming the address.
+    std::ifstream errFile(errPath);
+    const std::string said((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
+    const std::size_t first = said.find("announced by " + test::Loopback(8, 1));
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find("announced by", first + 1), std::string::npos) << said;
 }
 
 TEST(ScanProgram, RefusesTargetsThatDoNotParse)

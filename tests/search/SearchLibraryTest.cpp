@@ -238,11 +238,20 @@ TEST(SearchLibrary, HearsBothProtocolsOnceEachAndStopsCallingBack)
     std::this_thread::sleep_for(1500ms);  // every repeat has been answered by now
     EXPECT_EQ(recorder.Count(kSearchProtocolMaker), 3u);
     EXPECT_EQ(recorder.Count(kSearchProtocolOnvif), 3u);
-    for (const auto& [kind, text] : recorder.Replies()) {
+    // Each reply comes with the address it came from, one the reply names (a maker's
+    // reply its addresses, a WS-Discovery answer its service address).
+    const auto replies = recorder.Replies();
+    const auto sources = recorder.Sources();
+    ASSERT_EQ(sources.size(), replies.size());
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        const auto& [kind, text] = replies[i];
         if (kind == kSearchProtocolMaker)
             EXPECT_NE(text.find("<info "), std::string::npos) << text;
         else
             EXPECT_NE(text.find("ProbeMatches"), std::string::npos) << text;
+        const std::string from = FormatIpv4Address(sources[i]);
+        EXPECT_NE(text.find(kind == kSearchProtocolMaker ? "\"" + from + "\"" : "//" + from), std::string::npos)
+            << from << " " << text;
     }
 
     const auto before = std::chrono::steady_clock::now();

@@ -2,14 +2,21 @@
 
 namespace orvane::test {
 
-void ReplyRecorder::Callback(std::uint32_t kind, const char* text, void* context)
+void ReplyRecorder::Callback(std::uint32_t kind, const char* text, std::uint32_t source, void* context)
 {
     auto* recorder = static_cast<ReplyRecorder*>(context);
     {
         std::lock_guard guard(recorder->lock_);
         recorder->replies_.emplace_back(kind, text);
+        recorder->sources_.push_back(source);
     }
     recorder->changed_.notify_all();
+}
+
+std::vector<std::uint32_t> ReplyRecorder::Sources() const
+{
+    std::lock_guard guard(lock_);
+    return sources_;
 }
 
 std::vector<std::pair<std::uint32_t, std::string>> ReplyRecorder::Replies() const

@@ -74,6 +74,22 @@ protected:
     int endProcessCalls = 0;
 };
 
+// What hides devices from the search stays in the status bar, posted from any thread.
+TEST_F(MainFrameTest, TheStatusBarSaysWhatTheSearchCannotDo)
+{
+    auto frame = std::make_unique<CMainFrame>(Options());
+    ASSERT_TRUE(frame->Create());
+    ASSERT_NE(discovery, nullptr);
+    ASSERT_TRUE(discovery->noticeListener);
+    discovery->notice = "the system's reverse-path filter drops their answers (eth0 rp_filter=2). To let them "
+                        "through, run: sudo sysctl -w net.ipv4.conf.all.rp_filter=0 net.ipv4.conf.eth0.rp_filter=0";
+    std::thread([listener = discovery->noticeListener] { listener(); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->StatusText()->text().contains("sudo sysctl -w net.ipv4.conf.all.rp_filter=0"))
+        << frame->StatusText()->text().toStdString();
+    EXPECT_EQ(frame->StatusText()->toolTip().toStdString(), discovery->notice);
+}
+
 TEST_F(MainFrameTest, WindowBuildsWithItsLayout)
 {
     CMainFrame frame(Options());

@@ -57,6 +57,8 @@ public:
     void StartChecking() override { ++checkerStarts; }
     bool StopChecking(const Drain& drain) override;
     std::optional<CheckTime> LastCheckTime(const DeviceCommonInfo&) const override { return lastCheck; }
+    std::string SearchNotice() const override { return notice; }
+    void SetNoticeListener(const std::function<void()>& listener) override { noticeListener = listener; }
 
     std::vector<std::uint32_t> starts;
     std::optional<CheckTime> lastCheck;  // every device's
@@ -67,6 +69,9 @@ public:
     // Stops called off the window's thread, which meanwhile goes on handling events.
     int stopsElsewhere = 0;
     std::function<void(std::uint32_t)> onStart;
+    // What the searches told the user, and whom the frame asked to be told of it.
+    std::string notice;
+    std::function<void()> noticeListener;
 };
 
 }  // namespace orvane::test

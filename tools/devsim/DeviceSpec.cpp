@@ -263,6 +263,7 @@ std::optional<Fault> FaultFromJson(const json& object, std::string& error)
     read.Number("duration_ms", fault.durationMs, 0, 86400000);
     read.Number("interval_ms", fault.intervalMs, 1, 600000);
     read.Number("count", fault.count, 1, 100000);
+    read.Flag("new_macs", fault.newMacs);
     if (!read.Ok())
         return std::nullopt;
     return fault;
@@ -291,7 +292,10 @@ json FaultToJson(const Fault& fault)
         out["duration_ms"] = fault.durationMs;
         break;
     case FaultKind::Trickle: out["interval_ms"] = fault.intervalMs; break;
-    case FaultKind::Flood: out["count"] = fault.count; break;
+    case FaultKind::Flood:
+        out["count"] = fault.count;
+        out["new_macs"] = fault.newMacs;
+        break;
     default: break;
     }
     return out;
@@ -452,6 +456,18 @@ std::optional<DeviceSpec> DeviceSpecFromJson(const json& device, const json& def
     }
     read.Flag("wsd_mac_scope", spec.wsdMacScope);
     read.Flag("wsd_answers_repeats", spec.wsdAnswersRepeats);
+    if (read.Has("wsd_xaddrs_before")) {
+        const json& list = merged["wsd_xaddrs_before"];
+        if (!list.is_array())
+            read.Fail("wsd_xaddrs_before", "must be a list of service addresses");
+        for (const json& item : list.is_array() ? list : json::array()) {
+            if (item.is_string() && !item.get<std::string>().empty() &&
+                item.get<std::string>().find_first_of(" \t\r\n") == std::string::npos)
+                spec.wsdXaddrsBefore.push_back(item.get<std::string>());
+            else
+                read.Fail("wsd_xaddrs_before", "must be a list of addresses without white space");
+        }
+    }
     if (read.Has("onvif_interfaces")) {
         std::string shape;
         read.Text("onvif_interfaces", shape);
@@ -541,6 +557,7 @@ json DeviceSpecToJson(const DeviceSpec& spec)
     out["onvif_interfaces"] = ToString(spec.onvifInterfaces);
     out["wsd_mac_scope"] = spec.wsdMacScope;
     out["wsd_answers_repeats"] = spec.wsdAnswersRepeats;
+    out["wsd_xaddrs_before"] = spec.wsdXaddrsBefore;
     out["onvif_failing_operations"] = spec.onvifFailingOperations;
     json faults = json::array();
     for (const Fault& fault : spec.faults)

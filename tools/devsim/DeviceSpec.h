@@ -70,6 +70,7 @@ struct Fault {
     int durationMs = 10000;  // Offline; 0 = for the whole run
     int intervalMs = 1000;   // Trickle
     int count = 1000;        // Flood
+    bool newMacs = false;    // Flood: each copy of a search answer names a hardware address of its own
     // Only traffic that reaches the device on these of its addresses (a wired link that
     // is down while the wireless one works, say). Offline ignores it.
     unsigned addresses = kAddressAll;
@@ -120,6 +121,9 @@ struct DeviceSpec {
     // A repeated copy of a WS-Discovery probe (same MessageID) is answered once, and the
     // answer sent twice, as SOAP-over-UDP does; some firmware answers every copy, once.
     bool wsdAnswersRepeats = false;
+    // Service addresses the WS-Discovery answer lists before the device's own (an IPv6
+    // link-local address, one with a zone, a host name, another adapter's address).
+    std::vector<std::string> wsdXaddrsBefore;
     std::vector<std::string> onvifFailingOperations;
     std::vector<Fault> faults;
 

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <future>
 #include <map>
@@ -68,6 +69,7 @@ struct FaultEffect {
     int portLie = 0;
     int trickleMs = 0;
     int floodCount = 0;
+    bool floodNewMacs = false;
     bool endlessBody = false, endlessHeader = false, oddHeaders = false, badLength = false, chunkOverflow = false,
          tlsStall = false;
 };
@@ -566,7 +568,10 @@ private:
             case FaultKind::BadLength: effect.badLength = true; break;
             case FaultKind::ChunkOverflow: effect.chunkOverflow = true; break;
             case FaultKind::TlsStall: effect.tlsStall = true; break;
-            case FaultKind::Flood: effect.floodCount = std::max(effect.floodCount, fault.count); break;
+            case FaultKind::Flood:
+                effect.floodCount = std::max(effect.floodCount, fault.count);
+                effect.floodNewMacs = effect.floodNewMacs || fault.newMacs;
+                break;
             }
         }
         return effect;
@@ -844,10 +849,22 @@ private:
                 std::string reply = BuildSearchReply(request->seq, InfoFor(*device, effect.portLie));
                 if (effect.malformedXml)
                     reply.resize(reply.size() / 2);
-                // A flooding device says the same thing over and over.
-                for (int copy = 1; copy < effect.floodCount; ++copy)
-                    Send(id, from, options_.searchPort, to, datagram.sourcePort, reply, effect.delayMs,
-                         ReplyKind::Search);
+                // A flooding device says the same thing over and over, or, as a host
+                // inventing devices, names a new hardware address every time.
+                for (int copy = 1; copy < effect.floodCount; ++copy) {
+                    if (!effect.floodNewMacs) {
+                        Send(id, from, options_.searchPort, to, datagram.sourcePort, reply, effect.delayMs,
+                             ReplyKind::Search);
+                        continue;
+                    }
+                    InfoRecord invented = InfoFor(*device, effect.portLie);
+                    char tail[10];
+                    std::snprintf(tail, sizeof tail, ":%02X:%02X:%02X", (copy >> 16) & 0xff, (copy >> 8) & 0xff,
+                                  copy & 0xff);
+                    invented.mac = device->spec.mac.substr(0, 8) + tail;
+                    Send(id, from, options_.searchPort, to, datagram.sourcePort,
+                         BuildSearchReply(request->seq, invented), effect.delayMs, ReplyKind::Search);
+                }
                 Send(id, from, options_.searchPort, to, datagram.sourcePort, std::move(reply),
                      effect.delayMs + (group ? Random(options_.searchDelayMs) : 0), ReplyKind::Search);
             } else if (command) {
@@ -1000,6 +1017,7 @@ private:
             info.relatesTo = probe->messageId;
             info.endpointAddress = device->endpoint;
             info.scopes = scopes;
+            info.xaddrs = device->spec.wsdXaddrsBefore;
             if (device->settings.http)
                 info.xaddrs.push_back(ServiceAddress(false, host, device->settings.httpPort + effect.portLie));
             if (device->settings.https)

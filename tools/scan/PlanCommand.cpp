@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <ostream>
 #include <sstream>
 #include <thread>
@@ -100,6 +102,11 @@ int PlanCommand::Run(std::ostream& out, std::ostream& err)
     DeviceInfoDB database;
     finderOptions.modelListPath = options_.modelList;
     finderOptions.reach = reach;
+    auto noticeLock = std::make_shared<std::mutex>();
+    finderOptions.notice = [&err, noticeLock](const std::string& notice) {
+        std::lock_guard guard(*noticeLock);
+        err << "orvane-scan: " << notice << "\n" << std::flush;
+    };
     DeviceFinder finder(&database, finderOptions);
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::seconds(options_.seconds);
