@@ -8,6 +8,13 @@
 //   the rate is devices checked per second with the pool's default worker count.
 // StopWithSilentDevices: StopChecking while 50 of 200 devices hold workers with
 //   requests they never answer (the bound is the longest single time-out, 10 s).
+// SiteLoginTries/<kind>/<setting>: the cost of site logins sent by challenge-response
+//   first. 20 devices of one login kind (0 web Basic, 1 web Digest, 2 TorModel query,
+//   3 ONVIF either password form, 4 ONVIF PasswordText only, 5 ONVIF HTTP Digest) on
+//   the third login of the list factory, "other", site password, each checked once
+//   with Checker/ClearTextLogins never (0), maker (1) or all (2). Counters: requests
+//   each device received (web and ONVIF, the whole check), devices connected, per
+//   device; the time is one check.
 
 #include <benchmark/benchmark.h>
 
@@ -168,6 +175,86 @@ void BM_StopWithSilentDevices(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StopWithSilentDevices)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One device of the login kinds of SiteLoginTries, on 127.78.<block>.<n>.
+devsim::DeviceSpec LoginDevice(int block, int n, int kind)
+{
+    devsim::DeviceSpec device = Device(block, n, false);
+    device.factory.password = "S1te-pw";
+    device.digestAlgorithms = {"MD5"};
+    if (kind <= 2) {
+        device.kind = devsim::DeviceKind::Maker;
+        device.onvif = false;
+        device.family = kind == 2 ? "TorModel" : "VekModel";
+        device.model = "SIM-" + device.family;
+        device.webAuth = kind == 1 ? devsim::WebAuth::Digest : devsim::WebAuth::Basic;
+    } else {
+        device.kind = devsim::DeviceKind::Onvif;
+        device.onvif = true;
+        device.family.clear();
+        device.model = "ACME-IPC100";
+        device.onvifAuth = kind == 3   ? devsim::OnvifAuth::WsSecurity
+                           : kind == 4 ? devsim::OnvifAuth::WsSecurityText
+                                       : devsim::OnvifAuth::HttpDigest;
+    }
+    return device;
+}
+
+void BM_SiteLoginTries(benchmark::State& state)
+{
+    constexpr int kDevices = 20;
+    const int kind = static_cast<int>(state.range(0));
+    const auto setting = static_cast<ClearTextLogins>(state.range(1));
+    std::vector<devsim::DeviceSpec> devices;
+    for (int n = 1; n <= kDevices; ++n)
+        devices.push_back(LoginDevice(10 + kind, n, kind));
+    devsim::Simulator simulator{devsim::SimulatorOptions{}};
+    std::string error;
+    if (!simulator.Start(devices, error)) {
+        state.SkipWithError("the simulator did not start");
+        return;
+    }
+    CheckerLogins logins;
+    logins.site = {{"admin", "qilto"}, {"admin", "other"}, {"admin", "S1te-pw"}};
+    logins.startingLogin = {"admin", "qilto"};
+    logins.clearText = setting;
+    double requests = 0;
+    double connected = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DeviceInfoDB database;
+        for (const auto& device : devices) {
+            DeviceCommonInfo record = RecordOf(device);
+            record.SetUserName("admin");
+            record.SetPassword("qilto");
+            database.AddDevice(record);
+        }
+        DeviceChecker checker(&database, nullptr);
+        checker.SetLogins(logins);
+        simulator.ResetCounters();
+        DeviceList snapshot;
+        database.CopyAll(snapshot);
+        state.ResumeTiming();
+        for (const DeviceCommonInfo& record : snapshot)
+            checker.RunCheck(record);
+        state.PauseTiming();
+        const devsim::DeviceCounters totals = simulator.Stats().totals;
+        requests += static_cast<double>(totals.web + totals.onvif);
+        DeviceList checked;
+        database.CopyAll(checked);
+        for (const DeviceCommonInfo& record : checked)
+            connected += record.CheckStatus == DeviceStatus::Connected ? 1 : 0;
+        state.ResumeTiming();
+    }
+    const double checks = static_cast<double>(state.iterations()) * kDevices;
+    state.counters["requests"] = requests / checks;
+    state.counters["connected"] = connected / checks;
+    state.SetItemsProcessed(state.iterations() * kDevices);
+}
+BENCHMARK(BM_SiteLoginTries)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace orvane

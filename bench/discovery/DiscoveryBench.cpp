@@ -37,7 +37,7 @@ public:
         const auto record = merge(known ? &stored : nullptr);
         return record && (known ? database.UpdateDevice(*record) : database.AddDevice(*record));
     }
-    HardwareAddressAnswer AskHardwareAddress(const DeviceCommonInfo&) override { return {}; }
+    HardwareAddressAnswer AskHardwareAddress(const DeviceCommonInfo&, bool) override { return {}; }
 
     DeviceInfoDB database;
     ModelCatalog catalog;

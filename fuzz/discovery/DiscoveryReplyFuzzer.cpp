@@ -38,7 +38,7 @@ public:
             std::abort();  // every stored record has its address
         return known ? database.UpdateDevice(*record) : database.AddDevice(*record);
     }
-    orvane::HardwareAddressAnswer AskHardwareAddress(const orvane::DeviceCommonInfo&) override
+    orvane::HardwareAddressAnswer AskHardwareAddress(const orvane::DeviceCommonInfo&, bool) override
     {
         return {answer, !answer, true};
     }

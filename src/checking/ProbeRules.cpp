@@ -73,6 +73,13 @@ std::string TriedLoginsText(const CredentialList& offered, std::size_t first, st
            std::to_string(total) + ")";
 }
 
+std::string WithheldLoginsText(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " site login" : " site logins") +
+           " not sent: the device takes them only in clear text, which Settings (Checker/ClearTextLogins) do "
+           "not allow for it";
+}
+
 std::uint16_t PortOf(std::int32_t port)
 {
     return port >= 1 && port <= 65535 ? static_cast<std::uint16_t>(port) : 0;

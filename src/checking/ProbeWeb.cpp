@@ -10,15 +10,26 @@
 //   when that page answers another status, to IP, then ZeroConfIP, 7 s each.
 // A device of any family that refuses the first login offered (401, "res=e") is
 // offered the next ones (CandidatesFor) at the address (and setup page) that answered.
-// A device that answered (200 or 401) is then asked for "/config.txt", with the
-// login it accepted, whose key=value lines go to the configuration store. The probe
-// writes back CheckStatus and ActiveIPIndex, and the login when the device took
-// another one than the record's, and the reason (the request that decided, its
-// outcome and the user name it carried), plus the network settings a network page
-// listed. Between steps it ends without writing once the checker stops.
+//
+// How a login travels: the device's own login (and the one remembered for it) as
+// HTTP Basic, or in the query for the admin-network page, as the device takes it.
+// Another login (a site login it has not taken) goes by HTTP Digest when the device's
+// 401 offers a Digest challenge (a probe whose first login is such one asks without a
+// login first, to get the challenge); in clear text only where LoginOffer::inClear
+// allows it (the setting Checker/ClearTextLogins), else it is not sent at all and the
+// reason says so.
+//
+// A device that answered (200 or 401) is then asked for "/config.txt", with the login
+// it accepted, whose key=value lines go to the configuration store. The probe writes
+// back CheckStatus and ActiveIPIndex, and the login when the device took another one
+// than the record's, and the reason (the request that decided, its outcome and the
+// user name it carried, plus the user names a refused check tried), plus the network
+// settings a network page listed. Between steps it ends without writing once the
+// checker stops.
 
 #include "checking/DeviceChecker.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -29,6 +40,8 @@
 #include "core/KeyValueList.h"
 #include "core/MorvexDeviceSpec.h"
 #include "http/CHTTPRequest.h"
+#include "onvif/HttpDigest.h"
+#include "onvif/OnvifCrypto.h"
 
 namespace orvane {
 
@@ -60,15 +73,41 @@ std::string ReplyText(int status)
     return "HTTP " + std::to_string(status);
 }
 
+// How a request carries its login.
+enum class LoginForm {
+    None,    // no login (to get the device's challenge, or a page that needs none)
+    Basic,   // HTTP Basic: the password in clear text
+    Digest,  // HTTP Digest, answering the device's last challenge
+};
+
 // One request of the probe to one of the record's addresses.
 class WebClient {
 public:
-    WebClient(CHTTPRequest& request, const DeviceCommonInfo& record, Credential login, std::uint16_t port, bool tls)
-        : request_(request), record_(record), login_(std::move(login)), port_(port), tls_(tls)
+    WebClient(CHTTPRequest& request, const DeviceCommonInfo& record, std::uint16_t port, bool tls)
+        : request_(request), record_(record), port_(port), tls_(tls)
     {
     }
 
-    void SetLogin(Credential login) { login_ = std::move(login); }
+    void SetLogin(Credential login, LoginForm form)
+    {
+        login_ = std::move(login);
+        form_ = form;
+    }
+    // Sets `login` in the strongest form the device offers: Digest when its last 401
+    // offered a challenge, else Basic when `inClear` allows it. False: not to be sent.
+    bool Offer(const Credential& login, bool inClear)
+    {
+        if (challenge_) {
+            SetLogin(login, LoginForm::Digest);
+            return true;
+        }
+        if (!inClear)
+            return false;
+        SetLogin(login, LoginForm::Basic);
+        return true;
+    }
+    const Credential& Login() const { return login_; }
+    LoginForm Form() const { return form_; }
 
     // True when a reply was read; its status and body are then in the request.
     // Every request that went out becomes the reason (the last one decides).
@@ -79,9 +118,23 @@ public:
         // No address, or no usable port: nothing to ask, the same as no answer.
         if (host.empty() || port_ == 0)
             return false;
+        HttpRequestOptions options;
+        const bool basic = form_ == LoginForm::Basic;
+        if (form_ == LoginForm::Digest) {
+            std::string authorization;
+            if (const std::string random = RandomBytes(16); !random.empty())
+                authorization = DigestAuthorization(*challenge_, login_.userName, login_.password,
+                                                    method == CHTTPRequest::kPost ? "POST" : "GET", path, ++nonceCount_,
+                                                    Md5Hex(random));
+            // No random numbers, or a login the header cannot carry: nothing is sent.
+            if (authorization.empty())
+                return false;
+            options.extraHeaders.emplace_back("Authorization", std::move(authorization));
+        }
         const bool answered = request_.SendRequest(path, body.empty() ? nullptr : body.data(), host, port_,
                                                    static_cast<std::uint32_t>(body.size()), method,
-                                                   login_.userName.c_str(), login_.password.c_str(), tls_, timeoutMs);
+                                                   basic ? login_.userName.c_str() : nullptr,
+                                                   basic ? login_.password.c_str() : nullptr, tls_, timeoutMs, options);
         // The query can carry the login or the setup code: it stays out of the reason.
         const std::string_view bare = path.substr(0, path.find('?'));
         reason_.Probe = std::string(tls_ ? "HTTPS " : "HTTP ") + (method == CHTTPRequest::kPost ? "POST " : "GET ") +
@@ -90,6 +143,12 @@ public:
         reason_.UserName = login_.userName;
         if (answered)
             reason_.AnsweredAt = SecondsSinceEpoch();
+        if (answered && request_.StatusCode() == 401) {
+            // A fresh challenge answers the next login; a device that stops offering
+            // one gets no more Digest answers.
+            challenge_ = ChooseDigestChallenge(ParseAuthChallenges(request_.HeaderValues("WWW-Authenticate")));
+            nonceCount_ = 0;
+        }
         return answered;
     }
 
@@ -112,6 +171,9 @@ private:
     CHTTPRequest& request_;
     const DeviceCommonInfo& record_;
     Credential login_;
+    LoginForm form_ = LoginForm::None;
+    std::optional<DigestChallenge> challenge_;
+    std::uint32_t nonceCount_ = 0;
     std::uint16_t port_;
     bool tls_;
     CheckReason reason_;
@@ -159,11 +221,50 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
 
     const LoginOffer offer = CandidatesFor(record);
     const CredentialList& candidates = offer.logins;
-    WebClient client(*request, record, candidates.front(), port, tls);
+    WebClient client(*request, record, port, tls);
     DeviceStatus result = DeviceStatus::ConnectionFailed;
     std::int32_t activeIndex = DeviceCommonInfo::IP;
-    std::size_t tried = 1;  // candidates offered so far
     DeviceDetails network = record.Details;
+    // Logins of the offer passed (sent or withheld), the last one sent, the ones sent,
+    // and how many were withheld because only clear text would carry them.
+    std::size_t next = 0;
+    std::optional<std::size_t> sent;
+    CredentialList offered;
+    std::size_t withheld = 0;
+    const auto noteSent = [&](std::size_t index) {
+        sent = index;
+        offered.push_back(candidates[index]);
+    };
+
+    // The first request carries the first login where it may go as Basic; otherwise
+    // it goes without one and its 401 brings the challenge the login then answers.
+    if (offer.inClear.front()) {
+        client.SetLogin(candidates.front(), LoginForm::Basic);
+        noteSent(next++);
+    }
+    // The next logins, each with `ask` (one request at the address that refused the
+    // last), until one is accepted; a device gone meanwhile stays as it answered last.
+    // False when the checker stops.
+    const auto offerTheRest = [&](const std::function<DeviceStatus()>& ask) {
+        while (result == DeviceStatus::NeedLogin && next < candidates.size()) {
+            if (StopRequested())
+                return false;
+            const std::size_t index = next++;
+            if (!client.Offer(candidates[index], offer.inClear[index])) {
+                ++withheld;
+                continue;
+            }
+            const CheckReason refused = client.Reason();
+            const DeviceStatus answer = ask();
+            if (answer == DeviceStatus::ConnectionFailed) {
+                client.SetReason(refused);
+                break;
+            }
+            noteSent(index);
+            result = answer;
+        }
+        return true;
+    };
 
     switch (kind) {
     case WebProbeKind::SystemNetwork:
@@ -178,20 +279,10 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
                 break;
             }
         }
-        // The other logins, at the address that refused the first.
-        while (result == DeviceStatus::NeedLogin && tried < candidates.size()) {
-            if (StopRequested())
-                return;
-            client.SetLogin(candidates[tried++]);
-            const CheckReason refused = client.Reason();
-            const DeviceStatus answer =
-                client.Ask(activeIndex, kSystemNetworkPath, CHTTPRequest::kPost, kSystemNetworkBody, timeoutMs);
-            if (answer == DeviceStatus::ConnectionFailed) {
-                client.SetReason(refused);
-                break;  // gone meanwhile: it stays as it answered last
-            }
-            result = answer;
-        }
+        if (!offerTheRest([&] {
+                return client.Ask(activeIndex, kSystemNetworkPath, CHTTPRequest::kPost, kSystemNetworkBody, timeoutMs);
+            }))
+            return;
         if (result == DeviceStatus::Connected) {
             KeyValueList pairs;
             pairs.Parse(request->BodyView(), '\n');
@@ -200,13 +291,28 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
         break;
 
     case WebProbeKind::AdminNetwork: {
-        // This page checks the login carried in its query; a refused login is an
-        // ordinary page whose pairs say "res=e".
-        for (tried = 0; tried < candidates.size();) {
+        // This page checks the login carried in its query, in clear text: a login goes
+        // only where it may. A refused login is an ordinary page whose pairs say "res=e".
+        // With no login to send, the page is asked without one, to see that it answers.
+        next = 0;
+        sent.reset();
+        offered.clear();
+        while (next < candidates.size() || !sent) {
             if (StopRequested())
                 return;
-            const Credential& login = candidates[tried++];
-            client.SetLogin(login);
+            Credential login;
+            if (next < candidates.size()) {
+                const std::size_t index = next++;
+                if (!offer.inClear[index]) {
+                    ++withheld;
+                    continue;
+                }
+                login = candidates[index];
+                noteSent(index);
+            } else {
+                sent = candidates.size();  // the request without a login
+            }
+            client.SetLogin(login, LoginForm::None);
             if (!client.Send(DeviceCommonInfo::IP, AdminNetworkPath(login.userName, login.password), CHTTPRequest::kGet,
                              {}, timeoutMs) ||
                 request->StatusCode() != 200)
@@ -220,6 +326,8 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
             }
             client.LoginRefusedByPage();
         }
+        if (sent == candidates.size())
+            sent.reset();
         break;
     }
 
@@ -253,19 +361,8 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
                 break;
             }
         }
-        // The other logins, at the address and page that refused the first.
-        while (result == DeviceStatus::NeedLogin && tried < candidates.size()) {
-            if (StopRequested())
-                return;
-            client.SetLogin(candidates[tried++]);
-            const CheckReason refused = client.Reason();
-            const DeviceStatus answer = askPage(activeIndex, page).value_or(DeviceStatus::ConnectionFailed);
-            if (answer == DeviceStatus::ConnectionFailed) {
-                client.SetReason(refused);
-                break;  // gone meanwhile: it stays as it answered last
-            }
-            result = answer;
-        }
+        if (!offerTheRest([&] { return askPage(activeIndex, page).value_or(DeviceStatus::ConnectionFailed); }))
+            return;
         break;
     }
 
@@ -281,19 +378,24 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
         reason.Outcome = "no address to ask";
         reason.UserName = record.UserName;
     }
-    if (result == DeviceStatus::NeedLogin)
-        reason.Outcome +=
-            "; " +
-            TriedLoginsText(CredentialList(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(tried)),
-                            offer.first, offer.total);
+    if (result == DeviceStatus::NeedLogin) {
+        reason.Outcome += "; " + TriedLoginsText(offered, offer.first, offer.total);
+        if (withheld > 0)
+            reason.Outcome += "; " + WithheldLoginsText(withheld);
+    }
     if (result != DeviceStatus::ConnectionFailed && configurationStore_ != nullptr) {
-        // A failed fetch leaves the stored configuration as it was.
+        // With the login (and its form) the device accepted; a failed fetch leaves the
+        // stored configuration as it was.
+        if (kind == WebProbeKind::AdminNetwork && sent)
+            client.Offer(candidates[*sent], offer.inClear[*sent]);
         if (client.Send(activeIndex, kConfigPath, CHTTPRequest::kGet, {}, timeoutMs) && request->StatusCode() == 200)
             configurationStore_->SetDeviceConfig(record.MAC, request->BodyView());
     }
 
-    const Credential& used = candidates[tried - 1];
-    const bool newLogin = result == DeviceStatus::Connected && !(used == Credential{record.UserName, record.Password});
+    // A device that took no login at all keeps the record's.
+    const std::optional<Credential> used = sent ? std::optional(candidates[*sent]) : std::nullopt;
+    const bool newLogin =
+        result == DeviceStatus::Connected && used && !(*used == Credential{record.UserName, record.Password});
     WriteBack(record, [&](DeviceCommonInfo& fresh) {
         fresh.CheckStatus = result;
         fresh.ActiveIPIndex = activeIndex;
@@ -308,14 +410,14 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
             fresh.Details.LastSeen = reason.AnsweredAt;
         // A login the user entered while the probe ran is theirs to keep.
         if (newLogin && fresh.UserName == record.UserName && fresh.Password == record.Password) {
-            fresh.SetUserName(used.userName);
-            fresh.SetPassword(used.password);
+            fresh.SetUserName(used->userName);
+            fresh.SetPassword(used->password);
         }
     });
-    if (result != DeviceStatus::ConnectionFailed)
-        NoteLoginOutcome(record, tried,
-                         result == DeviceStatus::Connected ? std::optional<Credential>(used) : std::nullopt,
-                         record.MAC);
+    if (result == DeviceStatus::Connected)
+        NoteLoginOutcome(record, next, used.value_or(Credential{record.UserName, record.Password}), record.MAC);
+    else if (result == DeviceStatus::NeedLogin)
+        NoteLoginOutcome(record, next, std::nullopt, record.MAC);
 }
 
 }  // namespace orvane

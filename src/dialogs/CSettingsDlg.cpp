@@ -69,6 +69,7 @@ SiteSettingsForm ReadSiteSettings(const Settings& settings)
         form.unicastRate = std::clamp(std::stoi(rate), kMinimumRate, kMaximumRate);
     form.startKind = StartKindFromText(settings.Get(settings_keys::DiscoveryStartKinds));
     form.updateServer = settings.Get(settings_keys::ModelListUpdateServer);
+    form.clearText = CheckerClearTextLogins(settings);
     return form;
 }
 
@@ -85,6 +86,8 @@ void WriteSiteSettings(const SiteSettingsForm& form, Settings& settings)
     store(settings_keys::DiscoveryUnicastRate, std::to_string(form.unicastRate), std::to_string(kDefaultUnicastRate));
     store(settings_keys::DiscoveryStartKinds, StartKindText(form.startKind), StartKindText(kStartKindMaker));
     store(settings_keys::ModelListUpdateServer, form.updateServer, {});
+    store(settings_keys::ClearTextLogins, std::string(ToSettingText(form.clearText)),
+          std::string(ToSettingText(ClearTextLogins::MakerFamilies)));
 }
 
 std::string CheckUpdateServer(std::string_view address)
@@ -112,7 +115,8 @@ CSettingsDlg::CSettingsDlg(SiteSettingsForm form, Context context, QWidget* pare
       down_(new QPushButton(QStringLiteral("Move Down"), this)),
       factory_(new QPushButton(QStringLiteral("Add Maker's Default"), this)), targets_(new QLineEdit(this)),
       targetsStatus_(new QLabel(this)), rate_(new QSpinBox(this)), startKinds_(new QComboBox(this)),
-      server_(new QLineEdit(this)), serverStatus_(new QLabel(this)), listVersion_(new QLabel(this))
+      clearText_(new QComboBox(this)), server_(new QLineEdit(this)), serverStatus_(new QLabel(this)),
+      listVersion_(new QLabel(this))
 {
     setObjectName(QStringLiteral("SettingsDialog"));
     setWindowTitle(QStringLiteral("Settings"));
@@ -149,6 +153,19 @@ CSettingsDlg::CSettingsDlg(SiteSettingsForm form, Context context, QWidget* pare
                        loginsBox);
     secretNote_->setObjectName(QStringLiteral("secretStoreNote"));
     loginsLayout->addWidget(secretNote_);
+    // In the order of ClearTextLogins.
+    clearText_->setObjectName(QStringLiteral("clearTextLogins"));
+    clearText_->addItems({QStringLiteral("Never"), QStringLiteral("To the maker's devices that need it"),
+                          QStringLiteral("To every device that needs it")});
+    clearText_->setCurrentIndex(static_cast<int>(form_.clearText));
+    auto* clearTextForm = new QFormLayout;
+    clearTextForm->addRow(QStringLiteral("Send in clear text:"), clearText_);
+    loginsLayout->addWidget(Note(QStringLiteral("Site logins go to a device by challenge-response (HTTP Digest, "
+                                                "WS-Security digest) where it offers one. Some devices take a login "
+                                                "only in clear text (HTTP Basic, a query string), which any device "
+                                                "answering the search, a rogue one too, can read."),
+                                 loginsBox));
+    loginsLayout->addLayout(clearTextForm);
 
     // --- discovery ---
     auto* discoveryBox = new QGroupBox(QStringLiteral("Discovery"), this);
@@ -369,6 +386,7 @@ void CSettingsDlg::accept()
     form_.targets = targets_->text().trimmed().toStdString();
     form_.unicastRate = rate_->value();
     form_.startKind = startKinds_->currentIndex();
+    form_.clearText = static_cast<ClearTextLogins>(std::clamp(clearText_->currentIndex(), 0, 2));
     form_.updateServer = server_->text().trimmed().toStdString();
     if (context_.apply) {
         const ApplyResult result = context_.apply(form_);

@@ -26,6 +26,7 @@
 
 #include <QDialog>
 
+#include "checking/CheckerSettings.h"
 #include "core/ModelListVersion.h"
 #include "core/SiteLogins.h"
 
@@ -59,6 +60,7 @@ struct SiteSettingsForm {
     int unicastRate = 0;
     int startKind = kStartKindMaker;
     std::string updateServer;
+    ClearTextLogins clearText = ClearTextLogins::MakerFamilies;
 };
 
 // Everything but the logins, from and to `settings`.
@@ -112,6 +114,7 @@ public:
     QLabel* TargetsStatus() const { return targetsStatus_; }
     QSpinBox* UnicastRate() const { return rate_; }
     QComboBox* StartKinds() const { return startKinds_; }
+    QComboBox* ClearTextChoice() const { return clearText_; }
     QLineEdit* UpdateServerEdit() const { return server_; }
     QLabel* UpdateServerStatus() const { return serverStatus_; }
     QLabel* ModelListLabel() const { return listVersion_; }
@@ -139,6 +142,7 @@ private:
     QLabel* targetsStatus_;
     QSpinBox* rate_;
     QComboBox* startKinds_;
+    QComboBox* clearText_;
     QLineEdit* server_;
     QLabel* serverStatus_;
     QLabel* listVersion_;

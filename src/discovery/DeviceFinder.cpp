@@ -136,11 +136,11 @@ public:
         }) != MergeOutcome::NotStored;
     }
 
-    HardwareAddressAnswer AskHardwareAddress(const DeviceCommonInfo& record) override
+    HardwareAddressAnswer AskHardwareAddress(const DeviceCommonInfo& record, bool passwordInClear) override
     {
         if (!searching.load())
             return {};
-        return ask ? ask(record) : onvif.Ask(record);
+        return ask ? ask(record) : onvif.Ask(record, passwordInClear);
     }
 
     bool LookUpHardwareAddress(const DeviceCommonInfo& stored, std::int32_t stamp) override

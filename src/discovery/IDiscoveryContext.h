@@ -22,6 +22,9 @@ class ModelCatalog;
 struct LookupLogin {
     std::string userName;
     std::string password;
+    // May it go in clear text (a WS-Security PasswordText) to a device that takes no
+    // challenge-response? Site logins only where the installer allows it.
+    bool inClear = true;
 };
 
 // What a hardware-address look-up got.
@@ -58,8 +61,9 @@ public:
 
     // The hardware address text of the first network interface the device's ONVIF
     // service reports (GetNetworkInterfaces, logged in with the record's UserName and
-    // Password), as the device wrote it; `refused` when the device turned the login down.
-    virtual HardwareAddressAnswer AskHardwareAddress(const DeviceCommonInfo& record) = 0;
+    // Password, in clear text only with `passwordInClear`), as the device wrote it;
+    // `refused` when the device turned the login down.
+    virtual HardwareAddressAnswer AskHardwareAddress(const DeviceCommonInfo& record, bool passwordInClear) = 0;
 
     // Learns the hardware address of `stored`, a record just stored without one
     // (LearnHardwareAddress). By default at once, on the calling thread: true when the

@@ -5,9 +5,10 @@
 
 namespace orvane {
 
-HardwareAddressAnswer OnvifHardwareAddress::Ask(const DeviceCommonInfo& record)
+HardwareAddressAnswer OnvifHardwareAddress::Ask(const DeviceCommonInfo& record, bool passwordInClear)
 {
     COnvifManage client(kTimeoutSeconds);
+    client.SetPasswordTextAllowed(passwordInClear);
     {
         std::lock_guard guard(lock_);
         if (aborted_)

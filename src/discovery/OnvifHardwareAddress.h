@@ -24,8 +24,9 @@ public:
     // Time-out of each HTTP exchange with the device.
     static constexpr int kTimeoutSeconds = 10;
 
-    // Connects to record.ServiceURIForActiveIP() with the record's login.
-    HardwareAddressAnswer Ask(const DeviceCommonInfo& record);
+    // Connects to record.ServiceURIForActiveIP() with the record's login; without
+    // `passwordInClear` never as a WS-Security PasswordText.
+    HardwareAddressAnswer Ask(const DeviceCommonInfo& record, bool passwordInClear);
     // Aborts every Ask in progress and makes later ones return nothing at once, until Resume.
     void AbortAll();
     void Resume();

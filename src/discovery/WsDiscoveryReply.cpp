@@ -229,7 +229,8 @@ bool ParseWsDiscoveryReply(IDiscoveryContext& context, std::string_view text, st
             asking.Addresses[DeviceCommonInfo::IP] = host;
             asking.ActiveIPIndex = DeviceCommonInfo::IP;
             asking.ONVIFServiceURI = service;
-            const HardwareAddressAnswer answer = context.AskHardwareAddress(asking);
+            // With the login the device has: it goes as the device takes it.
+            const HardwareAddressAnswer answer = context.AskHardwareAddress(asking, true);
             const std::optional<std::string> mac =
                 answer.address ? FormatReportedHardwareAddress(*answer.address) : std::nullopt;
             if (!answer.answered || (mac && !moved->MAC.empty() && !EqualsIgnoreCase(*mac, moved->MAC)) ||
@@ -300,7 +301,7 @@ bool LearnHardwareAddress(IDiscoveryContext& context, const DeviceCommonInfo& st
     // Ask for the hardware address with the device's own login, then with the site's
     // logins; a login that works is kept, so the checker uses it too. Many cameras lock
     // an account after a few refusals, so a look-up offers no more logins than a check.
-    std::vector<LookupLogin> logins{{current->UserName, current->Password}};
+    std::vector<LookupLogin> logins{{current->UserName, current->Password, true}};
     for (LookupLogin& login : context.SiteLogins()) {
         if (logins.size() >= static_cast<std::size_t>(kMaxLoginTries))
             break;
@@ -314,7 +315,7 @@ bool LearnHardwareAddress(IDiscoveryContext& context, const DeviceCommonInfo& st
         DeviceCommonInfo asking = *current;
         asking.UserName = login.userName;
         asking.Password = login.password;
-        const HardwareAddressAnswer answer = context.AskHardwareAddress(asking);
+        const HardwareAddressAnswer answer = context.AskHardwareAddress(asking, login.inClear);
         const std::optional<std::string> mac =
             answer.address ? FormatReportedHardwareAddress(*answer.address) : std::nullopt;
         if (mac) {

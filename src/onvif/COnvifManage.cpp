@@ -287,7 +287,7 @@ int COnvifManage::Exchange(std::string_view operation, const std::string& body, 
             }
             if (anonymous || user_.empty())
                 return ToInt(OnvifResult::NotAuthorized);
-            if (useWsse_ && !wsseText_ && !triedText) {
+            if (useWsse_ && !wsseText_ && !triedText && passwordTextAllowed_) {
                 // Some devices know only PasswordText.
                 wsseText_ = true;
                 triedText = true;

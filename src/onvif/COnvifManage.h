@@ -67,6 +67,11 @@ public:
     int Open(const std::string& url, const std::string& user, const std::string& password, const char* text4 = nullptr,
              int number5 = 8080, const char* text6 = nullptr, const char* text7 = nullptr);
 
+    // Whether the login may go as a WS-Security PasswordText (the password in clear
+    // text) when the device refuses the PasswordDigest; true until set, kept across Open.
+    // HTTP Digest and PasswordDigest are used either way.
+    void SetPasswordTextAllowed(bool allowed) { passwordTextAllowed_ = allowed; }
+
     // Each sets response to the client-owned reply on success, to null otherwise.
     int GetNetworkInterfaces(const OnvifNetworkInterfacesResponse*& response);
     int GetDeviceInformation(const OnvifDeviceInformationResponse*& response);
@@ -143,6 +148,7 @@ private:
     bool clockAsked_ = false;
     bool useWsse_ = true;
     bool wsseText_ = false;
+    bool passwordTextAllowed_ = true;
     std::unique_ptr<DigestChallenge> httpDigest_;
     uint32_t nonceCount_ = 0;
     OnvifAuthMethod lastAuth_ = OnvifAuthMethod::None;

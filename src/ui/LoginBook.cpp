@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "checking/CheckerSettings.h"
 #include "commands/DeviceCtrler.h"
 #include "core/CredentialStore.h"
 #include "core/DeviceCommonInfo.h"
@@ -48,6 +49,7 @@ CheckerLogins LoginBook::CheckerLoginsForSearch()
     CheckerLogins logins;
     logins.site = SiteCredentials(SiteLogins());
     logins.startingLogin = StartingLogin();
+    logins.clearText = CheckerClearTextLogins(settings_);
     logins.remembered = [this](const std::string& mac) { return Remembered(mac); };
     logins.accepted = [this](const std::string& mac, const Credential& login) { Remember(mac, login); };
     return logins;

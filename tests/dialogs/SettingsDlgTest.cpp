@@ -137,18 +137,22 @@ TEST(SettingsDlg, TheFormRoundTripsThroughTheSettingsWithDefaultsLeftUnstored)
     EXPECT_EQ(form.unicastRate, kDefaultUnicastRate);
     EXPECT_EQ(form.startKind, kStartKindMaker);
     EXPECT_EQ(form.updateServer, "") << "no update server until the user sets one";
+    EXPECT_EQ(form.clearText, ClearTextLogins::MakerFamilies);
 
     CSettingsDlg dialog(form, Context({}));
     dialog.TargetsEdit()->setText(QStringLiteral(" 10.1.0.0/24 "));
     dialog.UnicastRate()->setValue(800);
     dialog.StartKinds()->setCurrentIndex(kStartKindAll);
     dialog.UpdateServerEdit()->setText(QStringLiteral("http://127.0.0.1:8080"));
+    dialog.ClearTextChoice()->setCurrentIndex(static_cast<int>(ClearTextLogins::Never));
     dialog.accept();
     WriteSiteSettings(dialog.Form(), settings);
     EXPECT_EQ(settings.Get(settings_keys::DiscoveryTargets), "10.1.0.0/24");
     EXPECT_EQ(settings.Get(settings_keys::DiscoveryUnicastRate), "800");
     EXPECT_EQ(settings.Get(settings_keys::DiscoveryStartKinds), "all");
     EXPECT_EQ(ReadSiteSettings(settings).updateServer, "http://127.0.0.1:8080");
+    EXPECT_EQ(settings.Get(settings_keys::ClearTextLogins), "never");
+    EXPECT_EQ(ReadSiteSettings(settings).clearText, ClearTextLogins::Never);
 
     SiteSettingsForm defaults;
     defaults.unicastRate = kDefaultUnicastRate;

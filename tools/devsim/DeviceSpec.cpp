@@ -178,6 +178,24 @@ std::optional<OnvifAuth> OnvifAuthFromString(std::string_view text)
     return std::nullopt;
 }
 
+std::string_view ToString(WebAuth auth)
+{
+    switch (auth) {
+    case WebAuth::Basic: return "basic";
+    case WebAuth::Digest: return "digest";
+    case WebAuth::Any: return "any";
+    }
+    return "basic";
+}
+
+std::optional<WebAuth> WebAuthFromString(std::string_view text)
+{
+    for (WebAuth auth : {WebAuth::Basic, WebAuth::Digest, WebAuth::Any})
+        if (ToString(auth) == text)
+            return auth;
+    return std::nullopt;
+}
+
 std::string_view ToString(OnvifInterfaces interfaces)
 {
     switch (interfaces) {
@@ -409,6 +427,13 @@ std::optional<DeviceSpec> DeviceSpecFromJson(const json& device, const json& def
     } else if (error.empty()) {
         error = "\"onvif_auth\" must be wsse, wsse-text, http-digest, any or none";
     }
+    std::string webAuth(ToString(spec.webAuth));
+    read.Text("web_auth", webAuth);
+    if (const auto parsed = WebAuthFromString(webAuth)) {
+        spec.webAuth = *parsed;
+    } else if (error.empty()) {
+        error = "\"web_auth\" must be basic, digest or any";
+    }
     if (read.Has("digest_algorithms")) {
         const json& list = merged["digest_algorithms"];
         spec.digestAlgorithms.clear();
@@ -542,6 +567,7 @@ json DeviceSpecToJson(const DeviceSpec& spec)
     out["wsd"] = spec.wsd;
     out["onvif"] = spec.onvif;
     out["onvif_auth"] = ToString(spec.onvifAuth);
+    out["web_auth"] = ToString(spec.webAuth);
     out["digest_algorithms"] = spec.digestAlgorithms;
     out["clock_skew_s"] = spec.clockSkewS;
     out["wsse_max_skew_s"] = spec.wsseMaxSkewS;

@@ -24,6 +24,14 @@ enum class OnvifAuth {
     None,            // no login at all
 };
 
+// How the maker's web pages check logins (the TorModel network page reads its login
+// from the query whatever this says).
+enum class WebAuth {
+    Basic,   // HTTP Basic only
+    Digest,  // HTTP Digest only
+    Any,     // either; a 401 offers both
+};
+
 // The services a fault can be limited to.
 enum ServiceBits : unsigned {
     kServiceSearch = 1,  // the maker's UDP search protocol
@@ -105,6 +113,7 @@ struct DeviceSpec {
     bool wsd = false;    // answers WS-Discovery
     bool onvif = false;  // serves ONVIF device management
     OnvifAuth onvifAuth = OnvifAuth::WsSecurity;
+    WebAuth webAuth = WebAuth::Basic;  // the maker's web pages; digest_algorithms apply
     std::vector<std::string> digestAlgorithms{"MD5"};
     int clockSkewS = 0;                    // the device clock runs this far from the host's
     int wsseMaxSkewS = 300;                // UsernameToken Created may differ this much from the device clock
@@ -142,9 +151,11 @@ std::optional<Fault> FaultFromJson(const nlohmann::json& fault, std::string& err
 nlohmann::json FaultToJson(const Fault& fault);
 
 std::string_view ToString(DeviceKind kind);
+std::string_view ToString(WebAuth auth);
 std::string_view ToString(OnvifAuth auth);
 std::string_view ToString(FaultKind kind);
 std::optional<OnvifAuth> OnvifAuthFromString(std::string_view text);
+std::optional<WebAuth> WebAuthFromString(std::string_view text);
 std::string_view ToString(OnvifInterfaces interfaces);
 
 // "02a7f1000001", "02-A7-F1-00-00-01" and "02:a7:f1:00:00:01" all give "02:A7:F1:00:00:01".

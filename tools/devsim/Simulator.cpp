@@ -1206,7 +1206,7 @@ private:
         if (!onvif) {
             if (HttpReply setup = OnSetupPage(device, request, effect); setup.kind != HttpReply::Kind::CloseSilently)
                 return setup;
-            WebContext context{device.spec, device.settings, effect.portLie};
+            WebContext context{device.spec, device.settings, effect.portLie, &digest_, UnixMs()};
             reply.response = HandleWebRequest(request, context);
             return reply;
         }
@@ -1380,6 +1380,7 @@ json StatusToJson(const DeviceStatus& status)
     out["wsd"] = spec.wsd;
     out["onvif"] = spec.onvif;
     out["onvif_auth"] = ToString(spec.onvifAuth);
+    out["web_auth"] = ToString(spec.webAuth);
     out["clock_skew_s"] = spec.clockSkewS;
     json faults = json::array();
     for (const Fault& fault : spec.faults)

@@ -14,17 +14,45 @@ HttpResponse Text(int status, std::string body, const char* type = "text/plain")
     return response;
 }
 
-HttpResponse Unauthorized(const DeviceSpec& spec)
+std::string Realm(const DeviceSpec& spec)
+{
+    return spec.model.empty() ? std::string("camera") : spec.model;
+}
+
+bool TakesBasic(const WebContext& context)
+{
+    return context.spec.webAuth != WebAuth::Digest || context.digest == nullptr;
+}
+
+bool TakesDigest(const WebContext& context)
+{
+    return context.spec.webAuth != WebAuth::Basic && context.digest != nullptr;
+}
+
+// The challenges of the schemes the pages take, Digest first.
+HttpResponse Unauthorized(const WebContext& context)
 {
     HttpResponse response = Text(401, "401 Unauthorized\n");
-    response.SetHeader("WWW-Authenticate",
-                       "Basic realm=\"" + (spec.model.empty() ? std::string("camera") : spec.model) + "\"");
+    std::string challenges;
+    if (TakesDigest(context))
+        for (const std::string& challenge :
+             context.digest->Challenges(Realm(context.spec), context.spec.digestAlgorithms, context.hostNowMs))
+            challenges += (challenges.empty() ? "" : ", ") + challenge;
+    if (TakesBasic(context))
+        challenges += (challenges.empty() ? "" : ", ") + std::string("Basic realm=\"") + Realm(context.spec) + "\"";
+    response.SetHeader("WWW-Authenticate", challenges);
     return response;
 }
 
 bool LoggedIn(const HttpRequest& request, const WebContext& context)
 {
-    return CheckBasicAuth(request.Header("Authorization"), context.settings.user, context.settings.password);
+    const std::string authorization = request.Header("Authorization");
+    const DeviceSettings& s = context.settings;
+    if (TakesBasic(context) && CheckBasicAuth(authorization, s.user, s.password))
+        return true;
+    return TakesDigest(context) &&
+           context.digest->Check(authorization, request.method, Realm(context.spec), s.user, s.password,
+                                 context.spec.digestAlgorithms, context.hostNowMs) == DigestAuthority::Result::Ok;
 }
 
 int PrefixLength(const std::string& netmask)
@@ -70,7 +98,7 @@ HttpResponse SystemNetwork(const HttpRequest& request, WebContext& context)
     if (request.method != "POST")
         return Text(405, "405 Method Not Allowed\n");
     if (!LoggedIn(request, context))
-        return Unauthorized(context.spec);
+        return Unauthorized(context);
     const auto form = ParseForm(request.body);
     const std::string app = FormValue(form, "app");
     if (app == "get" && IsVekLike(context.spec.family))
@@ -106,7 +134,7 @@ HttpResponse Setup(const HttpRequest& request, WebContext& context)
     if (request.path != context.spec.setupPage)
         return Text(404, "404 Not Found\n");
     if (!LoggedIn(request, context))
-        return Unauthorized(context.spec);
+        return Unauthorized(context);
     if (FormValue(ParseForm(request.query), "setup_code") != kSetupCode)
         return Text(403, "res=e\nmsg=setup code\n");
     return Text(200, "res=ok\nmodel=" + context.spec.model + "\nfw=" + context.spec.firmware + "\n");
@@ -172,7 +200,7 @@ HttpResponse HandleWebRequest(const HttpRequest& request, WebContext& context)
         return Setup(request, context);
     if (request.path == "/config.txt") {
         if (!LoggedIn(request, context))
-            return Unauthorized(spec);
+            return Unauthorized(context);
         return Text(200, ConfigText(spec, context.settings, context.portLie));
     }
     return Text(404, "404 Not Found\n");

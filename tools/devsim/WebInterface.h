@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "devsim/DeviceSpec.h"
 #include "devsim/HttpMessage.h"
 
@@ -10,10 +12,15 @@ namespace orvane::devsim {
 // The setup code the setup pages expect.
 inline constexpr const char* kSetupCode = "3269793";
 
+class DigestAuthority;
+
 struct WebContext {
     const DeviceSpec& spec;
     DeviceSettings& settings;  // "app=set" changes it
     int portLie = 0;           // added to every port the device reports
+    // Issues and checks the Digest challenges of devices whose web_auth takes Digest.
+    const DigestAuthority* digest = nullptr;
+    std::int64_t hostNowMs = 0;
 };
 
 HttpResponse HandleWebRequest(const HttpRequest& request, WebContext& context);

@@ -57,6 +57,7 @@ bool CheckStage::Run(DeviceInfoDB& database, ScanCommand& command, std::ostream&
         CheckerLogins logins;
         logins.site = command.SiteLogins();
         logins.startingLogin = command.StartingLogin();
+        logins.clearText = command.ClearText();
         checker.SetLogins(std::move(logins));
         checker.StartChecking();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds_);

@@ -85,8 +85,9 @@ int PlanCommand::Run(std::ostream& out, std::ostream& err)
         // Devices announced without their hardware address are asked for it with these.
         finderOptions.siteLogins = [logins] {
             std::vector<LookupLogin> lookup;
+            // Never in clear text: the plan reads no settings that could allow it.
             for (const Credential& login : logins)
-                lookup.push_back({login.userName, login.password});
+                lookup.push_back({login.userName, login.password, false});
             return lookup;
         };
     }

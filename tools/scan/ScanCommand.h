@@ -16,6 +16,7 @@
 
 #include "DeviceTableWriter.h"
 #include "ScanTimings.h"
+#include "checking/CheckerSettings.h"
 #include "core/SiteLogins.h"
 #include "report/SiteReport.h"
 
@@ -69,6 +70,8 @@ public:
     const Credential& StartingLogin() const { return startingLogin_; }
     // The setup code of the settings, for the checks; known once Run has begun.
     const std::string& SetupCode() const { return setupCode_; }
+    // Where the settings allow site logins in clear text; known once Run has begun.
+    ClearTextLogins ClearText() const { return clearText_; }
 
     int Run(std::ostream& out, std::ostream& err);
 
@@ -81,6 +84,7 @@ private:
     CredentialList siteLogins_;
     Credential startingLogin_;
     std::string setupCode_;
+    ClearTextLogins clearText_ = ClearTextLogins::MakerFamilies;
 };
 
 }  // namespace orvane::scan
