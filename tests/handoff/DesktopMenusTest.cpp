@@ -139,7 +139,8 @@ protected:
         QStringList texts;
         if (std::unique_ptr<QMenu> popup = frame_->ListView().ContextMenuForSelection())
             for (QAction* action : PopupMenu::CommandActions(*popup))
-                texts << action->text();
+                if (action->isEnabled())  // a command the selection cannot take is shown greyed, not offered
+                    texts << action->text();
         return texts;
     }
 
