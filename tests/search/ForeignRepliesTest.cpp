@@ -138,17 +138,21 @@ std::string Packet(std::size_t ipHeader, std::uint16_t flags, const std::string&
 
 TEST(ForeignReplies, ATapReadsWholeUdpDatagramsOnly)
 {
+    // The payload is a view into the packet, so every packet read is kept alive while it is checked.
     UdpDatagram datagram;
-    ASSERT_TRUE(ReadUdpDatagram(Packet(20, 0x4000, "<reply/>"), datagram));  // "don't fragment" is fine
+    const std::string plain = Packet(20, 0x4000, "<reply/>");
+    ASSERT_TRUE(ReadUdpDatagram(plain, datagram));  // "don't fragment" is fine
     EXPECT_EQ(datagram.sourceAddress, 0xC0A80040u);
     EXPECT_EQ(datagram.destinationAddress, 0xFFFFFFFFu);
     EXPECT_EQ(datagram.sourcePort, 9760);
     EXPECT_EQ(datagram.destinationPort, 40000);
     EXPECT_EQ(datagram.payload, "<reply/>");
-    ASSERT_TRUE(ReadUdpDatagram(Packet(24, 0, "options"), datagram));
+    const std::string withOptions = Packet(24, 0, "options");
+    ASSERT_TRUE(ReadUdpDatagram(withOptions, datagram));
     EXPECT_EQ(datagram.payload, "options");
     // Trailing bytes past the IP length (an Ethernet pad) are not the payload's.
-    ASSERT_TRUE(ReadUdpDatagram(Packet(20, 0, "abc") + "pad", datagram));
+    const std::string padded = Packet(20, 0, "abc") + "pad";
+    ASSERT_TRUE(ReadUdpDatagram(padded, datagram));
     EXPECT_EQ(datagram.payload, "abc");
 
     std::string tcp = Packet(20, 0, "x");
