@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/SharedLibrary.h"
+
 namespace orvane {
 
 class SharedModule {
@@ -39,11 +41,8 @@ private:
     std::string error_;
 };
 
-// "<name>.so", "<name>.dll" or "<name>.dylib".
-std::string SharedLibraryFileName(const std::string& name);
-// "<name>.exe" on Windows, "<name>" elsewhere.
-std::string ProgramFileName(const std::string& name);
-// `folder` and `file` joined with the platform's separator.
-std::string JoinPath(const std::string& folder, const std::string& file);
+using platform::JoinPath;
+using platform::ProgramFileName;
+using platform::SharedLibraryFileName;
 
 }  // namespace orvane

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/AppFolders.h"
+#include "platform/Files.h"
 
 namespace orvane {
 
@@ -133,8 +134,7 @@ bool WriteSettingsFile(const fs::path& path, const Settings::ValueMap& values)
             return false;
         }
     }
-    fs::rename(partial, path, error);
-    if (error) {
+    if (!platform::MoveReplacing(partial, path, error)) {
         fs::remove(partial, error);
         return false;
     }

@@ -8,9 +8,7 @@
 #include <thread>
 #include <vector>
 
-#if defined(__linux__)
-#include <pthread.h>
-#endif
+#include "platform/ThreadName.h"
 
 namespace orvane {
 
@@ -94,9 +92,7 @@ struct ThreadPool::Shared {
 
 void ThreadPool::Shared::Run(std::shared_ptr<Shared> shared, Worker* worker)
 {
-#if defined(__linux__)
-    pthread_setname_np(pthread_self(), "ThreadPool");
-#endif
+    platform::NameThisThread("ThreadPool");
     for (;;) {
         Task task;
         bool taken = false;

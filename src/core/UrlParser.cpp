@@ -1,10 +1,6 @@
 #include "core/UrlParser.h"
 
-#if defined(_WIN32)
-#include <ws2tcpip.h>
-#else
-#include <arpa/inet.h>
-#endif
+#include "platform/SocketHeaders.h"
 
 #include "core/DeviceCommonInfo.h"
 

@@ -1,10 +1,9 @@
 #include "crash/DumpFolder.h"
 
-#include <unistd.h>
-
 #include <system_error>
 
 #include "core/AppFolders.h"
+#include "platform/Files.h"
 
 namespace orvane {
 
@@ -15,7 +14,7 @@ namespace {
 bool IsWritableFolder(const fs::path& folder)
 {
     std::error_code error;
-    return !folder.empty() && fs::is_directory(folder, error) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+    return !folder.empty() && fs::is_directory(folder, error) && platform::CanWriteIn(folder);
 }
 
 bool MakeFolder(const fs::path& folder)

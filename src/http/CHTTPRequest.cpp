@@ -1,21 +1,14 @@
 #include "http/CHTTPRequest.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 #include "http/Base64Encode.h"
+#include "platform/SocketHeaders.h"
+#include "platform/Sockets.h"
 
 namespace orvane {
 
@@ -34,23 +27,6 @@ constexpr std::uint64_t kReplyTimeouts = 10;
 bool HasLineBreak(std::string_view text)
 {
     return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
-bool SetTimeouts(int fd, std::uint32_t timeoutMs)
-{
-    timeval tv{};
-    tv.tv_sec = static_cast<time_t>(timeoutMs / 1000);
-    tv.tv_usec = static_cast<suseconds_t>((timeoutMs % 1000) * 1000);
-    return setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0 &&
-           setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) == 0;
-}
-
-bool SetBlocking(int fd, bool blocking)
-{
-    const int flags = fcntl(fd, F_GETFL, 0);
-    if (flags < 0)
-        return false;
-    return fcntl(fd, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) == 0;
 }
 
 }  // namespace
@@ -214,17 +190,17 @@ bool CHTTPRequest::Connect(std::string_view host, std::uint16_t port, bool useTl
     const addrinfo first = *results;
     sockaddr_storage address{};
     std::memcpy(&address, first.ai_addr, std::min<std::size_t>(first.ai_addrlen, sizeof address));
-    const socklen_t addressLength = first.ai_addrlen;
+    const std::size_t addressLength = first.ai_addrlen;
     freeaddrinfo(results);
 
-    const int fd = ::socket(first.ai_family, first.ai_socktype | SOCK_CLOEXEC, first.ai_protocol);
-    if (fd < 0)
+    const NativeSocket fd = platform::OpenSocket(first.ai_family, first.ai_socktype, first.ai_protocol);
+    if (fd == kInvalidSocket)
         return Fail(HttpError::Socket);
     ipv6Connection_ = first.ai_family == AF_INET6;
     {
         std::lock_guard lock(socketLock_);
         if (aborted_.load()) {
-            ::close(fd);
+            platform::CloseSocket(fd);
             return Fail(HttpError::Aborted);
         }
         socket_ = fd;
@@ -235,44 +211,37 @@ bool CHTTPRequest::Connect(std::string_view host, std::uint16_t port, bool useTl
     };
 
     // Closing resets the connection at once instead of lingering.
-    const linger noLinger{1, 0};
-    if (setsockopt(fd, SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger) != 0)
+    if (!platform::SetNoLinger(fd))
         return fail(HttpError::Socket);
 
     if (timeoutMs_ == 0) {
-        int result;
-        do {
-            result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), addressLength);
-        } while (result != 0 && errno == EINTR);
-        if (result != 0)
+        if (platform::Connect(fd, &address, addressLength) != platform::ConnectStart::Connected)
             return fail(HttpError::Connect);
     } else {
-        if (!SetBlocking(fd, false))
+        if (!platform::SetBlocking(fd, false))
             return fail(HttpError::Socket);
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), addressLength) != 0) {
-            if (errno != EINPROGRESS)
-                return fail(HttpError::Connect);
+        switch (platform::Connect(fd, &address, addressLength)) {
+        case platform::ConnectStart::Failed:
+            return fail(HttpError::Connect);
+        case platform::ConnectStart::InProgress: {
             // An abort before the connect started could not shut the socket down yet.
             if (aborted_.load())
                 return fail(HttpError::Aborted);
             // The wait is whole seconds; the remainder of the time-out is dropped.
-            pollfd waiter{fd, POLLIN | POLLOUT, 0};
             const int waitMs = static_cast<int>(timeoutMs_ / 1000) * 1000;
-            int ready;
-            do {
-                ready = ::poll(&waiter, 1, waitMs);
-            } while (ready < 0 && errno == EINTR);
-            if (ready == 0)
+            const platform::Readiness ready = platform::WaitConnected(fd, waitMs);
+            if (ready == platform::Readiness::TimedOut)
                 return fail(HttpError::ConnectTimeout);
-            if (ready < 0)
+            if (ready == platform::Readiness::Failed)
                 return fail(HttpError::Connect);
+            break;
         }
-        int pending = 0;
-        socklen_t pendingLength = sizeof pending;
-        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &pendingLength) != 0 || pending != 0) {
+        case platform::ConnectStart::Connected:
+            break;
+        }
+        if (platform::PendingError(fd) != 0)
             return fail(HttpError::Connect);
-        }
-        if (!SetBlocking(fd, true) || !SetTimeouts(fd, timeoutMs_))
+        if (!platform::SetBlocking(fd, true) || !platform::SetTimeouts(fd, timeoutMs_))
             return fail(HttpError::Socket);
     }
     if (aborted_.load())
@@ -300,9 +269,7 @@ bool CHTTPRequest::Send(const char* bytes, std::uint32_t length)
         length = encryptedOut_.Length();
     }
     while (length > 0) {
-        const ssize_t n = ::send(socket_, bytes, length, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const long n = platform::SendSome(socket_, bytes, length);
         if (n <= 0)
             return false;
         bytes += n;
@@ -318,15 +285,12 @@ bool CHTTPRequest::Receive()
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(std::uint64_t{timeoutMs_} * kReplyTimeouts);
     for (;;) {
-        ssize_t n;
-        do {
-            n = ::recv(socket_, scratch.data(), scratch.size() - 1, 0);
-        } while (n < 0 && errno == EINTR);
+        const long n = platform::ReceiveSome(socket_, scratch.data(), scratch.size() - 1);
+        const bool timedOut = n < 0 && platform::LastErrorWasTimeout();
         if (aborted_.load())
             return Fail(HttpError::Aborted);
-        if (n < 0) {
-            return Fail(errno == EAGAIN || errno == EWOULDBLOCK ? HttpError::ReceiveTimeout : HttpError::Receive);
-        }
+        if (n < 0)
+            return Fail(timedOut ? HttpError::ReceiveTimeout : HttpError::Receive);
         // The peer closing ends the reply, whatever has been parsed so far.
         if (n == 0)
             return true;
@@ -368,8 +332,7 @@ void CHTTPRequest::Close()
         fd = socket_;
         socket_ = kInvalidSocket;
     }
-    if (fd != kInvalidSocket)
-        ::close(fd);
+    platform::CloseSocket(fd);
 }
 
 void CHTTPRequest::AbortConnection()
@@ -378,7 +341,7 @@ void CHTTPRequest::AbortConnection()
     aborted_.store(true);
     if (socket_ != kInvalidSocket) {
         security_.Shutdown();
-        ::shutdown(socket_, SHUT_RDWR);
+        platform::ShutdownSocket(socket_);
     }
 }
 

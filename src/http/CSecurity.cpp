@@ -1,16 +1,15 @@
 #include "http/CSecurity.h"
 
-#include <arpa/inet.h>
-#include <sys/socket.h>
-
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <string>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+
+#include "platform/SocketHeaders.h"
+#include "platform/Sockets.h"
 
 namespace orvane {
 
@@ -90,9 +89,7 @@ bool CSecurity::SendAll(NativeSocket socket, const void* data, std::size_t lengt
 {
     const char* p = static_cast<const char*>(data);
     while (length > 0) {
-        const ssize_t n = ::send(socket, p, length, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const long n = platform::SendSome(socket, p, length);
         if (n <= 0)
             return false;
         p += n;
@@ -173,10 +170,7 @@ bool CSecurity::Handshake(NativeSocket socket, std::string_view serverName, bool
         if (error != SSL_ERROR_WANT_READ)
             return false;
 
-        ssize_t n;
-        do {
-            n = ::recv(socket, input.data(), input.size(), 0);
-        } while (n < 0 && errno == EINTR);
+        const long n = platform::ReceiveSome(socket, input.data(), input.size());
         std::lock_guard lock(lock_);
         if (!session_)
             return false;
@@ -270,7 +264,7 @@ void CSecurity::Shutdown()
             // Sent under the lock so the owner cannot close the socket meanwhile; the
             // send never waits, and a full or broken connection just loses the alert.
             if (!alert.empty()) {
-                (void)::send(session_->socket, alert.data(), alert.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                (void)platform::SendSome(session_->socket, alert.data(), alert.size(), true);
             }
         }
         old = std::move(session_);

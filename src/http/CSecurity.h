@@ -20,12 +20,12 @@
 #include <string_view>
 
 #include "http/ByteBuffer.h"
+#include "platform/NativeSocket.h"
 
 namespace orvane {
 
-// A socket descriptor of the platform.
-using NativeSocket = int;
-inline constexpr NativeSocket kInvalidSocket = -1;
+using platform::kInvalidSocket;
+using platform::NativeSocket;
 
 class CSecurity {
 public:

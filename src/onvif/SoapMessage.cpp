@@ -5,6 +5,7 @@
 
 #include "core/XmlText.h"
 #include "onvif/OnvifCrypto.h"
+#include "platform/CalendarTime.h"
 
 namespace orvane {
 namespace {
@@ -26,7 +27,7 @@ std::string FormatXsdDateTime(std::chrono::system_clock::time_point time)
     const auto seconds = std::chrono::floor<std::chrono::seconds>(millis);
     const std::time_t t = std::chrono::system_clock::to_time_t(seconds);
     std::tm tm{};
-    gmtime_r(&t, &tm);
+    platform::UtcFields(t, tm);
     char text[96];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>((millis - seconds).count()));

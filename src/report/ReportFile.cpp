@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <filesystem>
+#include <system_error>
 
+#include "platform/Files.h"
+#include "platform/ProcessInfo.h"
 #include "report/CsvReport.h"
 #include "report/XlsxReport.h"
 
@@ -22,30 +24,18 @@ std::string Lower(std::string_view text)
 }
 
 // Makes a new, empty file beside `path` (created exclusively, with the permissions
-// the user's umask gives new files) and returns its descriptor, or -1.
-int CreateTemporaryBeside(const std::string& path, std::string& temporary)
+// the user's umask gives new files) and returns it open for writing, or null with
+// errno set.
+std::FILE* CreateTemporaryBeside(const std::string& path, std::string& temporary)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        temporary = path + ".tmp-" + std::to_string(platform::ProcessId()) + "-" + std::to_string(attempt);
+        if (std::FILE* file = platform::CreateExclusive(std::filesystem::u8path(temporary), error))
+            return file;
     }
-    return -1;
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+    errno = error;
+    return nullptr;
 }
 
 }  // namespace
@@ -70,29 +60,34 @@ ReportFormat ReportFormatForPath(std::string_view path)
 bool WriteSiteReport(const SiteReportTable& table, ReportFormat format, const std::string& path, std::string& error)
 {
     std::string temporary;
-    const int fd = CreateTemporaryBeside(path, temporary);
-    if (fd < 0) {
+    std::FILE* file = CreateTemporaryBeside(path, temporary);
+    if (file == nullptr) {
         error = "cannot create a file beside " + path + ": " + std::strerror(errno);
         return false;
     }
     bool written = false;
     if (format == ReportFormat::Csv) {
-        written = WriteAll(fd, SiteReportCsv(table)) && ::fsync(fd) == 0;
+        const std::string text = SiteReportCsv(table);
+        written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && platform::FlushToDisk(file);
         if (!written)
             error = std::string("cannot write the report: ") + std::strerror(errno);
-        written = ::close(fd) == 0 && written;
+        written = std::fclose(file) == 0 && written;
     } else {
         // The workbook library writes the file by name; the exclusive creation above
         // reserved the name.
-        ::close(fd);
+        std::fclose(file);
         written = WriteSiteReportXlsx(table, temporary, error);
     }
-    if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot replace " + path + ": " + std::strerror(errno);
+    std::error_code replaced;
+    if (written &&
+        !platform::MoveReplacing(std::filesystem::u8path(temporary), std::filesystem::u8path(path), replaced)) {
+        error = "cannot replace " + path + ": " + replaced.message();
         written = false;
     }
-    if (!written)
-        ::unlink(temporary.c_str());
+    if (!written) {
+        std::error_code ignored;
+        std::filesystem::remove(std::filesystem::u8path(temporary), ignored);
+    }
     return written;
 }
 

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "core/XmlText.h"
+#include "platform/CalendarTime.h"
 #include "views/ReportColumns.h"
 #include "views/ReportDeviceRecord.h"
 
@@ -38,7 +39,7 @@ std::string FormatCheckTime(CheckTime time)
 {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
     std::tm local{};
-    if (localtime_r(&seconds, &local) == nullptr)
+    if (!platform::LocalFields(seconds, local))
         return {};
     char text[32];
     const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "search/DiscoveryTargets.h"
-#include "search/NetworkInterfaces.h"
+#include "platform/NetworkAdapters.h"
 #include "search/PacketTap.h"
 #include "search/ReversePathFilter.h"
 #include "search/SearchMessages.h"
 #include "search/SearchSession.h"
-#include "search/UdpSocket.h"
+#include "platform/UdpSocket.h"
 #include "search/WsDiscoveryMessages.h"
 
 namespace orvane {
@@ -74,7 +74,7 @@ std::vector<std::chrono::milliseconds> WsDiscoveryRounds()
 std::string HiddenRepliesNow()
 {
     std::vector<std::string> adapters;
-    for (const Ipv4Interface& entry : ListIpv4Interfaces())
+    for (const platform::Ipv4Interface& entry : platform::ListIpv4Interfaces())
         if (!entry.loopback && entry.broadcast != 0)
             adapters.push_back(entry.name);
     return HiddenRepliesNotice(ReadReversePathFilters(adapters));
@@ -141,7 +141,7 @@ std::vector<SearchDestination> SearchLibrary::BroadcastDestinations()
     std::vector<SearchDestination> destinations;
     std::set<std::uint32_t> subnets;
     std::set<unsigned> adapters;
-    for (const Ipv4Interface& entry : ListIpv4Interfaces()) {
+    for (const platform::Ipv4Interface& entry : platform::ListIpv4Interfaces()) {
         if (entry.broadcast == 0 || entry.loopback)
             continue;
         if (subnets.insert(entry.broadcast).second)
@@ -172,7 +172,7 @@ int SearchLibrary::OnvifPlan(const SearchReach& configured, std::chrono::millise
     // The group on every adapter. Loopback is included: it reaches devices served on
     // this machine and, inside a namespace whose lo carries multicast, everything.
     std::set<std::uint32_t> seen;
-    for (const Ipv4Interface& entry : ListIpv4Interfaces())
+    for (const platform::Ipv4Interface& entry : platform::ListIpv4Interfaces())
         if ((entry.multicast || entry.loopback) && seen.insert(entry.address).second)
             plan.destinations.push_back({kWsDiscoveryGroup, kWsDiscoveryPort, true, entry.address});
     return kNexaraOk;
@@ -277,7 +277,7 @@ int SearchLibrary::RunCommand(const std::string& request, const std::string& seq
     if (destinations.empty())
         return kNexaraBadArgument;
 
-    UdpSocket socket;
+    platform::UdpSocket socket;
     if (!socket.Open(broadcast))
         return kNexaraNetworkError;
     // A device at a factory address answers by broadcast, from off every subnet: heard

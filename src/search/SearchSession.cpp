@@ -7,7 +7,7 @@
 
 #include "search/PacketTap.h"
 #include "search/SearchMessages.h"
-#include "search/UdpSocket.h"
+#include "platform/UdpSocket.h"
 #include "search/WsDiscoveryMessages.h"
 
 namespace orvane {
@@ -104,7 +104,7 @@ std::unique_ptr<IReplyFilter> MakeProbeMatchesFilter()
 }
 
 struct SearchSession::Socket {
-    UdpSocket udp;
+    platform::UdpSocket udp;
     PacketTap tap;
 };
 
@@ -146,7 +146,7 @@ void SearchSession::Stop()
 
 void SearchSession::Run()
 {
-    UdpSocket& socket = socket_->udp;
+    platform::UdpSocket& socket = socket_->udp;
     PacketTap& tap = socket_->tap;
     if (!plan_.hiddenNotice.empty() && !tap.IsOpen() && callback_)
         callback_(kSearchNotice, plan_.hiddenNotice.c_str(), 0, context_);

@@ -8,7 +8,7 @@
 #include "discovery/DiscoverySettings.h"
 #include "search/DiscoveryTargets.h"
 #include "search/SearchMessages.h"
-#include "search/UdpSocket.h"
+#include "platform/UdpSocket.h"
 
 namespace orvane {
 
@@ -92,7 +92,7 @@ void DeviceFollowUp::AskAgain(const DeviceCommonInfo& device, const std::string&
 
 void DeviceFollowUp::Run()
 {
-    UdpSocket socket;
+    platform::UdpSocket socket;
     const bool canAsk = socket.Open(false);
     std::vector<Request> active;
     for (;;) {
@@ -134,7 +134,7 @@ void DeviceFollowUp::Run()
     }
 }
 
-void DeviceFollowUp::Serve(std::vector<Request>& requests, UdpSocket& socket)
+void DeviceFollowUp::Serve(std::vector<Request>& requests, platform::UdpSocket& socket)
 {
     const auto now = Clock::now();
     std::vector<bool> finished(requests.size(), false);

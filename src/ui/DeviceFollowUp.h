@@ -29,7 +29,9 @@ namespace orvane {
 
 class DeviceInfoDB;
 class ModelCatalog;
+namespace platform {
 class UdpSocket;
+}
 
 struct DeviceFollowUpOptions {
     std::chrono::milliseconds retry{500};
@@ -64,7 +66,7 @@ private:
     };
 
     void Run();
-    void Serve(std::vector<Request>& requests, UdpSocket& socket);
+    void Serve(std::vector<Request>& requests, platform::UdpSocket& socket);
     // Merges the answer into the stored record and checks it; false when the device is
     // no longer stored.
     bool Store(const Request& request, const std::string& reply);

@@ -7,6 +7,7 @@
 
 #include "core/AppFolders.h"
 #include "core/ModelListVersion.h"
+#include "platform/Files.h"
 
 namespace orvane {
 
@@ -43,8 +44,7 @@ bool WorkingFolder::Prepare(const std::filesystem::path& folder,
         // taken for the installed one.
         const std::filesystem::path partial = folder / (std::string(kModelListName) + ".partial");
         if (std::filesystem::copy_file(candidate, partial, std::filesystem::copy_options::overwrite_existing, error)) {
-            std::filesystem::rename(partial, installed, error);
-            if (!error)
+            if (platform::MoveReplacing(partial, installed, error))
                 return true;
         }
         std::filesystem::remove(partial, error);

@@ -8,6 +8,7 @@
 
 #include "core/CXML.h"
 #include "core/XmlText.h"
+#include "platform/Files.h"
 #include "views/DeviceTreeModel.h"
 
 namespace orvane {
@@ -223,9 +224,7 @@ ExportResult WriteFileReplacing(const std::filesystem::path& path, std::string_v
     int error = 0;
     for (int attempt = 0; attempt < 16 && file == nullptr; ++attempt) {
         temporary = folder / ("." + path.filename().string() + ".tmp" + std::to_string(random()));
-        errno = 0;
-        file = std::fopen(temporary.string().c_str(), "wbx");
-        error = errno;
+        file = platform::CreateExclusive(temporary, error);
         if (file == nullptr && error != EEXIST)
             break;
     }
@@ -248,8 +247,7 @@ ExportResult WriteFileReplacing(const std::filesystem::path& path, std::string_v
     }
 
     std::error_code renamed;
-    std::filesystem::rename(temporary, path, renamed);
-    if (renamed) {
+    if (!platform::MoveReplacing(temporary, path, renamed)) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
         result.error = "Cannot write " + path.string() + ": " + renamed.message();

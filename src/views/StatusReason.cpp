@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "platform/CalendarTime.h"
+
 namespace orvane {
 
 std::string FormatLocalTime(std::int64_t seconds)
@@ -10,7 +12,7 @@ std::string FormatLocalTime(std::int64_t seconds)
         return {};
     const std::time_t time = static_cast<std::time_t>(seconds);
     std::tm local{};
-    if (localtime_r(&time, &local) == nullptr)
+    if (!platform::LocalFields(time, local))
         return {};
     char text[32];
     if (std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0)

@@ -11,7 +11,7 @@
 
 #include "core/Settings.h"
 #include "search/DiscoveryTargets.h"
-#include "search/NetworkInterfaces.h"
+#include "platform/NetworkAdapters.h"
 #include "search/Nexara.h"
 #include "search/SearchLibrary.h"
 #include "search/SearchSession.h"
@@ -142,7 +142,7 @@ TEST(SearchPlan, WithoutTargetsEveryAdapterIsSearched)
     std::set<std::uint32_t> broadcasts;
     std::set<unsigned> adapters;
     std::set<std::uint32_t> interfaces;
-    for (const Ipv4Interface& entry : ListIpv4Interfaces()) {
+    for (const platform::Ipv4Interface& entry : platform::ListIpv4Interfaces()) {
         if (entry.broadcast && !entry.loopback) {
             broadcasts.insert(entry.broadcast);
             adapters.insert(entry.index);

@@ -2,12 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <ostream>
 
 #include "core/DeviceInfoDB.h"
+#include "platform/ProcessInfo.h"
 
 namespace orvane::scan {
 
@@ -19,17 +18,12 @@ double UnixMillisecondsNow()
 
 double ProcessCpuSeconds()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return platform::ProcessCpuSeconds();
 }
 
 long PeakResidentKilobytes()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return platform::PeakResidentKilobytes();
 }
 
 void ArrivalClock::Update(int code, const DeviceList& devices)

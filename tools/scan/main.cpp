@@ -10,12 +10,17 @@
 #include "CheckStage.h"
 #include "PlanCommand.h"
 #include "ScanCommand.h"
+#include "platform/Files.h"
 #include "search/DiscoveryTargets.h"
 
 namespace {
 
 int Run(int argc, char** argv)
 {
+    // The tables end their lines themselves (CSV with "\r\n"); Windows' text mode would
+    // add a "\r" before every "\n" of them.
+    orvane::platform::SetBinaryMode(stdout);
+    orvane::platform::SetBinaryMode(stderr);
     CLI::App app{"orvane-scan: finds devices through the maker's search protocol and WS-Discovery"};
     app.set_version_flag("--version", std::string("orvane-scan ") + ORVANE_VERSION);
     orvane::scan::ScanCommand command;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace orvane {
+namespace orvane::platform {
 
 struct Ipv4Interface {
     std::string name;
@@ -23,4 +23,4 @@ struct Ipv4Interface {
 // Interfaces that are up and carry an IPv4 address, one entry per address.
 std::vector<Ipv4Interface> ListIpv4Interfaces();
 
-}  // namespace orvane
+}  // namespace orvane::platform

@@ -1,7 +1,8 @@
 #pragma once
 
 // A small UDP/IPv4 socket for the search library: one socket per search or command,
-// bound to an ephemeral port on every address, replies read without blocking.
+// bound to an ephemeral port on every address, replies read without blocking. On
+// Windows an ICMP port-unreachable for an earlier send does not fail later reads.
 //
 // Threads: one thread at a time.
 
@@ -10,7 +11,9 @@
 #include <string>
 #include <string_view>
 
-namespace orvane {
+#include "platform/NativeSocket.h"
+
+namespace orvane::platform {
 
 class UdpSocket {
 public:
@@ -21,7 +24,7 @@ public:
 
     // Opens and binds to 0.0.0.0:0. `broadcast` allows sends to broadcast addresses.
     bool Open(bool broadcast);
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return socket_ != kInvalidSocket; }
     void Close();
     // The port the socket is bound to; 0 when it is not open.
     std::uint16_t LocalPort() const;
@@ -44,7 +47,7 @@ public:
     bool Receive(std::string& data, std::uint32_t& fromAddress, std::uint16_t& fromPort);
 
 private:
-    int fd_ = -1;
+    NativeSocket socket_ = kInvalidSocket;
 };
 
-}  // namespace orvane
+}  // namespace orvane::platform

@@ -1,4 +1,4 @@
-#include "search/UdpSocket.h"
+#include "platform/UdpSocket.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace orvane {
+namespace orvane::platform {
 namespace {
 constexpr std::size_t kMaxDatagram = 65536;
 }
@@ -23,22 +23,22 @@ UdpSocket::~UdpSocket()
 bool UdpSocket::Open(bool broadcast)
 {
     Close();
-    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd_ < 0)
+    socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (socket_ == kInvalidSocket)
         return false;
     const int on = 1;
-    if (broadcast && setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
+    if (broadcast && setsockopt(socket_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
         Close();
         return false;
     }
     // A large receive buffer: a search of a big range is answered in bursts.
     const int size = 1 << 20;
-    setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
     local.sin_port = 0;
-    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    if (::bind(socket_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         Close();
         return false;
     }
@@ -47,36 +47,36 @@ bool UdpSocket::Open(bool broadcast)
 
 void UdpSocket::Close()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    if (socket_ != kInvalidSocket)
+        ::close(socket_);
+    socket_ = kInvalidSocket;
 }
 
 std::uint16_t UdpSocket::LocalPort() const
 {
     sockaddr_in local{};
     socklen_t length = sizeof local;
-    if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+    if (socket_ == kInvalidSocket || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &length) != 0)
         return 0;
     return ntohs(local.sin_port);
 }
 
 bool UdpSocket::SetMulticastInterface(std::uint32_t interfaceAddress)
 {
-    if (fd_ < 0)
+    if (socket_ == kInvalidSocket)
         return false;
     in_addr address{};
     address.s_addr = htonl(interfaceAddress);
     const unsigned char ttl = 1;
     const unsigned char loop = 1;
-    setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);
-    setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop);
-    return setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_IF, &address, sizeof address) == 0;
+    setsockopt(socket_, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);
+    setsockopt(socket_, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop);
+    return setsockopt(socket_, IPPROTO_IP, IP_MULTICAST_IF, &address, sizeof address) == 0;
 }
 
 bool UdpSocket::SendTo(std::uint32_t address, std::uint16_t port, std::string_view data)
 {
-    if (fd_ < 0)
+    if (socket_ == kInvalidSocket)
         return false;
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -84,7 +84,7 @@ bool UdpSocket::SendTo(std::uint32_t address, std::uint16_t port, std::string_vi
     to.sin_port = htons(port);
     for (;;) {
         const ssize_t sent =
-            ::sendto(fd_, data.data(), data.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            ::sendto(socket_, data.data(), data.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
         if (sent >= 0)
             return static_cast<std::size_t>(sent) == data.size();
         if (errno != EINTR)
@@ -95,7 +95,7 @@ bool UdpSocket::SendTo(std::uint32_t address, std::uint16_t port, std::string_vi
 bool UdpSocket::SendThrough(unsigned interfaceIndex, std::uint32_t sourceAddress, std::uint32_t address,
                             std::uint16_t port, std::string_view data)
 {
-    if (fd_ < 0)
+    if (socket_ == kInvalidSocket)
         return false;
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -119,7 +119,7 @@ bool UdpSocket::SendThrough(unsigned interfaceIndex, std::uint32_t sourceAddress
     info.ipi_spec_dst.s_addr = htonl(sourceAddress);
     std::memcpy(CMSG_DATA(header), &info, sizeof info);
     for (;;) {
-        const ssize_t sent = ::sendmsg(fd_, &message, MSG_NOSIGNAL);
+        const ssize_t sent = ::sendmsg(socket_, &message, MSG_NOSIGNAL);
         if (sent >= 0)
             return static_cast<std::size_t>(sent) == data.size();
         if (errno != EINTR)
@@ -129,23 +129,23 @@ bool UdpSocket::SendThrough(unsigned interfaceIndex, std::uint32_t sourceAddress
 
 bool UdpSocket::WaitReadable(std::chrono::milliseconds timeout)
 {
-    if (fd_ < 0)
+    if (socket_ == kInvalidSocket)
         return false;
-    pollfd entry{fd_, POLLIN, 0};
+    pollfd entry{socket_, POLLIN, 0};
     const int result = ::poll(&entry, 1, static_cast<int>(timeout.count() < 0 ? 0 : timeout.count()));
     return result > 0 && (entry.revents & POLLIN);
 }
 
 bool UdpSocket::Receive(std::string& data, std::uint32_t& fromAddress, std::uint16_t& fromPort)
 {
-    if (fd_ < 0)
+    if (socket_ == kInvalidSocket)
         return false;
     data.resize(kMaxDatagram);
     sockaddr_in from{};
     socklen_t length = sizeof from;
     for (;;) {
         const ssize_t received =
-            ::recvfrom(fd_, data.data(), data.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &length);
+            ::recvfrom(socket_, data.data(), data.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &length);
         if (received >= 0) {
             data.resize(static_cast<std::size_t>(received));
             fromAddress = ntohl(from.sin_addr.s_addr);
@@ -159,4 +159,4 @@ bool UdpSocket::Receive(std::string& data, std::uint32_t& fromAddress, std::uint
     }
 }
 
-}  // namespace orvane
+}  // namespace orvane::platform

@@ -1,11 +1,11 @@
-#include "search/NetworkInterfaces.h"
+#include "platform/NetworkAdapters.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
 
-namespace orvane {
+namespace orvane::platform {
 
 std::vector<Ipv4Interface> ListIpv4Interfaces()
 {
@@ -40,4 +40,4 @@ std::vector<Ipv4Interface> ListIpv4Interfaces()
     return result;
 }
 
-}  // namespace orvane
+}  // namespace orvane::platform
