@@ -38,7 +38,7 @@
 #include "ui/CChildView.h"
 #include "ui/CMainFrame.h"
 #include "ui/CToolSearchFilterWnd.h"
-#include "secrets/KeychainCredentialStore.h"
+#include "secrets/SystemCredentialStore.h"
 #include "ui/DiscoveryService.h"
 #include "ui/LoginBook.h"
 #include "ui/SiteSettingsApply.h"
@@ -88,11 +88,10 @@ bool CTessalyV2App::InitInstance()
     InstallCrashDumper();
 
     // Passwords go to the system's secret store, or stay in memory when there is none.
-    auto keychain = std::make_unique<KeychainCredentialStore>();
-    if (!keychain->Persistent())
+    secrets_ = MakeSystemCredentialStore();
+    if (!secrets_->Persistent())
         std::fprintf(stderr, "orvane: no secret store (%s); passwords are kept only while Orvane runs\n",
-                     keychain->Problem().c_str());
-    secrets_ = std::move(keychain);
+                     secrets_->Problem().c_str());
     logins_ = std::make_unique<LoginBook>(Settings::Global(), *secrets_);
 
     options.makeHandOffLibraries = [this]() -> std::unique_ptr<IHandOffLibraries> {

@@ -1,13 +1,19 @@
 #pragma once
 
 // Turns a fatal signal anywhere in the process (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-// SIGABRT, SIGTRAP, SIGSYS) into a dump file
+// SIGABRT, SIGTRAP, SIGSYS; on Windows an unhandled exception) into a dump file
 //   "<dump folder>/<executable>-YYYYMMDD-HHMMSS.dmp"   (local time of the crash)
 // that says what helps most without a debugger: the version, the signal and its
 // code, the faulting address, the crashing thread, the registers that matter, a
 // symbolised backtrace of the crashing thread and the loaded modules (the
 // process's memory map). It holds no memory contents, environment or command
 // line, so no password can end up in it. The process then ends by the same signal.
+//
+// On Windows the dump is the system's own minidump (MiniDumpWriteDump, read by
+// WinDbg and Visual Studio): the threads and their stacks, the registers, the loaded
+// modules and the exception, the version as a comment; no heap, so no password kept
+// there. The process then ends with the exception's code. MiniDumper.cpp is the POSIX
+// half, MiniDumperWindows.cpp the Windows one.
 //
 // The handler uses only async-signal-safe calls: everything it needs (symbol
 // table, buffers, time-zone offset, an alternate signal stack for the installing
@@ -24,7 +30,11 @@
 #include <cstddef>
 #include <string>
 
+#if defined(_WIN32)
+struct _EXCEPTION_POINTERS;
+#else
 #include "crash/ElfSymbolTable.h"
+#endif
 
 namespace orvane {
 
@@ -56,8 +66,13 @@ public:
     static MiniDumper* Registered();
 
 private:
+#if defined(_WIN32)
+    static long __stdcall OnUnhandledException(::_EXCEPTION_POINTERS* exception);
+    bool WriteDump(::_EXCEPTION_POINTERS* exception);
+#else
     static void OnFatalSignal(int signal, siginfo_t* info, void* context);
     void WriteDump(int signal, const siginfo_t* info, const void* context);
+#endif
     void RefreshTimeZoneOffset();
 
     char dumpPath_[kMaxPath] = {};
@@ -66,7 +81,9 @@ private:
     char dumpFolder_[kMaxPath] = {};
     char version_[64] = {};
     long utcOffsetSeconds_ = 0;  // of local time, taken outside the handler
+#if !defined(_WIN32)
     crash::ElfSymbolTable symbols_;
+#endif
 };
 
 }  // namespace orvane

@@ -31,6 +31,7 @@
 #include "dialogs/CommandPrompts.h"
 #include "dialogs/GuiWait.h"
 #include "dialogs/ProgressCommandRunner.h"
+#include "platform/Firewall.h"
 #include "ui/Artwork.h"
 #include "ui/CChildView.h"
 #include "ui/CToolIPFilterWnd.h"
@@ -695,7 +696,9 @@ void CMainFrame::UpdateStatusBar()
     everSearched_ = everSearched_ || searching;
     std::string text = SearchStateText(everSearched_, searching, deviceDB_.DeviceCount());
     // What the search could not do stays in view: the installer acts on it.
-    const std::string notice = discovery_ ? discovery_->SearchNotice() : std::string();
+    std::string notice = discovery_ ? discovery_->SearchNotice() : std::string();
+    if (notice.empty())
+        notice = NothingFoundHint(everSearched_, searching, deviceDB_.DeviceCount(), platform::kFirewallMayDropReplies);
     if (!notice.empty())
         text += " \u2014 " + notice;
     statusText_->setText(QString::fromStdString(text));

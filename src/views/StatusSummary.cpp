@@ -24,6 +24,14 @@ std::string SearchStateText(bool everSearched, bool searching, std::size_t found
     return Found(found);
 }
 
+std::string NothingFoundHint(bool everSearched, bool searching, std::size_t found, bool firewallMayDrop)
+{
+    if (!firewallMayDrop || !everSearched || searching || found != 0)
+        return {};
+    return "nothing came back: Windows' firewall may be dropping the devices' replies. Allow Orvane through it "
+           "(the installer's firewall part does), then search again";
+}
+
 std::string ConflictsText(const GridCounts& counts)
 {
     if (counts.conflictAddresses == 0)

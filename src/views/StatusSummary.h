@@ -14,6 +14,10 @@ namespace orvane {
 // after it stopped ("device" for one).
 std::string SearchStateText(bool everSearched, bool searching, std::size_t found);
 
+// What to add when a finished search found nothing and the system's firewall may have
+// dropped the replies (`firewallMayDrop`); empty otherwise.
+std::string NothingFoundHint(bool everSearched, bool searching, std::size_t found, bool firewallMayDrop);
+
 // The grid's devices by status ("Connected 30 · Need Login 2 · Connection Failed 1
 // · Not Checked 4"), then "showing N of M" while the search box hides rows, then
 // the address conflicts, if any.

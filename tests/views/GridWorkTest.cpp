@@ -221,6 +221,27 @@ TEST(StatusSummary, SearchStateTexts)
     EXPECT_EQ(SearchStateText(true, false, 12), "12 devices found");
 }
 
+// Only a finished search that found nothing, on a system whose firewall may drop the
+// replies, points at the firewall.
+TEST(StatusSummary, NothingFoundNamesTheFirewallOnlyWhenItMayBeTheReason)
+{
+    struct Case {
+        bool everSearched, searching;
+        std::size_t found;
+        bool firewall, hinted;
+    };
+    const Case cases[] = {
+        {true, false, 0, true, true},   {true, false, 0, false, false}, {true, true, 0, true, false},
+        {false, false, 0, true, false}, {true, false, 3, true, false},
+    };
+    for (const Case& c : cases) {
+        const std::string hint = NothingFoundHint(c.everSearched, c.searching, c.found, c.firewall);
+        EXPECT_EQ(hint.find("firewall") != std::string::npos, c.hinted)
+            << c.everSearched << c.searching << c.found << c.firewall;
+        EXPECT_EQ(hint.empty(), !c.hinted);
+    }
+}
+
 // Two devices that answer on one address (two cameras fresh from the box at the
 // factory address): both are marked, each naming the other, and the status bar
 // counts the address once. The mark goes when one of them moves.
