@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests under Wine, in a network namespace of its own (only
+# loopback, so neither Wine nor a test can reach a real interface):
+# - every test executable of the Windows build (GoogleTest, one Wine process each);
+# - orvane-scan.exe --check against a Linux orvane-devsim on 127.x, whose table must
+#   list the same devices with the same columns as the Linux orvane-scan's on the
+#   same simulated network.
+# One Wine prefix, made once from a template kept in the cache folder, and a
+# wineserver kept warm (-p) for the whole run: a cold Wine costs seconds a process.
+# Usage: run_under_wine.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR
+# Exit 0 when everything passed, 1 with the failures named.
+set -euo pipefail
+fail() { echo "run_under_wine: $*" >&2; exit 1; }
+
+windows="$(realpath "$1")"; linux="$(realpath "$2")"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+[ -d "$windows/bin" ] || fail "no Windows build in $windows: scripts/build --windows"
+[ -x "$linux/bin/orvane-devsim" ] && [ -x "$linux/bin/orvane-scan" ] \
+  || fail "no Linux orvane-devsim and orvane-scan in $linux/bin: scripts/build --target orvane-devsim --target orvane-scan"
+
+if [ -z "${ORVANE_WINE_NETNS:-}" ]; then
+  if [ "$(id -u)" = 0 ]; then isolate=(unshare -n); else isolate=(unshare -rn); fi
+  exec env ORVANE_WINE_NETNS=1 "${isolate[@]}" bash "$0" "$windows" "$linux"
+fi
+ip link set lo up
+
+# Debian keeps wine64 and wineserver in /usr/lib/wine.
+export PATH="/usr/lib/wine:$PATH"
+export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cache="${ORVANE_WINE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orvane}"
+work="$(mktemp -d)"
+sim=""
+cleanup() {
+  [ -n "$sim" ] && kill "$sim" 2>/dev/null || true
+  WINEPREFIX="$work/wine" wineserver -k 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+started=$SECONDS
+step() { echo "run_under_wine: $* ($((SECONDS - started)) s)"; }
+
+# A fresh prefix takes Wine half a minute to make; a copy of the template, a second.
+template="$cache/wine-prefix-$(wine64 --version 2>/dev/null | tr -c 'A-Za-z0-9.\n-' _)"
+if [ ! -f "$template/system.reg" ]; then
+  mkdir -p "$cache"
+  rm -rf "$template.tmp"
+  WINEPREFIX="$template.tmp" wine64 wineboot -i >"$work/wineboot.log" 2>&1 \
+    || { cat "$work/wineboot.log" >&2; fail "wineboot failed"; }
+  WINEPREFIX="$template.tmp" wineserver -w
+  rm -rf "$template"
+  mv "$template.tmp" "$template"
+fi
+cp -a "$template" "$work/wine"
+export WINEPREFIX="$work/wine"
+wineserver -p
+step "Wine ready"
+
+failures=()
+passed=0
+for test in "$windows"/bin/orvane_*_tests.exe; do
+  [ -f "$test" ] || continue
+  name="$(basename "$test" .exe)"
+  t0=$SECONDS
+  if (cd "$work" && timeout 600 wine64 "$test" --gtest_brief=1 >"$work/$name.log" 2>&1); then
+    passed=$((passed + 1))
+    echo "run_under_wine: $name passed ($((SECONDS - t0)) s, $(grep -ac '^\[       OK \]\|^\[  PASSED  \]' "$work/$name.log" || true) lines)"
+  else
+    tr -d '\r' <"$work/$name.log" | grep -a -A15 'FAILED\|Failure\|error' | head -60 >&2 || true
+    failures+=("$name")
+    echo "run_under_wine: $name FAILED ($((SECONDS - t0)) s)" >&2
+  fi
+done
+step "$passed test executables passed"
+
+# The same simulated network, searched and checked by both scanners.
+"$linux/bin/orvane-devsim" --scenario "$root/tools/devsim/scenarios/demo.json" --low-port-shift 8000 \
+  --ready-file "$work/ready.json" --quiet >"$work/devsim.log" 2>&1 &
+sim=$!
+for _ in $(seq 1 300); do
+  [ -s "$work/ready.json" ] && break
+  kill -0 "$sim" 2>/dev/null || { cat "$work/devsim.log" >&2; fail "the simulator did not start"; }
+  sleep 0.1
+done
+[ -s "$work/ready.json" ] || fail "the simulator did not get ready"
+targets="127.10.0.0/26"
+scan_args=(--check)
+ORVANE_DISCOVERY_TARGETS="$targets" HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$linux/bin/orvane-scan" "${scan_args[@]}" \
+  >"$work/linux.txt" 2>"$work/linux.err" || { cat "$work/linux.err" >&2; fail "the Linux orvane-scan failed"; }
+ORVANE_DISCOVERY_TARGETS="$targets" timeout 300 wine64 "$windows/bin/orvane-scan.exe" "${scan_args[@]}" \
+  >"$work/windows.txt" 2>"$work/windows.err" || { cat "$work/windows.err" >&2; failures+=("orvane-scan.exe --check"); }
+# Rows in address order on both sides; nothing else may differ, line ends included.
+header_linux="$(head -1 "$work/linux.txt")"; header_windows="$(head -1 "$work/windows.txt")"
+[ "$header_linux" = "$header_windows" ] || { echo "columns: '$header_windows' instead of '$header_linux'" >&2; failures+=("orvane-scan.exe columns"); }
+if ! diff <(tail -n +2 "$work/linux.txt" | sort) <(tail -n +2 "$work/windows.txt" | sort) >"$work/scan.diff"; then
+  head -40 "$work/scan.diff" >&2
+  failures+=("orvane-scan.exe devices")
+fi
+devices=$(($(wc -l <"$work/linux.txt") - 1))
+[ "$devices" -gt 0 ] || failures+=("the Linux orvane-scan found no device")
+step "orvane-scan.exe --check: $(($(wc -l <"$work/windows.txt") - 1)) devices, the Linux one $devices"
+
+[ "${#failures[@]}" = 0 ] || fail "failed: ${failures[*]}"
+echo "run_under_wine: passed"
