@@ -221,8 +221,7 @@ bool CHTTPRequest::Connect(std::string_view host, std::uint16_t port, bool useTl
         if (!platform::SetBlocking(fd, false))
             return fail(HttpError::Socket);
         switch (platform::Connect(fd, &address, addressLength)) {
-        case platform::ConnectStart::Failed:
-            return fail(HttpError::Connect);
+        case platform::ConnectStart::Failed: return fail(HttpError::Connect);
         case platform::ConnectStart::InProgress: {
             // An abort before the connect started could not shut the socket down yet.
             if (aborted_.load())
@@ -236,8 +235,7 @@ bool CHTTPRequest::Connect(std::string_view host, std::uint16_t port, bool useTl
                 return fail(HttpError::Connect);
             break;
         }
-        case platform::ConnectStart::Connected:
-            break;
+        case platform::ConnectStart::Connected: break;
         }
         if (platform::PendingError(fd) != 0)
             return fail(HttpError::Connect);

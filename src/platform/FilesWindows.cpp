@@ -55,8 +55,8 @@ bool CanWriteIn(const fs::path& folder)
 {
     // The access list decides, which no attribute shows: a file made and removed again tells.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const fs::path probe =
-            folder / (L".orvane-write-probe-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt));
+        const fs::path probe = folder / (L".orvane-write-probe-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                         std::to_wstring(attempt));
         HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (file != INVALID_HANDLE_VALUE) {

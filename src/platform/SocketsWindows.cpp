@@ -3,7 +3,6 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-
 namespace orvane::platform {
 
 bool StartSockets()
@@ -20,7 +19,8 @@ NativeSocket OpenSocket(int family, int type, int protocol)
 {
     if (!StartSockets())
         return kInvalidSocket;
-    const SOCKET socket = WSASocketW(family, type, protocol, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    const SOCKET socket =
+        WSASocketW(family, type, protocol, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     return socket == INVALID_SOCKET ? kInvalidSocket : static_cast<NativeSocket>(socket);
 }
 

@@ -83,8 +83,8 @@ bool UdpSocket::SendTo(std::uint32_t address, std::uint16_t port, std::string_vi
     to.sin_addr.s_addr = htonl(address);
     to.sin_port = htons(port);
     for (;;) {
-        const ssize_t sent =
-            ::sendto(socket_, data.data(), data.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        const ssize_t sent = ::sendto(socket_, data.data(), data.size(), MSG_NOSIGNAL,
+                                      reinterpret_cast<const sockaddr*>(&to), sizeof to);
         if (sent >= 0)
             return static_cast<std::size_t>(sent) == data.size();
         if (errno != EINTR)

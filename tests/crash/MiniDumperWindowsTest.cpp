@@ -21,8 +21,8 @@ class TemporaryFolder {
 public:
     TemporaryFolder()
     {
-        path_ = fs::temp_directory_path() / ("orvane-crash-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                             std::to_string(GetTickCount64()));
+        path_ = fs::temp_directory_path() /
+                ("orvane-crash-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64()));
         fs::create_directories(path_);
     }
     ~TemporaryFolder()

@@ -88,8 +88,8 @@ void Restrict(const fs::path& path, bool everybody)
     ASSERT_EQ(SetEntriesInAclW(everybody ? 2 : 1, entries, nullptr, &list), ERROR_SUCCESS);
     std::wstring name = path.wstring();
     ASSERT_EQ(SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
-                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                                    nullptr, list, nullptr),
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    list, nullptr),
               ERROR_SUCCESS);
     LocalFree(list);
 }
