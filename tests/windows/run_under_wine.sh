@@ -73,32 +73,53 @@ for test in "$windows"/bin/orvane_*_tests.exe; do
 done
 step "$passed test executables passed"
 
-# The same simulated network, searched and checked by both scanners.
-"$linux/bin/orvane-devsim" --scenario "$root/tools/devsim/scenarios/demo.json" --low-port-shift 8000 \
-  --ready-file "$work/ready.json" --quiet >"$work/devsim.log" 2>&1 &
-sim=$!
-for _ in $(seq 1 300); do
-  [ -s "$work/ready.json" ] && break
-  kill -0 "$sim" 2>/dev/null || { cat "$work/devsim.log" >&2; fail "the simulator did not start"; }
-  sleep 0.1
-done
-[ -s "$work/ready.json" ] || fail "the simulator did not get ready"
-targets="127.10.0.0/26"
-scan_args=(--check)
-ORVANE_DISCOVERY_TARGETS="$targets" HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$linux/bin/orvane-scan" "${scan_args[@]}" \
+# The same simulated network, searched and checked by both scanners: the demo network
+# without its timed faults (devices that go offline some seconds in), each scanner with
+# a simulator fresh from the start, so both see the same devices in the same state.
+python3 -c '
+import json, sys
+scenario = json.load(open(sys.argv[1]))
+for device in scenario.get("devices", []):
+    device["faults"] = [f for f in device.get("faults", []) if f.get("kind") != "offline"]
+json.dump(scenario, open(sys.argv[2], "w"))' "$root/tools/devsim/scenarios/demo.json" "$work/scenario.json"
+start_simulator() {
+  rm -f "$work/ready.json"
+  "$linux/bin/orvane-devsim" --scenario "$work/scenario.json" --low-port-shift 8000 \
+    --ready-file "$work/ready.json" --quiet >"$work/devsim.log" 2>&1 &
+  sim=$!
+  for _ in $(seq 1 300); do
+    [ -s "$work/ready.json" ] && return 0
+    kill -0 "$sim" 2>/dev/null || { cat "$work/devsim.log" >&2; fail "the simulator did not start"; }
+    sleep 0.1
+  done
+  fail "the simulator did not get ready"
+}
+stop_simulator() { kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; sim=""; }
+scan_args=(--check --seconds 5)
+export ORVANE_DISCOVERY_TARGETS="127.10.0.0/26"
+start_simulator
+t0=$SECONDS
+HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$linux/bin/orvane-scan" "${scan_args[@]}" \
   >"$work/linux.txt" 2>"$work/linux.err" || { cat "$work/linux.err" >&2; fail "the Linux orvane-scan failed"; }
-ORVANE_DISCOVERY_TARGETS="$targets" timeout 300 wine64 "$windows/bin/orvane-scan.exe" "${scan_args[@]}" \
+linux_seconds=$((SECONDS - t0))
+stop_simulator
+start_simulator
+t0=$SECONDS
+(cd "$work" && timeout 300 wine64 "$windows/bin/orvane-scan.exe" "${scan_args[@]}") \
   >"$work/windows.txt" 2>"$work/windows.err" || { cat "$work/windows.err" >&2; failures+=("orvane-scan.exe --check"); }
-# Rows in address order on both sides; nothing else may differ, line ends included.
-header_linux="$(head -1 "$work/linux.txt")"; header_windows="$(head -1 "$work/windows.txt")"
-[ "$header_linux" = "$header_windows" ] || { echo "columns: '$header_windows' instead of '$header_linux'" >&2; failures+=("orvane-scan.exe columns"); }
-if ! diff <(tail -n +2 "$work/linux.txt" | sort) <(tail -n +2 "$work/windows.txt" | sort) >"$work/scan.diff"; then
-  head -40 "$work/scan.diff" >&2
-  failures+=("orvane-scan.exe devices")
+windows_seconds=$((SECONDS - t0))
+stop_simulator
+# The same table, byte for byte (columns, widths, line ends) but for the rows' order,
+# which is the order the replies arrived in.
+if ! cmp -s <(head -1 "$work/linux.txt"; tail -n +2 "$work/linux.txt" | sort) \
+            <(head -1 "$work/windows.txt"; tail -n +2 "$work/windows.txt" | sort); then
+  diff <(head -1 "$work/linux.txt"; tail -n +2 "$work/linux.txt" | sort) \
+       <(head -1 "$work/windows.txt"; tail -n +2 "$work/windows.txt" | sort) | head -40 >&2 || true
+  failures+=("orvane-scan.exe --check's table")
 fi
-devices=$(($(wc -l <"$work/linux.txt") - 1))
+devices=$(grep -c '^[0-9A-F][0-9A-F]:\|^  ' "$work/linux.txt" || true)
 [ "$devices" -gt 0 ] || failures+=("the Linux orvane-scan found no device")
-step "orvane-scan.exe --check: $(($(wc -l <"$work/windows.txt") - 1)) devices, the Linux one $devices"
+step "orvane-scan --check: $(tail -1 "$work/linux.txt" | tr -d '\r') on Linux (${linux_seconds} s), $(tail -1 "$work/windows.txt" | tr -d '\r') under Wine (${windows_seconds} s)"
 
 [ "${#failures[@]}" = 0 ] || fail "failed: ${failures[*]}"
 echo "run_under_wine: passed"
