@@ -24,6 +24,8 @@ bool StartSockets();
 
 NativeSocket OpenSocket(int family, int type, int protocol);
 void CloseSocket(NativeSocket socket);
+// A connection waiting on a listening socket, not inherited either; kInvalidSocket when none.
+NativeSocket AcceptConnection(NativeSocket listener);
 // Ends both directions, waking any call blocked on the socket.
 void ShutdownSocket(NativeSocket socket);
 

@@ -27,6 +27,15 @@ void CloseSocket(NativeSocket socket)
         ::close(socket);
 }
 
+NativeSocket AcceptConnection(NativeSocket listener)
+{
+    for (;;) {
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0 || errno != EINTR)
+            return fd < 0 ? kInvalidSocket : fd;
+    }
+}
+
 void ShutdownSocket(NativeSocket socket)
 {
     ::shutdown(socket, SHUT_RDWR);

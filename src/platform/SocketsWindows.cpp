@@ -30,6 +30,13 @@ void CloseSocket(NativeSocket socket)
         ::closesocket(static_cast<SOCKET>(socket));
 }
 
+NativeSocket AcceptConnection(NativeSocket listener)
+{
+    // The connection takes the listener's properties, its not being inherited among them.
+    const SOCKET socket = ::accept(static_cast<SOCKET>(listener), nullptr, nullptr);
+    return socket == INVALID_SOCKET ? kInvalidSocket : static_cast<NativeSocket>(socket);
+}
+
 void ShutdownSocket(NativeSocket socket)
 {
     ::shutdown(static_cast<SOCKET>(socket), SD_BOTH);

@@ -1,27 +1,29 @@
 #include "ScriptedServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include "platform/SocketHeaders.h"
+#include "platform/Sockets.h"
+
+#if !defined(_WIN32)
+#include <netinet/tcp.h>
+#endif
+
 namespace orvane::test {
 
 namespace {
 
-int ListenLoopback(int backlog, std::uint16_t& port, bool ipv6 = false)
+using platform::kInvalidSocket;
+using platform::NativeSocket;
+
+NativeSocket ListenLoopback(int backlog, std::uint16_t& port, bool ipv6 = false)
 {
-    const int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
+    const NativeSocket fd = platform::OpenSocket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+    if (fd == kInvalidSocket)
+        return kInvalidSocket;
     sockaddr_storage storage{};
     socklen_t length;
     if (ipv6) {
@@ -37,8 +39,8 @@ int ListenLoopback(int backlog, std::uint16_t& port, bool ipv6 = false)
     }
     if (::bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || ::listen(fd, backlog) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&storage), &length) != 0) {
-        ::close(fd);
-        return -1;
+        platform::CloseSocket(fd);
+        return kInvalidSocket;
     }
     port = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port
                       : reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
@@ -64,10 +66,10 @@ long ContentLengthOf(std::string_view head)
     return -1;
 }
 
-ServerConnection::ServerConnection(ScriptedServer& server, int fd, SSL_CTX* tls) : server_(server), fd_(fd)
+ServerConnection::ServerConnection(ScriptedServer& server, NativeSocket fd, SSL_CTX* tls) : server_(server), fd_(fd)
 {
     const int one = 1;
-    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
     if (tls != nullptr) {
         ssl_ = SSL_new(tls);
         rbio_ = BIO_new(BIO_s_mem());
@@ -86,17 +88,14 @@ ServerConnection::~ServerConnection()
 
 void ServerConnection::Close()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    platform::CloseSocket(fd_);
+    fd_ = kInvalidSocket;
 }
 
 bool ServerConnection::SendRaw(std::string_view bytes)
 {
     while (!bytes.empty()) {
-        const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const long n = platform::SendSome(fd_, bytes.data(), bytes.size());
         if (n <= 0)
             return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -117,11 +116,10 @@ bool ServerConnection::FlushTls()
 bool ServerConnection::ReceiveSome(std::string& raw, std::chrono::steady_clock::time_point deadline)
 {
     while (!server_.Stopping() && std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0)
+        if (platform::WaitReadable(fd_, 20) != platform::Readiness::Ready)
             continue;
         char buffer[16384];
-        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        const long n = platform::ReceiveSome(fd_, buffer, sizeof buffer);
         if (n <= 0)
             return false;
         raw.append(buffer, static_cast<std::size_t>(n));
@@ -224,12 +222,11 @@ bool ServerConnection::SendPieces(const std::vector<std::string>& pieces, std::c
 bool ServerConnection::WaitForPeerClose(std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (fd_ >= 0 && !server_.Stopping() && std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0)
+    while (fd_ != kInvalidSocket && !server_.Stopping() && std::chrono::steady_clock::now() < deadline) {
+        if (platform::WaitReadable(fd_, 20) != platform::Readiness::Ready)
             continue;
         char buffer[4096];
-        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        const long n = platform::ReceiveSome(fd_, buffer, sizeof buffer);
         if (n <= 0)
             return true;  // closed or reset: either way the client is gone
     }
@@ -239,7 +236,7 @@ bool ServerConnection::WaitForPeerClose(std::chrono::milliseconds limit)
 ScriptedServer::ScriptedServer(Script script, SSL_CTX* tls, bool ipv6) : script_(std::move(script)), tls_(tls)
 {
     listener_ = ListenLoopback(16, port_, ipv6);
-    if (listener_ >= 0)
+    if (listener_ != kInvalidSocket)
         thread_ = std::thread([this] { Run(); });
 }
 
@@ -253,19 +250,17 @@ void ScriptedServer::Stop()
     stopping_.store(true);
     if (thread_.joinable())
         thread_.join();
-    if (listener_ >= 0)
-        ::close(listener_);
-    listener_ = -1;
+    platform::CloseSocket(listener_);
+    listener_ = kInvalidSocket;
 }
 
 void ScriptedServer::Run()
 {
     while (!stopping_.load()) {
-        pollfd p{listener_, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0)
+        if (platform::WaitReadable(listener_, 20) != platform::Readiness::Ready)
             continue;
-        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
+        const NativeSocket fd = platform::AcceptConnection(listener_);
+        if (fd == kInvalidSocket)
             continue;
         connections_.fetch_add(1);
         ServerConnection connection(*this, fd, tls_);
@@ -290,7 +285,7 @@ std::vector<std::string> ScriptedServer::Requests() const
 FullListener::FullListener()
 {
     listener_ = ListenLoopback(0, port_);
-    if (listener_ < 0)
+    if (listener_ == kInvalidSocket)
         return;
     // Fill the accept queue; a connect whose handshake is not answered stays pending.
     sockaddr_in address{};
@@ -298,24 +293,23 @@ FullListener::FullListener()
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port_);
     for (int i = 0; i < 4; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0)
+        const NativeSocket fd = platform::OpenSocket(AF_INET, SOCK_STREAM, 0);
+        if (fd == kInvalidSocket)
             break;
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        platform::SetBlocking(fd, false);
+        platform::Connect(fd, &address, sizeof address);
         fillers_.push_back(fd);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     // Ready when the last filler is still pending: the queue is full.
-    pollfd p{fillers_.empty() ? -1 : fillers_.back(), POLLOUT, 0};
-    ready_ = !fillers_.empty() && ::poll(&p, 1, 0) == 0;
+    ready_ = !fillers_.empty() && platform::WaitConnected(fillers_.back(), 0) == platform::Readiness::TimedOut;
 }
 
 FullListener::~FullListener()
 {
-    for (int fd : fillers_)
-        ::close(fd);
-    if (listener_ >= 0)
-        ::close(listener_);
+    for (const NativeSocket fd : fillers_)
+        platform::CloseSocket(fd);
+    platform::CloseSocket(listener_);
 }
 
 }  // namespace orvane::test

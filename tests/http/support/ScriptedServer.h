@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/NativeSocket.h"
+
 typedef struct ssl_ctx_st SSL_CTX;
 typedef struct ssl_st SSL;
 typedef struct bio_st BIO;
@@ -25,7 +27,7 @@ class ScriptedServer;
 
 class ServerConnection {
 public:
-    ServerConnection(ScriptedServer& server, int fd, SSL_CTX* tls);
+    ServerConnection(ScriptedServer& server, platform::NativeSocket fd, SSL_CTX* tls);
     ~ServerConnection();
     ServerConnection(const ServerConnection&) = delete;
     ServerConnection& operator=(const ServerConnection&) = delete;
@@ -54,7 +56,7 @@ private:
     bool ReceiveSome(std::string& raw, std::chrono::steady_clock::time_point deadline);
 
     ScriptedServer& server_;
-    int fd_;
+    platform::NativeSocket fd_;
     SSL* ssl_ = nullptr;
     BIO* rbio_ = nullptr;
     BIO* wbio_ = nullptr;
@@ -69,7 +71,7 @@ public:
     ~ScriptedServer();
 
     // False when the listener could not be made (for example ::1 without IPv6).
-    bool Listening() const { return listener_ >= 0; }
+    bool Listening() const { return listener_ != platform::kInvalidSocket; }
     std::uint16_t Port() const { return port_; }
     int Connections() const { return connections_.load(); }
     std::vector<std::string> Requests() const;
@@ -83,7 +85,7 @@ private:
 
     Script script_;
     SSL_CTX* tls_;
-    int listener_ = -1;
+    platform::NativeSocket listener_ = platform::kInvalidSocket;
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<int> connections_{0};
@@ -101,8 +103,8 @@ public:
     bool Ready() const { return ready_; }
 
 private:
-    int listener_ = -1;
-    std::vector<int> fillers_;
+    platform::NativeSocket listener_ = platform::kInvalidSocket;
+    std::vector<platform::NativeSocket> fillers_;
     std::uint16_t port_ = 0;
     bool ready_ = false;
 };
