@@ -1,9 +1,10 @@
 #include "filters/Ipv4Address.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/SocketHeaders.h"
 
 namespace orvane {
 namespace {
@@ -50,7 +51,7 @@ TEST(AddressToNumber, AgreesWithThePlatformParser)
                            "017.1.1.1",   "1.2.3.4\t", "1.2.3",     "999.1.1.1",  "abc",
                            "1.2.3.4x",    "0x",        "00",        "0xffffffff", "1.0xffffff"};
     for (const char* text : texts) {
-        const in_addr_t platform = ::inet_addr(text);
+        const auto platform = static_cast<std::uint32_t>(::inet_addr(text));
         EXPECT_EQ(AddressToNumber(text), ntohl(platform)) << '"' << text << '"';
     }
 }
