@@ -25,5 +25,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# pkg-config reads the prefix's files only (they find their prefix from where they lie).
+set(ENV{PKG_CONFIG_LIBDIR} "${ORVANE_WINDOWS_PREFIX}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
+# OpenSSL is static: its imported targets then bring Winsock and CryptoAPI along.
+set(OPENSSL_USE_STATIC_LIBS TRUE)
 # Qt's tools (moc, rcc, uic) run on this machine: the host's Qt of the same version.
 set(QT_HOST_PATH /usr CACHE PATH "")
