@@ -23,6 +23,8 @@ constexpr std::size_t kReceiveScratch = 8196;
 // A reply that keeps arriving, each piece within the time-out, but never ends (a device
 // trickling bytes) fails once it has taken this many time-outs in all.
 constexpr std::uint64_t kReplyTimeouts = 10;
+// How often a connect's wait looks for an abort.
+constexpr long long kAbortSliceMs = 100;
 
 bool HasLineBreak(std::string_view text)
 {
@@ -226,9 +228,21 @@ bool CHTTPRequest::Connect(std::string_view host, std::uint16_t port, bool useTl
             // An abort before the connect started could not shut the socket down yet.
             if (aborted_.load())
                 return fail(HttpError::Aborted);
-            // The wait is whole seconds; the remainder of the time-out is dropped.
+            // The wait is whole seconds; the remainder of the time-out is dropped. It goes
+            // in slices: shutting a connecting socket down ends the wait on Linux but not
+            // on Windows, where an abort is seen between two slices.
             const int waitMs = static_cast<int>(timeoutMs_ / 1000) * 1000;
-            const platform::Readiness ready = platform::WaitConnected(fd, waitMs);
+            const auto waitEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+            platform::Readiness ready;
+            do {
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(waitEnd - std::chrono::steady_clock::now())
+                        .count();
+                ready = platform::WaitConnected(fd, static_cast<int>(std::clamp<long long>(left, 0, kAbortSliceMs)));
+            } while (ready == platform::Readiness::TimedOut && !aborted_.load() &&
+                     std::chrono::steady_clock::now() < waitEnd);
+            if (ready == platform::Readiness::TimedOut && aborted_.load())
+                return fail(HttpError::Aborted);
             if (ready == platform::Readiness::TimedOut)
                 return fail(HttpError::ConnectTimeout);
             if (ready == platform::Readiness::Failed)

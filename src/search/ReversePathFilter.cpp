@@ -8,7 +8,7 @@
 namespace orvane {
 namespace {
 
-int ReadMode(const std::string& path)
+[[maybe_unused]] int ReadMode(const std::string& path)  // Linux only
 {
     std::ifstream in(path);
     int value = 0;

@@ -64,7 +64,8 @@ for test in "$windows"/bin/orvane_*_tests.exe; do
   t0=$SECONDS
   if (cd "$work" && timeout 600 wine64 "$test" --gtest_brief=1 >"$work/$name.log" 2>&1); then
     passed=$((passed + 1))
-    echo "run_under_wine: $name passed ($((SECONDS - t0)) s, $(grep -ac '^\[       OK \]\|^\[  PASSED  \]' "$work/$name.log" || true) lines)"
+    summary="$(tr -d '\r' <"$work/$name.log" | grep -a '^\[  PASSED  \]\|^\[  SKIPPED \]' | tr '\n' ' ')"
+    echo "run_under_wine: $name passed ($((SECONDS - t0)) s): $summary"
   else
     tr -d '\r' <"$work/$name.log" | grep -a -A15 'FAILED\|Failure\|error' | head -60 >&2 || true
     failures+=("$name")
