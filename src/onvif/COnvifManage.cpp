@@ -366,6 +366,18 @@ int COnvifManage::SetNetworkInterfaces(const std::string& interfaceToken, const 
     return result;
 }
 
+int COnvifManage::SetNetworkDefaultGateway(const std::string& ipv4Gateway)
+{
+    if (!IsDottedIPv4(ipv4Gateway))
+        return ToInt(OnvifResult::InvalidArgument);
+    const std::string body = "<tds:SetNetworkDefaultGateway><tds:IPv4Address>" + ipv4Gateway +
+                             "</tds:IPv4Address></tds:SetNetworkDefaultGateway>";
+    return Exchange(
+        "SetNetworkDefaultGateway", body,
+        [](std::string_view reply) { return ParseEmptyReply(reply, "SetNetworkDefaultGatewayResponse"); }, false,
+        nullptr);
+}
+
 int COnvifManage::AssignIPv4Address(const std::string& currentAddress, const std::string& newAddress)
 {
     if (!IsDottedIPv4(newAddress))

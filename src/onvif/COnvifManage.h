@@ -96,6 +96,9 @@ public:
     // Host name and DHCP for the remote setup (OnvifMedia.cpp).
     int SetHostname(const std::string& name);
     int SetNetworkInterfacesDhcp(const std::string& interfaceToken, bool* rebootNeeded = nullptr);
+    // The IPv4 default gateway (dotted); sent before the address changes, while the
+    // device still answers where the session reaches it.
+    int SetNetworkDefaultGateway(const std::string& ipv4Gateway);
 
     // Media service (OnvifMedia.cpp). Its path is asked of the device with GetCapabilities
     // once per session; the calls go to that path on the host and port the session was

@@ -178,10 +178,30 @@ int Nexara_SetAssignNetwork(SearchHandle handle, std::uint32_t selector, const c
 int Nexara_Device_AssignIP(SearchHandle handle, std::uint32_t selector, const char* serviceURI, const char* currentIP,
                            const char* newIP, const char* user, const char* password) noexcept
 {
+    return Nexara_Device_AssignNetwork(handle, selector, serviceURI, currentIP, newIP, nullptr, nullptr, user,
+                                       password);
+}
+
+int Nexara_Device_AssignNetwork(SearchHandle handle, std::uint32_t selector, const char* serviceURI,
+                                const char* currentIP, const char* newIP, const char* netmask, const char* gateway,
+                                const char* user, const char* password) noexcept
+{
     if (!currentIP || !newIP)
         return kNexaraBadArgument;
     std::uint32_t address = 0;
     if (!ParseIpv4Address(newIP, address))
+        return kNexaraBadArgument;
+    int prefixLength = 0;
+    if (netmask && *netmask) {
+        std::uint32_t mask = 0;
+        if (!ParseIpv4Address(netmask, mask) || mask == 0 || (~mask & (~mask + 1)) != 0)
+            return kNexaraBadArgument;
+        while (prefixLength < 32 && (mask & (0x80000000u >> prefixLength)) != 0)
+            ++prefixLength;
+    }
+    std::uint32_t router = 0;
+    const std::string wantedGateway = gateway ? gateway : "";
+    if (!wantedGateway.empty() && !ParseIpv4Address(wantedGateway, router))
         return kNexaraBadArgument;
     const std::string current = currentIP;
     const std::string wanted = newIP;
@@ -194,7 +214,14 @@ int Nexara_Device_AssignIP(SearchHandle handle, std::uint32_t selector, const ch
         const OnvifNetworkInterface* entry = response->FindByIPv4(current);
         if (!entry)
             entry = &response->NetworkInterfaces.front();
-        return client.SetNetworkInterfaces(entry->token, wanted, PrefixLengthOf(*entry, current));
+        const std::string token = entry->token;
+        const int prefix = prefixLength > 0 ? prefixLength : PrefixLengthOf(*entry, current);
+        // The gateway first: once the address changes, this session no longer reaches
+        // the device.
+        if (!wantedGateway.empty())
+            if (const int result = client.SetNetworkDefaultGateway(wantedGateway); result != 0)
+                return result;
+        return client.SetNetworkInterfaces(token, wanted, prefix);
     });
 }
 

@@ -84,6 +84,12 @@ int Nexara_SetAssignNetwork(SearchHandle handle, std::uint32_t selector, const c
 // ONVIF (selector kSearchProtocolOnvif): the same through the device service at `serviceURI`.
 int Nexara_Device_AssignIP(SearchHandle handle, std::uint32_t selector, const char* serviceURI, const char* currentIP,
                            const char* newIP, const char* user, const char* password) noexcept;
+// ONVIF: the same with a netmask and a gateway (dotted; empty or null: the device keeps
+// its own): SetNetworkDefaultGateway, then SetNetworkInterfaces with the netmask's
+// prefix length.
+int Nexara_Device_AssignNetwork(SearchHandle handle, std::uint32_t selector, const char* serviceURI,
+                                const char* currentIP, const char* newIP, const char* netmask, const char* gateway,
+                                const char* user, const char* password) noexcept;
 
 // Maker's protocol (selector 1): 1006 restart, 1010 reset, 1012 factory default.
 int Nexara_SetMaintenanceCmd(SearchHandle handle, std::uint32_t selector, int code, const char* mac,

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "AddressPlan.h"
+#include "search/DiscoveryTargets.h"
 #include "search/Nexara.h"
 #include "AddressBlock.h"
 #include "Programs.h"
@@ -137,6 +138,89 @@ TEST(AddressPlan, EachDeviceGetsTheWindowsCommandAndOneResult)
     EXPECT_EQ(line, "02:A7:F1:00:00:01,10.0.0.1,ok,was 192.168.0.64");
 }
 
+// The rules are checked for every line before anything is sent; a line they refuse says
+// why and sends nothing, the others go ahead.
+TEST(AddressPlan, LinesTheRulesRefuseSendNothingAndSayWhy)
+{
+    DeviceList devices(3);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        devices[i].SetMAC("02:A7:F1:00:00:0" + std::to_string(i + 1));
+        devices[i].ModelType = "TorModel";
+        devices[i].Addresses[DeviceCommonInfo::IP] = "10.99.0." + std::to_string(i + 1);
+        devices[i].Details.SubnetMask = "255.255.0.0";
+    }
+    std::uint32_t laptop = 0;
+    ParseIpv4Address("10.99.255.254", laptop);
+
+    std::vector<PlanEntry> entries;
+    std::string error;
+    ASSERT_TRUE(ReadAddressPlan("00:00:00:00:00:00,10.99.1.9\n"
+                                "01:00:5E:00:00:01,10.99.1.8\n"
+                                "02:A7:F1:00:00:01,10.99.0.2,255.255.0.0,\n"  // the second device's
+                                "02:A7:F1:00:00:01,10.99.1.1,,\n"             // the MAC twice
+                                "02:A7:F1:00:00:02,10.99.255.254,,\n"         // the laptop's
+                                "02:A7:F1:00:00:03,10.99.255.255,,\n",        // the subnet's broadcast
+                                entries, error));
+    std::vector<std::string> calls;
+    PlanActions actions;
+    actions.assignMaker = [&](const DeviceCommonInfo& device, const PlanEntry& entry) {
+        calls.push_back(device.MAC + " " + entry.ip);
+        return kNexaraOk;
+    };
+    actions.sent = [](const DeviceCommonInfo&) {};
+    std::vector<PlanResult> results = ApplyAddressPlan(entries, devices, actions, {laptop});
+    EXPECT_TRUE(calls.empty());
+    const char* reasons[] = {"names no device",        "group",
+                             "held by another device", "planned twice",
+                             "this computer's own",    "broadcast address of 10.99.0.0/16"};
+    ASSERT_EQ(results.size(), std::size(reasons));
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(results[i].outcome, "invalid") << i;
+        EXPECT_NE(results[i].detail.find(reasons[i]), std::string::npos) << results[i].detail;
+    }
+
+    // A gateway off the subnet, and a loopback address for a device on the wire.
+    ASSERT_TRUE(ReadAddressPlan("02:A7:F1:00:00:01,10.99.1.1,255.255.255.0,10.99.2.1\n"
+                                "02:A7:F1:00:00:02,127.0.0.9,,\n"
+                                "02:A7:F1:00:00:03,10.99.1.3,255.255.0.0,10.99.255.254\n",
+                                entries, error));
+    results = ApplyAddressPlan(entries, devices, actions, {laptop});
+    EXPECT_NE(results[0].detail.find("outside the device's subnet 10.99.1.0/24"), std::string::npos)
+        << results[0].detail;
+    EXPECT_NE(results[1].detail.find("loopback"), std::string::npos) << results[1].detail;
+    EXPECT_EQ(results[2].outcome, "ok");
+    EXPECT_EQ(calls, std::vector<std::string>{"02:A7:F1:00:00:03 10.99.1.3"});
+}
+
+// A device that took its address while another device answers there too is a conflict
+// of its own, not "ok".
+TEST(AddressPlan, AnotherDeviceAnsweringAtTheNewAddressIsAConflict)
+{
+    DeviceList devices(2);
+    devices[0].SetMAC("02:A7:F1:00:00:01");
+    devices[0].Addresses[DeviceCommonInfo::IP] = "10.99.0.1";
+    devices[1].SetMAC("02:A7:F1:00:00:02");
+    devices[1].Addresses[DeviceCommonInfo::IP] = "10.99.0.2";
+    std::vector<PlanEntry> entries;
+    std::string error;
+    ASSERT_TRUE(ReadAddressPlan("02:A7:F1:00:00:01,10.99.1.1\n02:A7:F1:00:00:02,10.99.1.2\n", entries, error));
+    PlanActions actions;
+    actions.assignMaker = [](const DeviceCommonInfo&, const PlanEntry&) { return kNexaraOk; };
+    actions.sent = [](const DeviceCommonInfo&) {};
+    actions.verify = [](const DeviceCommonInfo& device, const PlanEntry&) {
+        AddressHolderCheck check;
+        check.deviceAnswered = true;
+        if (device.MAC == "02:A7:F1:00:00:02")
+            check.otherHolder = "0A:4B:10:99:99:99";  // a device no search had found
+        return check;
+    };
+    const std::vector<PlanResult> results = ApplyAddressPlan(entries, devices, actions);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].outcome, "ok");
+    EXPECT_EQ(results[1].outcome, "conflict");
+    EXPECT_EQ(results[1].detail, "10.99.1.2 is also answered by 0A:4B:10:99:99:99; was 10.99.0.2");
+}
+
 struct PlanRun {
     int status = -1;
     std::string output;
@@ -193,7 +277,8 @@ TEST(PlanProgram, MovesSimulatedDevicesAndReportsEachOne)
 }
 
 // Another maker's camera on a password of its own, whose announcement names no hardware
-// address, is identified with the site logins of --logins (the same file as a scan's).
+// address, is identified with the site logins of --logins (the same file as a scan's),
+// and moved with its netmask and gateway.
 TEST(PlanProgram, FindsACameraOnItsOwnPasswordWithTheSiteLogins)
 {
     const std::string mac = test::OtherMac(0x68, 4, 1);
@@ -206,7 +291,9 @@ TEST(PlanProgram, FindsACameraOnItsOwnPasswordWithTheSiteLogins)
     const std::string plan = folder + "/plan.csv";
     const std::string logins = folder + "/logins";
     {
-        std::ofstream(plan) << "mac,ip,netmask,gateway\n" << mac << "," << test::Loopback(4, 101) << ",,\n";
+        std::ofstream(plan) << "mac,ip,netmask,gateway\n"
+                            << mac << "," << test::Loopback(4, 101) << ",255.255.255.0," << test::Loopback(4, 254)
+                            << "\n";
         std::ofstream(logins) << "viewer:nothing\nadmin:cam-2468\n";
     }
     std::filesystem::permissions(logins, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -218,7 +305,11 @@ TEST(PlanProgram, FindsACameraOnItsOwnPasswordWithTheSiteLogins)
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(mac + "," + test::Loopback(4, 101) + ",ok"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("cam-2468"), std::string::npos);
-    EXPECT_EQ(test::SettingsOf(*simulator, mac).ip, test::Loopback(4, 101));
+    // Over ONVIF too the netmask and the gateway go with the address.
+    const devsim::DeviceSettings moved = test::SettingsOf(*simulator, mac);
+    EXPECT_EQ(moved.ip, test::Loopback(4, 101));
+    EXPECT_EQ(moved.netmask, "255.255.255.0");
+    EXPECT_EQ(moved.gateway, test::Loopback(4, 254));
     std::filesystem::remove_all(folder);
 }
 

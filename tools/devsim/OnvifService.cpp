@@ -478,6 +478,16 @@ OnvifOutcome HandleOnvifRequest(const HttpRequest& request, const OnvifContext& 
             outcome.hostName = hostName;
             outcome.response = Soap(200, "<tds:SetHostnameResponse/>");
         }
+    } else if (device && name == "SetNetworkDefaultGateway") {
+        const std::string gateway = Child(operation, "IPv4Address").child_value();
+        if (gateway.empty() || !ParseIpv4(gateway)) {
+            outcome.response = SoapFault(400, "SOAP-ENV:Sender", "ter:InvalidArgVal", "ter:InvalidGatewayAddress",
+                                         "The gateway is not a dotted IPv4 address");
+        } else {
+            outcome.action = OnvifAction::SetGateway;
+            outcome.gateway = gateway;
+            outcome.response = Soap(200, "<tds:SetNetworkDefaultGatewayResponse/>");
+        }
     } else {
         outcome.response =
             SoapFault(500, "SOAP-ENV:Receiver", "ter:ActionNotSupported", nullptr, "Optional Action Not Implemented");

@@ -26,7 +26,7 @@ struct OnvifContext {
     std::function<std::string(const std::string& address)> checkAddress;
 };
 
-enum class OnvifAction { None, Reboot, Reset, FactoryDefault, SetAddress, SetDhcp, SetHostname };
+enum class OnvifAction { None, Reboot, Reset, FactoryDefault, SetAddress, SetDhcp, SetHostname, SetGateway };
 
 struct OnvifOutcome {
     HttpResponse response;
@@ -34,6 +34,7 @@ struct OnvifOutcome {
     std::string address;  // SetAddress
     int prefixLength = 0;
     std::string hostName;   // SetHostname
+    std::string gateway;    // SetGateway
     std::string operation;  // local name of the operation, for the request log
 };
 

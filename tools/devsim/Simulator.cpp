@@ -1226,6 +1226,10 @@ private:
             device.settings.hostName = outcome.hostName;
             outcome.action = OnvifAction::None;
         }
+        if (outcome.action == OnvifAction::SetGateway) {  // nor for the gateway: the address stays
+            device.settings.gateway = outcome.gateway;
+            outcome.action = OnvifAction::None;
+        }
         if (effect.malformedXml)
             reply.response.body.resize(reply.response.body.size() / 2);
         if (outcome.action != OnvifAction::None) {
@@ -1250,6 +1254,7 @@ private:
                     break;
                 case OnvifAction::SetDhcp: d.settings.dhcp = true; break;
                 case OnvifAction::SetHostname: d.settings.hostName = hostName; break;
+                case OnvifAction::SetGateway: break;
                 case OnvifAction::None: break;
                 }
             };

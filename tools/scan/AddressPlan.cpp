@@ -4,6 +4,7 @@
 #include <ostream>
 #include <set>
 
+#include "commands/AddressRules.h"
 #include "search/DiscoveryTargets.h"
 #include "search/Nexara.h"
 
@@ -70,11 +71,6 @@ bool IsUnicast(std::uint32_t address)
 {
     const std::uint32_t first = address >> 24;
     return first != 0 && first < 224;
-}
-
-bool IsNetmask(std::uint32_t mask)
-{
-    return mask != 0 && (~mask & (~mask + 1)) == 0;
 }
 
 // Plan texts go to a terminal or a file: nothing in them may steer the terminal.
@@ -145,6 +141,8 @@ bool ReadAddressPlan(std::string_view text, std::vector<PlanEntry>& entries, std
         std::uint32_t router = 0;
         if (!mac) {
             entry.problem = "not a hardware address";
+        } else if (const std::optional<std::string> refusal = HardwareAddressRefusal(*mac)) {
+            entry.problem = *refusal;
         } else if (fields.size() > 4) {
             entry.problem = "more than four fields";
         } else if (EqualsIgnoreCase(entry.ip, "dhcp")) {
@@ -173,23 +171,49 @@ bool ReadAddressPlan(std::string_view text, std::vector<PlanEntry>& entries, std
 }
 
 std::vector<PlanResult> ApplyAddressPlan(const std::vector<PlanEntry>& entries, const DeviceList& devices,
-                                         const PlanActions& actions)
+                                         const PlanActions& actions, const std::vector<std::uint32_t>& laptop)
 {
-    std::vector<PlanResult> results;
-    for (const PlanEntry& entry : entries) {
-        PlanResult result{entry.mac, entry.dhcp ? "dhcp" : entry.ip, "", ""};
+    const auto deviceOf = [&](const PlanEntry& entry) -> const DeviceCommonInfo* {
         const DeviceCommonInfo* device = nullptr;
         for (const DeviceCommonInfo& candidate : devices)
             if (!candidate.MAC.empty() && EqualsIgnoreCase(candidate.MAC, entry.mac))
                 device = &candidate;
-        if (!entry.problem.empty()) {
+        return device;
+    };
+
+    // Every line is checked before the first command goes out: a plan that would put
+    // two devices on one address, or a device on an address the site cannot use, moves
+    // no device at all on those lines.
+    std::vector<std::string> refusals(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const PlanEntry& entry = entries[i];
+        const DeviceCommonInfo* device = deviceOf(entry);
+        if (!entry.problem.empty() || !device || entry.dhcp)
+            continue;
+        NetworkChange change;
+        ParseIpv4Address(entry.ip, change.address);
+        change.netmask = ParseNetmask(entry.netmask);
+        std::uint32_t gateway = 0;
+        if (!entry.gateway.empty() && ParseIpv4Address(entry.gateway, gateway))
+            change.gateway = gateway;
+        change.knownNetmask = ParseNetmask(device->Details.SubnetMask);
+        refusals[i] = DescribeRefusals(CheckNetworkChange(change, SurroundingsOf(*device, devices, laptop)));
+    }
+
+    std::vector<PlanResult> results;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const PlanEntry& entry = entries[i];
+        PlanResult result{entry.mac, entry.dhcp ? "dhcp" : entry.ip, "", ""};
+        const DeviceCommonInfo* device = deviceOf(entry);
+        if (!entry.problem.empty() || !refusals[i].empty()) {
             result.outcome = "invalid";
-            result.detail = "line " + std::to_string(entry.line) + ": " + entry.problem;
+            result.detail =
+                "line " + std::to_string(entry.line) + ": " + (entry.problem.empty() ? refusals[i] : entry.problem);
         } else if (!device) {
             result.outcome = "not found";
         } else {
-            // As the window's Assign IP decides: the maker's families over the maker's
-            // protocol, other ONVIF devices over ONVIF.
+            // As the window's Assign IP decides, device by device: the maker's families
+            // over the maker's protocol, other ONVIF devices over ONVIF.
             const bool byOnvif = !device->IsKnownFamily() && device->ONVIFSupport != 0;
             int code = kNexaraOk;
             if (byOnvif && entry.dhcp) {
@@ -200,11 +224,18 @@ std::vector<PlanResult> ApplyAddressPlan(const std::vector<PlanEntry>& entries, 
                 result.outcome = byOnvif && code == 10 ? "refused" : Describe(code);
                 if (byOnvif && code == 10)
                     result.detail = "the device refused the login; log in first";
-                else if (byOnvif && code == 0 && (!entry.netmask.empty() || !entry.gateway.empty()))
-                    result.detail = "over ONVIF the device keeps its netmask length and gateway";
                 else if (!byOnvif && code == kNexaraRefused)
                     result.detail = "the device refused the change";
                 actions.sent(*device);
+                if (code == kNexaraOk && !entry.dhcp && actions.verify) {
+                    const AddressHolderCheck check = actions.verify(*device, entry);
+                    if (!check.otherHolder.empty()) {
+                        result.outcome = "conflict";
+                        result.detail = entry.ip + " is also answered by " + Printable(check.otherHolder);
+                    } else if (!check.deviceAnswered) {
+                        result.detail = "no answer at " + entry.ip + " yet";
+                    }
+                }
             }
             result.detail = result.detail.empty() ? "was " + device->Address(DeviceCommonInfo::IP)
                                                   : result.detail + "; was " + device->Address(DeviceCommonInfo::IP);

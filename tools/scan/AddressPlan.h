@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/AddressRules.h"
 #include "core/DeviceCommonInfo.h"
 
 namespace orvane::scan {
@@ -45,24 +46,31 @@ bool ReadAddressPlan(std::string_view text, std::vector<PlanEntry>& entries, std
 // What one device's line came to.
 struct PlanResult {
     std::string mac;
-    std::string ip;       // the planned address, or "dhcp"
-    std::string outcome;  // "ok", "not found", "no reply", "refused", "invalid", "failed"
-    std::string detail;   // may be empty
+    std::string ip;  // the planned address, or "dhcp"
+    // "ok", "not found", "no reply", "refused", "invalid", "failed", or "conflict": the
+    // device took the address and another device answers there too.
+    std::string outcome;
+    std::string detail;  // may be empty
 };
 
 // The commands a plan sends; PlanCommand gives the search library's, tests their own.
 struct PlanActions {
     // The maker's protocol: 0 success, a kNexara* code otherwise.
     std::function<int(const DeviceCommonInfo& device, const PlanEntry& entry)> assignMaker;
-    // ONVIF (address only: the device keeps its netmask's length and its gateway).
+    // ONVIF: 0 success, COnvifManage's result otherwise.
     std::function<int(const DeviceCommonInfo& device, const PlanEntry& entry)> assignOnvif;
     // After a command was sent: the record is marked for a fresh check.
     std::function<void(const DeviceCommonInfo& device)> sent;
+    // After a device took a fixed address: who answers there now. Null: not asked.
+    std::function<AddressHolderCheck(const DeviceCommonInfo& device, const PlanEntry& entry)> verify;
 };
 
 // Applies `entries` to the devices found (`devices`), one result per entry, in order.
+// Lines whose address the rules refuse (AddressRules.h: taken by another device found
+// or by this computer, `laptop`, reserved, the subnet's network or broadcast address, a
+// gateway off the subnet) are "invalid" and nothing is sent for them.
 std::vector<PlanResult> ApplyAddressPlan(const std::vector<PlanEntry>& entries, const DeviceList& devices,
-                                         const PlanActions& actions);
+                                         const PlanActions& actions, const std::vector<std::uint32_t>& laptop = {});
 
 // "mac,ip,outcome,detail" lines with a header.
 void WritePlanResults(const std::vector<PlanResult>& results, std::ostream& out);

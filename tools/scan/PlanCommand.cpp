@@ -16,8 +16,10 @@
 #include "ScanCommand.h"
 #include "commands/DeviceCtrler.h"
 #include "core/DeviceInfoDB.h"
+#include "discovery/AddressAnswers.h"
 #include "discovery/DeviceFinder.h"
 #include "search/DiscoveryTargets.h"
+#include "platform/NetworkAdapters.h"
 #include "search/Nexara.h"
 
 namespace orvane::scan {
@@ -138,12 +140,21 @@ int PlanCommand::Run(std::ostream& out, std::ostream& err)
                                        entry.dhcp ? 1 : 0);
     };
     actions.assignOnvif = [handle](const DeviceCommonInfo& device, const PlanEntry& entry) {
-        return Nexara_Device_AssignIP(handle, kSearchProtocolOnvif, device.ServiceURIForActiveIP().c_str(),
-                                      device.Address(DeviceCommonInfo::IP).c_str(), entry.ip.c_str(),
-                                      device.UserName.c_str(), device.Password.c_str());
+        return Nexara_Device_AssignNetwork(handle, kSearchProtocolOnvif, device.ServiceURIForActiveIP().c_str(),
+                                           device.Address(DeviceCommonInfo::IP).c_str(), entry.ip.c_str(),
+                                           entry.netmask.c_str(), entry.gateway.c_str(), device.UserName.c_str(),
+                                           device.Password.c_str());
     };
     actions.sent = [&ctrler](const DeviceCommonInfo& device) { ctrler.MarkUnchecked(device); };
-    const std::vector<PlanResult> results = ApplyAddressPlan(entries, devices, actions);
+    actions.verify = [](const DeviceCommonInfo& device, const PlanEntry& entry) {
+        std::uint32_t address = 0;
+        ParseIpv4Address(entry.ip, address);
+        return JudgeAnswers(device, AskWhoAnswersAt(address, device));
+    };
+    std::vector<std::uint32_t> laptop;
+    for (const platform::Ipv4Interface& adapter : platform::ListIpv4Interfaces())
+        laptop.push_back(adapter.address);
+    const std::vector<PlanResult> results = ApplyAddressPlan(entries, devices, actions, laptop);
     WritePlanResults(results, out);
     for (const PlanResult& result : results)
         if (result.outcome != "ok")
