@@ -92,6 +92,17 @@ public:
     {
         return inner_.DeviceAssignIP(s, u, c, n, user, password);
     }
+    int SetAssignNetwork(std::uint32_t s, const std::string& m, const std::string& c, const std::string& n,
+                         const NetworkSettings& network) override
+    {
+        return inner_.SetAssignNetwork(s, m, c, n, network);
+    }
+    int DeviceAssignNetwork(std::uint32_t s, const std::string& u, const std::string& c, const std::string& n,
+                            const NetworkSettings& network, const std::string& user,
+                            const std::string& password) override
+    {
+        return inner_.DeviceAssignNetwork(s, u, c, n, network, user, password);
+    }
     int SetMaintenanceCmd(std::uint32_t s, int code, const std::string& m, const std::string& a) override
     {
         return inner_.SetMaintenanceCmd(s, code, m, a);

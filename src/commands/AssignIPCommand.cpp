@@ -4,6 +4,7 @@
 #include <optional>
 #include <memory>
 
+#include "commands/AddressRules.h"
 #include "commands/AssignIPDialogModel.h"
 #include "commands/DeviceCtrler.h"
 #include "commands/DeviceWebClient.h"
@@ -19,12 +20,6 @@ namespace {
 constexpr int kOnvifCredentialsRefused = 10;
 constexpr int kHttpOk = 200;
 constexpr int kHttpUnauthorized = 401;
-
-std::string Dotted(const std::array<int, 3>& prefix, int last)
-{
-    return std::to_string(prefix[0]) + "." + std::to_string(prefix[1]) + "." + std::to_string(prefix[2]) + "." +
-           std::to_string(last);
-}
 
 // Tells the device over its web interface whether to use DHCP. A device that serves
 // no web protocol (or announces no usable port) gets no request.
@@ -82,8 +77,9 @@ int AssignIPAddress(const DeviceList& selected, ISearchCommands& search, IDevice
 {
     if (selected.empty())
         return 0;
-    const DeviceCommonInfo& shown = selected.front();
-    AssignIPDialogModel dialog(AssignIPDialogInput::FromSelection(selected));
+    AssignIPDialogModel dialog(
+        AssignIPDialogInput::FromSelection(selected, options.knownDevices ? options.knownDevices() : DeviceList{},
+                                           options.adapters ? options.adapters() : std::vector<LaptopAdapter>{}));
     if (!prompts.ShowAssignIPDialog(dialog) || !dialog.Accepted())
         return 0;
     const bool dhcp = dialog.Dhcp() != 0;
@@ -99,65 +95,82 @@ int AssignIPAddress(const DeviceList& selected, ISearchCommands& search, IDevice
     else
         client = std::make_shared<HttpDeviceWebClient>();
 
-    // How devices are re-addressed is decided once, by the device the dialog showed.
-    const bool byOnvif = !shown.IsKnownFamily() && shown.ONVIFSupport != 0;
-    const std::array<int, 3> prefix = dialog.FirstThree();
     const std::string body = DhcpRequestBody(dhcp ? 1 : 0);
     const std::uint32_t timeoutMs = options.webTimeoutMs;
+    const NetworkSettings network{dialog.Netmask(), dialog.Gateway()};
+    const auto verify = options.verify;
 
     CommandPlan plan;
     plan.title = kAssignIPTitle;
     plan.pause = options.pause;
-    int current = dialog.CurrentLast();
-    bool rangeUsedUp = false;
-    for (const DeviceCommonInfo& device : selected) {
+    const std::vector<AssignIPPreviewRow> rows = dialog.Preview();
+    for (std::size_t i = 0; i < selected.size() && i < rows.size(); ++i) {
+        const DeviceCommonInfo& device = selected[i];
+        const AssignIPPreviewRow& row = rows[i];
         DeviceStep step;
         step.device = device;
-        if (dhcp) {
-            if (!CanTakeDhcp(device)) {
-                step.skipReason = "cannot take DHCP (needs a connected device of the maker's families)";
-            } else {
-                step.run = [client, body, timeoutMs, device, &ctrler]() -> StepResult {
-                    const std::optional<int> status = PostDhcp(*client, device, body, timeoutMs);
-                    if (!status)
-                        return {DeviceOutcome::Failed, "the device serves no web interface"};
-                    StepResult result = WebRequestResult(*status);
-                    ctrler.MarkUnchecked(device);
-                    result.changed = result.outcome == DeviceOutcome::Done;
-                    return result;
-                };
-            }
-        } else if (rangeUsedUp) {
-            step.skipReason = "beyond the end of the address range";
-        } else if (!byOnvif && device.MAC.empty()) {
-            // The maker's assignment names the device by its hardware address.
-            step.skipReason = "its hardware address is not known yet";
+        if (!row.skipReason.empty()) {
+            step.skipReason = row.skipReason;
+        } else if (row.dhcp) {
+            step.run = [client, body, timeoutMs, device, &ctrler]() -> StepResult {
+                const std::optional<int> status = PostDhcp(*client, device, body, timeoutMs);
+                if (!status)
+                    return {DeviceOutcome::Failed, "the device serves no web interface"};
+                StepResult result = WebRequestResult(*status);
+                ctrler.MarkUnchecked(device);
+                result.changed = result.outcome == DeviceOutcome::Done;
+                result.addressUnknown = true;  // the DHCP server decides where it answers
+                return result;
+            };
         } else {
-            const std::string newIP = Dotted(prefix, current);
-            step.run = [client, body, timeoutMs, device, newIP, byOnvif, &search, &ctrler]() -> StepResult {
+            const std::string newIP = row.newAddress;
+            step.run = [client, body, timeoutMs, device, newIP, network, verify, &search, &ctrler]() -> StepResult {
                 const std::string currentIP = device.Address(DeviceCommonInfo::IP);
                 // Whatever the web request's outcome: a device without a web interface
                 // still takes the address from the search library.
                 PostDhcp(*client, device, body, timeoutMs);
-                const int code = byOnvif ? search.DeviceAssignIP(kSearchProtocolOnvif, device.ServiceURIForActiveIP(),
-                                                                 currentIP, newIP, device.UserName, device.Password)
-                                         : search.SetAssignIP(kSearchProtocolMaker, device.MAC, currentIP, newIP);
+                // Each device its own way, whatever the others of the selection are.
+                const bool byOnvif = AssignsByOnvif(device);
+                const bool addressOnly = network.netmask.empty() && network.gateway.empty();
+                int code = kNexaraOk;
+                if (byOnvif && addressOnly)
+                    code = search.DeviceAssignIP(kSearchProtocolOnvif, device.ServiceURIForActiveIP(), currentIP, newIP,
+                                                 device.UserName, device.Password);
+                else if (byOnvif)
+                    code = search.DeviceAssignNetwork(kSearchProtocolOnvif, device.ServiceURIForActiveIP(), currentIP,
+                                                      newIP, network, device.UserName, device.Password);
+                else if (addressOnly)
+                    code = search.SetAssignIP(kSearchProtocolMaker, device.MAC, currentIP, newIP);
+                else
+                    code = search.SetAssignNetwork(kSearchProtocolMaker, device.MAC, currentIP, newIP, network);
                 ctrler.MarkUnchecked(device);
                 StepResult result = SearchCallResult(code, byOnvif);
-                if (result.outcome == DeviceOutcome::Done)
-                    result = StepResult::Changed(newIP);
+                if (result.outcome != DeviceOutcome::Done)
+                    return result;
+                result = StepResult::Changed(newIP);
+                if (verify)
+                    result = VerifiedResult(std::move(result), verify(device, newIP), newIP);
                 return result;
             };
-            current += dialog.Step();
-            rangeUsedUp =
-                (dialog.Step() > 0 && current > dialog.EndLast()) || (dialog.Step() < 0 && current < dialog.EndLast());
         }
         plan.steps.push_back(std::move(step));
     }
 
     DirectCommandRunner direct;
     const std::vector<DeviceResult> results = (runner != nullptr ? *runner : direct).Run(plan);
-    return CountOutcome(results, DeviceOutcome::Done) + CountOutcome(results, DeviceOutcome::Failed);
+    return CountOutcome(results, DeviceOutcome::Done) + CountOutcome(results, DeviceOutcome::Failed) +
+           CountOutcome(results, DeviceOutcome::Conflict);
+}
+
+StepResult VerifiedResult(StepResult result, const AddressHolderCheck& check, const std::string& newIP)
+{
+    if (!check.otherHolder.empty()) {
+        result.outcome = DeviceOutcome::Conflict;
+        result.reason = "another device (" + check.otherHolder + ") answers at " + newIP + " too";
+    } else if (!check.deviceAnswered) {
+        result.reason = "no answer at " + newIP + " yet";
+    }
+    return result;
 }
 
 }  // namespace orvane

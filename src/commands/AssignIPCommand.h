@@ -1,12 +1,17 @@
 #pragma once
 
-// "Assign &IP...": gives the selected devices fixed addresses from a range, or
-// switches them to DHCP.
+// "Assign &IP...": gives the selected devices fixed addresses from a range, with a
+// netmask and a gateway, or switches them to DHCP.
 //
-// The dialog starts from the first selected device. With a fixed address, the devices
-// take the range's addresses in selection order: each is told over its web interface
-// not to use DHCP, then re-addressed through the search library; devices beyond the
-// end of the range are left alone (listed as skipped). With DHCP, every selected
+// The dialog starts from the first selected device and lists what every selected
+// device will become; it refuses addresses the address rules refuse (AddressRules.h).
+// With a fixed address, the devices take the range's addresses in selection order:
+// each is told over its web interface not to use DHCP, then re-addressed through the
+// search library, each its own way (AssignsByOnvif: the maker's protocol, or ONVIF for
+// another maker's camera), with the netmask and gateway when given; devices beyond the
+// end of the range are left alone (listed as skipped). Once a device took its address,
+// `verify` (when given) asks who answers there: another device answering too makes the
+// device's result a conflict. With DHCP, every selected
 // device that can take it (CanTakeDhcp) is told so over its web interface, whatever
 // the range; the others are listed as skipped. Each device handled is marked as not
 // checked so that the checker probes it afresh.
@@ -19,7 +24,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "commands/AddressRules.h"
 #include "commands/CommandRun.h"
 #include "core/DeviceCommonInfo.h"
 
@@ -37,6 +46,13 @@ inline constexpr const char* kAssignIPTitle = "Assign IP";
 struct AssignIPOptions {
     std::chrono::milliseconds pause{100};  // between two devices
     std::uint32_t webTimeoutMs = 10000;
+    // Every device the list knows, for the address rules; null: the selection alone.
+    std::function<DeviceList()> knownDevices;
+    // The laptop's adapters (netmask and gateway to start from, addresses no device may
+    // take); null: none.
+    std::function<std::vector<LaptopAdapter>()> adapters;
+    // Who answers at a device's new address; runs on the step's thread. Null: not asked.
+    std::function<AddressHolderCheck(const DeviceCommonInfo& device, const std::string& address)> verify;
 };
 
 // Runs the command over `selected` (in order). `web`: the web client of every step
@@ -57,6 +73,9 @@ std::string DhcpRequestBody(int dhcp);
 
 // The result of a search-library call (the maker's codes, or an ONVIF operation's).
 StepResult SearchCallResult(int code, bool onvif);
+// A device that took `newIP`, after asking who answers there: a conflict when another
+// device does too.
+StepResult VerifiedResult(StepResult result, const AddressHolderCheck& check, const std::string& newIP);
 // The result of a web request by its HTTP status (0: no reply).
 StepResult WebRequestResult(int status);
 

@@ -40,20 +40,45 @@ AssignIPDialogInput AssignIPDialogInput::FromDevice(const DeviceCommonInfo& devi
     return input;
 }
 
-AssignIPDialogInput AssignIPDialogInput::FromSelection(const DeviceList& selected)
+AssignIPDialogInput AssignIPDialogInput::FromSelection(const DeviceList& selected, const DeviceList& known,
+                                                       const std::vector<LaptopAdapter>& adapters)
 {
     if (selected.empty())
         return {};
-    AssignIPDialogInput input = FromDevice(selected.front());
+    const DeviceCommonInfo& shown = selected.front();
+    AssignIPDialogInput input = FromDevice(shown);
     input.selectedCount = static_cast<int>(selected.size());
     for (std::size_t i = 1; i < selected.size(); ++i)
         input.otherDhcpCapable += CanTakeDhcp(selected[i]) ? 1 : 0;
+    input.selected = selected;
+    input.known = known;
+    input.adapters = adapters;
+
+    // The netmask of the adapter that reaches the device, so a device moved onto the
+    // laptop's subnet gets that subnet's netmask; its own gateway only where it lies in
+    // that subnet (a gateway off the subnet would leave the device unreachable).
+    std::uint32_t address = 0;
+    if (!ParseIpv4Address(shown.Address(DeviceCommonInfo::IP), address))
+        return input;
+    const std::optional<LaptopAdapter> adapter = AdapterReaching(address, adapters);
+    if (!adapter)
+        return input;
+    input.netmaskText = FormatIpv4Address(adapter->netmask);
+    std::uint32_t gateway = 0;
+    if (ParseIpv4Address(shown.Details.Gateway, gateway) && gateway != 0 &&
+        (gateway & adapter->netmask) == (adapter->address & adapter->netmask))
+        input.gatewayText = shown.Details.Gateway;
     return input;
 }
 
 bool CanTakeDhcp(const DeviceCommonInfo& device)
 {
     return device.CheckStatus == DeviceStatus::Connected && device.IsKnownFamily();
+}
+
+bool AssignsByOnvif(const DeviceCommonInfo& device)
+{
+    return !device.IsKnownFamily() && device.ONVIFSupport != 0;
 }
 
 std::string FormatOctets(const AssignIPDialogModel::Octets& octets)
@@ -66,6 +91,8 @@ AssignIPDialogModel::AssignIPDialogModel(AssignIPDialogInput input) : input_(std
 {
     start_ = OctetsOf(input_.ipText);
     end_ = start_;
+    netmask_ = input_.netmaskText;
+    gateway_ = input_.gatewayText;
 }
 
 bool AssignIPDialogModel::DhcpCheckBoxEnabled() const
@@ -77,6 +104,137 @@ void AssignIPDialogModel::SetDhcp(bool ticked)
 {
     if (DhcpCheckBoxEnabled())
         dhcp_ = ticked ? 1 : 0;
+    problems_ = {};
+}
+
+void AssignIPDialogModel::SetNetmaskText(std::string text)
+{
+    netmask_ = std::move(text);
+    problems_[static_cast<std::size_t>(AddressField::Netmask)].clear();
+    problems_[static_cast<std::size_t>(AddressField::Gateway)].clear();  // judged against the netmask
+}
+
+void AssignIPDialogModel::SetGatewayText(std::string text)
+{
+    gateway_ = std::move(text);
+    problems_[static_cast<std::size_t>(AddressField::Gateway)].clear();
+}
+
+const std::string& AssignIPDialogModel::FieldProblem(AddressField field) const
+{
+    return problems_[static_cast<std::size_t>(field)];
+}
+
+AssignIPDialogModel::Range AssignIPDialogModel::CurrentRange() const
+{
+    Range range;
+    range.first = start_[3];
+    if (start_[3] >= end_[3]) {
+        range.count = start_[3] - end_[3] + 1;
+        range.step = -1;
+    } else {
+        range.count = end_[3] - start_[3] + 1;
+        range.step = 1;
+    }
+    return range;
+}
+
+std::vector<AssignIPPreviewRow> AssignIPDialogModel::Preview() const
+{
+    std::vector<AssignIPPreviewRow> rows;
+    const Range range = CurrentRange();
+    int handedOut = 0;
+    for (const DeviceCommonInfo& device : input_.selected) {
+        AssignIPPreviewRow row;
+        const std::string model = device.CustomerModelName.empty() ? device.ModelName : device.CustomerModelName;
+        row.device = device.MAC.empty() ? model : model + " " + device.MAC;
+        row.oldAddress = device.Address(DeviceCommonInfo::IP);
+        row.oldNetmask = device.Details.SubnetMask;
+        row.oldGateway = device.Details.Gateway;
+        if (dhcp_ != 0) {
+            row.dhcp = CanTakeDhcp(device);
+            if (!row.dhcp)
+                row.skipReason = "cannot take DHCP (needs a connected device of the maker's families)";
+        } else if (handedOut >= range.count) {
+            row.skipReason = "beyond the end of the address range";
+        } else if (!AssignsByOnvif(device) && device.MAC.empty()) {
+            // The maker's assignment names the device by its hardware address.
+            row.skipReason = "its hardware address is not known yet";
+        } else {
+            row.newAddress = FormatOctets({start_[0], start_[1], start_[2], range.first + range.step * handedOut});
+            row.newNetmask = netmask_;
+            row.newGateway = gateway_;
+            ++handedOut;
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::string AssignIPDialogModel::PreviewSummary() const
+{
+    int moved = 0;
+    int dhcp = 0;
+    int skipped = 0;
+    for (const AssignIPPreviewRow& row : Preview()) {
+        moved += row.newAddress.empty() ? 0 : 1;
+        dhcp += row.dhcp ? 1 : 0;
+        skipped += row.skipReason.empty() ? 0 : 1;
+    }
+    const auto devices = [](int n) { return std::to_string(n) + (n == 1 ? " device" : " devices"); };
+    std::string text = devices(static_cast<int>(input_.selected.size())) + " selected: ";
+    std::vector<std::string> parts;
+    if (moved > 0)
+        parts.push_back(std::to_string(moved) + (moved == 1 ? " gets a new address" : " get new addresses"));
+    if (dhcp > 0)
+        parts.push_back(std::to_string(dhcp) + " switched to DHCP");
+    if (skipped > 0)
+        parts.push_back(std::to_string(skipped) + " left alone");
+    if (parts.empty())
+        parts.push_back("nothing to do");
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : ", ") + parts[i];
+    return text + ".";
+}
+
+std::array<std::string, 3> AssignIPDialogModel::CheckFields() const
+{
+    std::array<std::string, 3> problems;
+    const auto note = [&](AddressField field, const std::string& reason) {
+        std::string& slot = problems[static_cast<std::size_t>(field)];
+        if (slot.empty())
+            slot = reason;
+    };
+    NetworkChange change;
+    if (!netmask_.empty()) {
+        change.netmask = ParseNetmask(netmask_);
+        if (!change.netmask)
+            note(AddressField::Netmask, netmask_ + " is not a netmask");
+    }
+    if (!gateway_.empty()) {
+        std::uint32_t gateway = 0;
+        if (ParseIpv4Address(gateway_, gateway))
+            change.gateway = gateway;
+        else
+            note(AddressField::Gateway, gateway_ + " is not an IPv4 address");
+    }
+    std::vector<std::uint32_t> laptop;
+    for (const LaptopAdapter& adapter : input_.adapters)
+        laptop.push_back(adapter.address);
+    DeviceList known = input_.known;
+    known.insert(known.end(), input_.selected.begin(), input_.selected.end());
+
+    const std::vector<AssignIPPreviewRow> rows = Preview();
+    for (std::size_t i = 0; i < rows.size() && i < input_.selected.size(); ++i) {
+        if (rows[i].newAddress.empty())
+            continue;
+        const DeviceCommonInfo& device = input_.selected[i];
+        ParseIpv4Address(rows[i].newAddress, change.address);
+        change.knownNetmask = ParseNetmask(device.Details.SubnetMask);
+        for (const AddressRefusal& refusal : CheckNetworkChange(change, SurroundingsOf(device, known, laptop)))
+            note(refusal.field, refusal.reason);
+    }
+    return problems;
 }
 
 void AssignIPDialogModel::SetStartOctet(int index, int value)
@@ -90,6 +248,7 @@ void AssignIPDialogModel::SetStartOctet(int index, int value)
 
 void AssignIPDialogModel::SetStartField(const Octets& octets)
 {
+    problems_[static_cast<std::size_t>(AddressField::Address)].clear();
     for (std::size_t i = 0; i < 4; ++i)
         start_[i] = ClampOctet(octets[i]);
     for (std::size_t i = 0; i < 3; ++i)
@@ -101,10 +260,12 @@ void AssignIPDialogModel::SetEndOctet(int index, int value)
     if (index < 0 || index > 3)
         return;
     end_[static_cast<std::size_t>(index)] = ClampOctet(value);
+    problems_[static_cast<std::size_t>(AddressField::Address)].clear();
 }
 
 void AssignIPDialogModel::SetEndField(const Octets& octets)
 {
+    problems_[static_cast<std::size_t>(AddressField::Address)].clear();
     for (std::size_t i = 0; i < 4; ++i)
         end_[i] = ClampOctet(octets[i]);
 }
@@ -117,17 +278,19 @@ bool AssignIPDialogModel::OnOK(ICommandPrompts& prompts)
             return false;
         }
     }
+    if (dhcp_ == 0) {
+        problems_ = CheckFields();
+        for (const std::string& problem : problems_)
+            if (!problem.empty())
+                return false;
+    }
     for (std::size_t i = 0; i < 3; ++i)
         firstThree_[i] = start_[i];
     currentLast_ = start_[3];
     endLast_ = end_[3];
-    if (currentLast_ >= endLast_) {
-        count_ = currentLast_ - endLast_ + 1;
-        step_ = -1;
-    } else {
-        count_ = endLast_ - currentLast_ + 1;
-        step_ = 1;
-    }
+    const Range range = CurrentRange();
+    count_ = range.count;
+    step_ = range.step;
     startText_ = FormatOctets(start_);
     endText_ = FormatOctets(end_);
     accepted_ = true;

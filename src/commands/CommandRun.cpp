@@ -37,6 +37,7 @@ const char* OutcomeText(DeviceOutcome outcome)
     case DeviceOutcome::Failed: return "failed";
     case DeviceOutcome::Skipped: return "skipped";
     case DeviceOutcome::Cancelled: return "cancelled";
+    case DeviceOutcome::Conflict: return "conflict";
     }
     return "";
 }
@@ -69,16 +70,23 @@ std::vector<DeviceResult> ExecutePlan(const CommandPlan& plan, const std::atomic
         ranOne = true;
         result.outcome = outcome.outcome;
         result.reason = outcome.reason;
+        if (outcome.newAddress != result.address)
+            result.newAddress = outcome.newAddress;
         results.push_back(std::move(result));
     }
     return results;
+}
+
+std::string ResultAddress(const DeviceResult& result)
+{
+    return result.newAddress.empty() ? result.address : result.address + " \u2192 " + result.newAddress;
 }
 
 std::string FormatResults(const std::vector<DeviceResult>& results)
 {
     std::string text;
     for (const DeviceResult& result : results) {
-        text += result.name + '\t' + result.address + '\t' + result.mac + '\t' + OutcomeText(result.outcome);
+        text += result.name + '\t' + ResultAddress(result) + '\t' + result.mac + '\t' + OutcomeText(result.outcome);
         if (!result.reason.empty())
             text += '\t' + result.reason;
         text += '\n';

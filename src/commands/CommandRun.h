@@ -24,9 +24,10 @@
 
 namespace orvane {
 
-enum class DeviceOutcome { Done, Failed, Skipped, Cancelled };
+// Conflict: the device took the command, and another device answers at its new address.
+enum class DeviceOutcome { Done, Failed, Skipped, Cancelled, Conflict };
 
-// "done", "failed", "skipped", "cancelled".
+// "done", "failed", "skipped", "cancelled", "conflict".
 const char* OutcomeText(DeviceOutcome outcome);
 
 struct StepResult {
@@ -36,6 +37,9 @@ struct StepResult {
     // and where it answers from now on (empty: where it answered before).
     bool changed = false;
     std::string newAddress;
+    // The device may answer at an address nobody knows yet (it took DHCP): it is
+    // followed by its hardware address.
+    bool addressUnknown = false;
 
     static StepResult Changed(std::string address = {})
     {
@@ -47,8 +51,9 @@ struct StepResult {
 };
 
 struct DeviceResult {
-    std::string name;     // model name as the grid shows it
-    std::string address;  // the address the device was handled by
+    std::string name;        // model name as the grid shows it
+    std::string address;     // the address the device was handled by
+    std::string newAddress;  // where it answers now, when the command moved it (else empty)
     std::string mac;
     DeviceOutcome outcome = DeviceOutcome::Cancelled;
     std::string reason;
@@ -73,8 +78,11 @@ struct CommandPlan {
 std::vector<DeviceResult> ExecutePlan(const CommandPlan& plan, const std::atomic<bool>& cancel,
                                       const std::function<void(std::size_t index)>& starting = {});
 
-// One line per device, tab-separated: name, address, MAC, outcome, reason; what Copy
-// puts on the clipboard.
+// "old → new" for a device the command moved, else its address.
+std::string ResultAddress(const DeviceResult& result);
+
+// One line per device, tab-separated: name, address (ResultAddress), MAC, outcome,
+// reason; what Copy puts on the clipboard.
 std::string FormatResults(const std::vector<DeviceResult>& results);
 
 // How many results have `outcome`.

@@ -25,7 +25,9 @@ std::vector<DeviceResult> DeviceCommands::FollowingRunner::Run(const CommandPlan
                 continue;
             step.run = [run = std::move(step.run), device = step.device, followUp]() {
                 StepResult result = run();
-                if (result.changed)
+                if (result.changed && result.addressUnknown)
+                    followUp->FollowByHardwareAddress(device);
+                else if (result.changed)
                     followUp->AskAgain(device, result.newAddress);
                 return result;
             };
@@ -37,9 +39,10 @@ std::vector<DeviceResult> DeviceCommands::FollowingRunner::Run(const CommandPlan
 
 void DeviceCommands::AskAgain(const DeviceList& devices) const
 {
+    // A setup or an upgrade may have given the device another address.
     if (services_.followUp != nullptr)
         for (const DeviceCommonInfo& device : devices)
-            services_.followUp->AskAgain(device, {});
+            services_.followUp->FollowByHardwareAddress(device);
 }
 
 bool DeviceCommands::IsGridCommand(int commandId)
@@ -91,7 +94,7 @@ bool DeviceCommands::RunGridCommand(int commandId, const DeviceList& selected, b
     case cmd::kLogIn:
         if (s.ctrler == nullptr || s.prompts == nullptr)
             return false;
-        LogInCommand(selected, *s.ctrler, *s.prompts, &runner_);
+        LogInCommand(selected, *s.ctrler, *s.prompts, &runner_, s.checkNow);
         return true;
     case cmd::kAssignIP: {
         if (!canWrite)

@@ -38,6 +38,8 @@ struct DeviceCommandServices {
     RemoteSetupOpener openRemoteSetup = nullptr;  // null: RemoteSetup.h's OpenRemoteSetup
     std::string programFolder;                    // empty: the executable's folder
     AssignIPOptions assignIP;
+    // Log In checks each device with its new login at once; null: it only stores the login.
+    CheckDeviceNow checkNow;
 };
 
 class DeviceCommands {

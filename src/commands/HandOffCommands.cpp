@@ -177,7 +177,8 @@ LoginRequest DescribeLogin(const DeviceList& selected)
     return request;
 }
 
-int LogInCommand(const DeviceList& selected, DeviceCtrler& ctrler, ICommandPrompts& prompts, ICommandRunner* runner)
+int LogInCommand(const DeviceList& selected, DeviceCtrler& ctrler, ICommandPrompts& prompts, ICommandRunner* runner,
+                 const CheckDeviceNow& checkNow)
 {
     if (selected.empty())
         return 0;
@@ -194,10 +195,21 @@ int LogInCommand(const DeviceList& selected, DeviceCtrler& ctrler, ICommandPromp
     for (const DeviceCommonInfo& device : selected) {
         DeviceStep step;
         step.device = device;
-        step.run = [user, password, device, &ctrler]() -> StepResult {
+        step.run = [user, password, device, checkNow, &ctrler]() -> StepResult {
             if (!ctrler.LoginDevice(user, password, device))
                 return {DeviceOutcome::Failed, "no longer in the device list"};
-            return StepResult::Changed();  // checked again with the new login
+            if (!checkNow)
+                return StepResult::Changed();  // checked again with the new login
+            const std::optional<DeviceStatus> status = checkNow(device);
+            if (!status)
+                return {DeviceOutcome::Failed, "no longer in the device list"};
+            switch (*status) {
+            case DeviceStatus::NeedLogin: return {DeviceOutcome::Failed, "the device refused the login"};
+            case DeviceStatus::ConnectionFailed: return {DeviceOutcome::Failed, "no answer from the device"};
+            case DeviceStatus::Connected: return {};
+            case DeviceStatus::NotChecked: break;
+            }
+            return StepResult::Changed();  // not checked yet: the follow-up checks it
         };
         plan.steps.push_back(std::move(step));
     }

@@ -13,6 +13,7 @@
 // Threads: user-interface thread; the receivers run synchronously on it.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -128,12 +129,18 @@ bool OpenWebPageCommand(const DeviceList& selected, IPlatformShell* shell);
 // "Emergency Firmware Upgrade": exactly one selected device; nothing is reported when
 // the program cannot be started.
 bool EmergencyUpgradeCommand(const DeviceList& selected, const std::string& programFolder, IPlatformShell* shell);
+// Checks the stored record of a device now and gives its status then; nothing when the
+// list no longer holds it. Runs on the command's thread.
+using CheckDeviceNow = std::function<std::optional<DeviceStatus>(const DeviceCommonInfo& device)>;
+
 // "Log In": the dialog starts empty, or with the login of the one selected device;
 // on OK every selected device gets the entered login, one at a time through `runner`
-// (null: here). Returns the number stored.
+// (null: here), and with `checkNow` is checked with it at once: a device that refuses
+// the login, or does not answer, is a failed result with that reason. Returns the
+// number done.
 inline constexpr const char* kLogInTitle = "Log In";
 int LogInCommand(const DeviceList& selected, DeviceCtrler& ctrler, ICommandPrompts& prompts,
-                 ICommandRunner* runner = nullptr);
+                 ICommandRunner* runner = nullptr, const CheckDeviceNow& checkNow = {});
 // What the "Account" dialog says about `selected` (see LoginRequest).
 LoginRequest DescribeLogin(const DeviceList& selected);
 

@@ -21,6 +21,9 @@ public:
     // `device` took a command. `address`: where it answers from now on (empty: where it
     // answered before).
     virtual void AskAgain(const DeviceCommonInfo& device, const std::string& address) = 0;
+    // `device` took a command after which it may answer anywhere (DHCP, a setup or an
+    // upgrade that may change its address): it is looked for by its hardware address.
+    virtual void FollowByHardwareAddress(const DeviceCommonInfo& device) { AskAgain(device, {}); }
 };
 
 }  // namespace orvane

@@ -15,6 +15,12 @@
 
 namespace orvane {
 
+// The rest of an address change; an empty text: the device keeps its own.
+struct NetworkSettings {
+    std::string netmask;
+    std::string gateway;
+};
+
 class ISearchCommands {
 public:
     virtual ~ISearchCommands() = default;
@@ -23,6 +29,12 @@ public:
                             const std::string& newIP) = 0;
     virtual int DeviceAssignIP(std::uint32_t selector, const std::string& serviceURI, const std::string& currentIP,
                                const std::string& newIP, const std::string& user, const std::string& password) = 0;
+    // The same with a netmask and a gateway (Nexara_SetAssignNetwork, Nexara_Device_AssignNetwork).
+    virtual int SetAssignNetwork(std::uint32_t selector, const std::string& mac, const std::string& currentIP,
+                                 const std::string& newIP, const NetworkSettings& network) = 0;
+    virtual int DeviceAssignNetwork(std::uint32_t selector, const std::string& serviceURI, const std::string& currentIP,
+                                    const std::string& newIP, const NetworkSettings& network, const std::string& user,
+                                    const std::string& password) = 0;
     virtual int SetMaintenanceCmd(std::uint32_t selector, int code, const std::string& mac,
                                   const std::string& address) = 0;
     virtual int DeviceReboot(std::uint32_t selector, const std::string& serviceURI, const std::string& user,

@@ -16,6 +16,11 @@ public:
                     const std::string& newIP) override;
     int DeviceAssignIP(std::uint32_t selector, const std::string& serviceURI, const std::string& currentIP,
                        const std::string& newIP, const std::string& user, const std::string& password) override;
+    int SetAssignNetwork(std::uint32_t selector, const std::string& mac, const std::string& currentIP,
+                         const std::string& newIP, const NetworkSettings& network) override;
+    int DeviceAssignNetwork(std::uint32_t selector, const std::string& serviceURI, const std::string& currentIP,
+                            const std::string& newIP, const NetworkSettings& network, const std::string& user,
+                            const std::string& password) override;
     int SetMaintenanceCmd(std::uint32_t selector, int code, const std::string& mac,
                           const std::string& address) override;
     int DeviceReboot(std::uint32_t selector, const std::string& serviceURI, const std::string& user,

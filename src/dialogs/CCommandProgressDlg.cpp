@@ -21,6 +21,7 @@ QColor OutcomeColour(DeviceOutcome outcome)
     switch (outcome) {
     case DeviceOutcome::Done: return QColor(0x00, 0x80, 0x00);
     case DeviceOutcome::Failed: return QColor(0xc0, 0x00, 0x00);
+    case DeviceOutcome::Conflict: return QColor(0xc0, 0x60, 0x00);
     default: return QColor(0x60, 0x60, 0x60);
     }
 }
@@ -31,7 +32,8 @@ QString ResultsSummary(const std::vector<DeviceResult>& results)
 {
     QString text =
         QStringLiteral("%1 of %2 devices done").arg(CountOutcome(results, DeviceOutcome::Done)).arg(results.size());
-    const std::pair<DeviceOutcome, const char*> parts[] = {{DeviceOutcome::Failed, "failed"},
+    const std::pair<DeviceOutcome, const char*> parts[] = {{DeviceOutcome::Conflict, "in conflict"},
+                                                           {DeviceOutcome::Failed, "failed"},
                                                            {DeviceOutcome::Skipped, "skipped"},
                                                            {DeviceOutcome::Cancelled, "cancelled"}};
     for (const auto& [outcome, word] : parts) {
@@ -124,10 +126,10 @@ void CCommandProgressDlg::ShowResults(const std::vector<DeviceResult>& results)
     table_->setRowCount(static_cast<int>(results.size()));
     for (int row = 0; row < static_cast<int>(results.size()); ++row) {
         const DeviceResult& result = results[static_cast<std::size_t>(row)];
-        const QString cells[ColumnCount] = {QString::fromStdString(result.name), QString::fromStdString(result.address),
-                                            QString::fromStdString(result.mac),
-                                            QString::fromLatin1(OutcomeText(result.outcome)),
-                                            QString::fromStdString(result.reason)};
+        const QString cells[ColumnCount] = {
+            QString::fromStdString(result.name), QString::fromStdString(ResultAddress(result)),
+            QString::fromStdString(result.mac), QString::fromLatin1(OutcomeText(result.outcome)),
+            QString::fromStdString(result.reason)};
         for (int column = 0; column < ColumnCount; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
             if (column == ResultColumn)

@@ -37,6 +37,8 @@ IPv4AddressEdit::IPv4AddressEdit(QWidget* parent) : QFrame(parent)
         edit->setMaxLength(3);
         edit->setValidator(digits);
         edit->setFixedWidth(width);
+        // Tab goes from the field to the next control; the dots and arrows move between octets.
+        edit->setFocusPolicy(i == 0 ? Qt::StrongFocus : Qt::ClickFocus);
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, [this, i] { OnEdited(i); });
         // The menu's Paste takes a dotted address across the octets, as Ctrl+V does.
@@ -69,6 +71,25 @@ QLineEdit* IPv4AddressEdit::OctetEdit(int index) const
     if (index < 0 || index >= kOctets)
         return nullptr;
     return edits_[static_cast<std::size_t>(index)];
+}
+
+void IPv4AddressEdit::SelectWholeAddress()
+{
+    advancedTo_ = -1;
+    if (!wholeSelected_)
+        clickedSinceEntered_ = false;
+    wholeSelected_ = true;
+    for (QLineEdit* edit : edits_)
+        edit->selectAll();
+}
+
+void IPv4AddressEdit::ClearForTyping()
+{
+    for (int i = 0; i < kOctets; ++i) {
+        SetOctet(i, std::nullopt);
+        emit OctetChanged(i, -1);
+    }
+    FocusOctet(0, true);
 }
 
 int IPv4AddressEdit::IndexOf(QObject* object) const
@@ -225,10 +246,64 @@ void IPv4AddressEdit::FocusOctet(int index, bool atEnd)
 bool IPv4AddressEdit::eventFilter(QObject* watched, QEvent* event)
 {
     const int index = IndexOf(watched);
-    if (index < 0 || event->type() != QEvent::KeyPress)
+    if (index < 0)
+        return QFrame::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        // Entered from elsewhere by the user (a click, Tab, the window's first focus):
+        // the whole address is selected. Moves between the numbers keep no selection.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool fromOutside = !focusInside_;
+        focusInside_ = true;
+        wholeSelected_ = false;
+        if (fromOutside && (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+                            reason == Qt::BacktabFocusReason || reason == Qt::ActiveWindowFocusReason ||
+                            reason == Qt::ShortcutFocusReason)) {
+            SelectWholeAddress();
+        }
+        return QFrame::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::FocusOut) {
+        focusInside_ = IndexOf(QApplication::focusWidget()) >= 0;
+        if (!focusInside_)
+            wholeSelected_ = false;
+        return QFrame::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        // The first click after the field was entered keeps the whole address selected
+        // (it would place the cursor, and the digits typed would land in one number);
+        // the next one places the cursor, as in any line edit.
+        if (wholeSelected_ && !clickedSinceEntered_) {
+            clickedSinceEntered_ = true;
+            SelectWholeAddress();
+            return true;
+        }
+        wholeSelected_ = false;
+        return QFrame::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress)
         return QFrame::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     QLineEdit* edit = edits_[static_cast<std::size_t>(index)];
+    if (wholeSelected_) {
+        wholeSelected_ = false;
+        const bool digit = key->text().size() == 1 && key->text().front().isDigit();
+        if (digit) {
+            ClearForTyping();  // the digit then lands in the first, empty octet
+            if (index != 0) {
+                QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+                QApplication::sendEvent(edits_[0], &again);
+                return true;
+            }
+            return QFrame::eventFilter(watched, event);
+        }
+        if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) {
+            ClearForTyping();
+            return true;
+        }
+        for (QLineEdit* other : edits_)
+            if (other != edit)
+                other->deselect();
+    }
     const bool justAdvanced = advancedTo_ == index;
     advancedTo_ = -1;
     if (key->matches(QKeySequence::Paste)) {
@@ -270,6 +345,16 @@ bool IPv4AddressEdit::eventFilter(QObject* watched, QEvent* event)
 
 void IPv4AddressEdit::mousePressEvent(QMouseEvent* event)
 {
+    if (!focusInside_ || (wholeSelected_ && !clickedSinceEntered_)) {
+        // Entering by this click (or the first click since): the whole address selected.
+        if (!focusInside_)
+            edits_[0]->setFocus(Qt::MouseFocusReason);
+        SelectWholeAddress();
+        clickedSinceEntered_ = true;
+        event->accept();
+        return;
+    }
+    wholeSelected_ = false;
     // A click on the field between the numbers (a dot, the frame, the margins) goes to
     // the nearest octet, as a click anywhere in a line edit does; else the focus stayed
     // where it was and what the user typed next went there.

@@ -6,8 +6,12 @@
 // move, so "127.10.0.51" typed over any content gives exactly that address),
 // Backspace in an empty octet and the arrow keys at an octet's edge move back and
 // forth, a value above 255 becomes 255, and pasting dotted text fills the octets
-// from the current one on. The one address field of the window: the toolbar's IP
-// filter and every dialog use it.
+// from the current one on. Entering the field from elsewhere (a click, Tab) selects the
+// whole address (the window's first focus too): what is typed then replaces it, so
+// "10.99.200.1" typed after a click on a field that showed 192.168.0.64 gives
+// 10.99.200.1; a second click places the cursor.
+// Tab leaves the field, as it leaves any other field. The one address field of the
+// window: the toolbar's IP filter and every dialog use it.
 //
 // Threads: user-interface thread only.
 
@@ -66,10 +70,20 @@ private:
     // Dotted text pasted into octet `index`: true when it was taken (or refused whole).
     bool Paste(int index, const QString& text);
     int IndexOf(QObject* object) const;
+    // The whole address selected: the next digit typed starts a new address.
+    void SelectWholeAddress();
+    // Clears every octet, telling OctetChanged, and puts the cursor in the first.
+    void ClearForTyping();
 
     std::array<QLineEdit*, kOctets> edits_{};
     // The octet that three typed digits just moved the cursor to, or -1.
     int advancedTo_ = -1;
+    // The whole address is selected (SelectWholeAddress) and no key was typed since.
+    bool wholeSelected_ = false;
+    // One of the numbers has the focus (kept by their focus events).
+    bool focusInside_ = false;
+    // A click came since the whole address was selected on entering the field.
+    bool clickedSinceEntered_ = false;
 };
 
 }  // namespace orvane

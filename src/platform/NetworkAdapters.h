@@ -16,6 +16,7 @@ struct Ipv4Interface {
     unsigned index = 0;           // the interface index (0 when the system does not say)
     std::uint32_t address = 0;    // host byte order
     std::uint32_t broadcast = 0;  // 0 when the interface has none
+    std::uint32_t netmask = 0;    // 0 when the system does not say
     bool loopback = false;
     bool multicast = false;  // the interface says it carries multicast
 };

@@ -22,6 +22,8 @@ std::vector<Ipv4Interface> ListIpv4Interfaces()
         entry.address = ntohl(reinterpret_cast<const sockaddr_in*>(item->ifa_addr)->sin_addr.s_addr);
         entry.loopback = (item->ifa_flags & IFF_LOOPBACK) != 0;
         entry.multicast = (item->ifa_flags & IFF_MULTICAST) != 0;
+        if (item->ifa_netmask && item->ifa_netmask->sa_family == AF_INET)
+            entry.netmask = ntohl(reinterpret_cast<const sockaddr_in*>(item->ifa_netmask)->sin_addr.s_addr);
         if ((item->ifa_flags & IFF_BROADCAST) && !entry.loopback) {
             if (item->ifa_broadaddr && item->ifa_broadaddr->sa_family == AF_INET)
                 entry.broadcast = ntohl(reinterpret_cast<const sockaddr_in*>(item->ifa_broadaddr)->sin_addr.s_addr);

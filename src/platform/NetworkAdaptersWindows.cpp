@@ -42,6 +42,8 @@ std::vector<Ipv4Interface> ListIpv4Interfaces()
             entry.multicast = (adapter->Flags & IP_ADAPTER_NO_MULTICAST) == 0;
             // Windows names no broadcast address; the subnet's is what reaches the subnet.
             const unsigned prefix = unicast->OnLinkPrefixLength;
+            if (prefix > 0 && prefix <= 32)
+                entry.netmask = prefix == 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> prefix);
             if (!entry.loopback && prefix > 0 && prefix < 32)
                 entry.broadcast = entry.address | (0xFFFFFFFFu >> prefix);
             result.push_back(std::move(entry));

@@ -24,14 +24,18 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "commands/AddressRules.h"
 #include "commands/DeviceCommands.h"
 #include "commands/DeviceCtrler.h"
 #include "commands/ICommandPrompts.h"
 #include "commands/NexaraSearchCommands.h"
 #include "dialogs/CommandPrompts.h"
+#include "discovery/AddressAnswers.h"
 #include "dialogs/GuiWait.h"
 #include "dialogs/ProgressCommandRunner.h"
 #include "platform/Firewall.h"
+#include "platform/NetworkAdapters.h"
+#include "search/DiscoveryTargets.h"
 #include "ui/Artwork.h"
 #include "ui/CChildView.h"
 #include "ui/CToolIPFilterWnd.h"
@@ -478,6 +482,27 @@ void CMainFrame::BuildDeviceCommands()
         result.shell = shell_.get();
         result.runner = runner_.get();
         result.followUp = discovery_ ? discovery_->FollowUp() : nullptr;
+        result.checkNow = [this](const DeviceCommonInfo& device) -> std::optional<DeviceStatus> {
+            return discovery_ ? discovery_->CheckNow(device) : std::nullopt;
+        };
+        result.assignIP.knownDevices = [this] {
+            DeviceList all;
+            deviceDB_.CopyAll(all);
+            return all;
+        };
+        result.assignIP.adapters = [] {
+            std::vector<LaptopAdapter> adapters;
+            for (const platform::Ipv4Interface& entry : platform::ListIpv4Interfaces())
+                adapters.push_back({entry.address, entry.netmask});
+            return adapters;
+        };
+        // Asked by unicast at the one new address only.
+        result.assignIP.verify = [](const DeviceCommonInfo& device, const std::string& address) {
+            std::uint32_t where = 0;
+            if (!ParseIpv4Address(address, where))
+                return AddressHolderCheck{};
+            return JudgeAnswers(device, AskWhoAnswersAt(where, device));
+        };
         return result;
     };
     gridCommands_ = std::make_unique<DeviceCommands>(services(gridPrompts_.get()));

@@ -37,8 +37,9 @@ bool IsDeviceAddress(std::uint32_t address)
 }  // namespace
 
 DeviceFollowUp::DeviceFollowUp(DeviceInfoDB& database, const ModelCatalog& catalog, Check check,
-                               DeviceFollowUpOptions options)
-    : database_(database), catalog_(catalog), check_(std::move(check)), options_(options)
+                               DeviceFollowUpOptions options, SearchAgain searchAgain)
+    : database_(database), catalog_(catalog), check_(std::move(check)), options_(options),
+      searchAgain_(std::move(searchAgain))
 {
     worker_ = std::thread([this] { Run(); });
 }
@@ -76,7 +77,28 @@ void DeviceFollowUp::AskAgain(const DeviceCommonInfo& device, const std::string&
         request.address = database_.FindDevice(device, stored) ? stored.Address(DeviceCommonInfo::IP)
                                                                : device.Address(DeviceCommonInfo::IP);
     }
-    request.key = HardwareAddressKey(device.MAC);
+    Queue(std::move(request));
+}
+
+void DeviceFollowUp::FollowByHardwareAddress(const DeviceCommonInfo& device)
+{
+    // Asked at its old address as ever (a setup that kept the address shows at once)...
+    AskAgain(device, {});
+    if (device.MAC.empty())
+        return;  // only its old address can tell
+    // ...and looked for wherever it answers until it moves or the follow-up gives up.
+    Request request;
+    request.device = device;
+    DeviceCommonInfo stored;
+    request.address = database_.FindDevice(device, stored) ? stored.Address(DeviceCommonInfo::IP)
+                                                           : device.Address(DeviceCommonInfo::IP);
+    request.anywhere = true;
+    Queue(std::move(request));
+}
+
+void DeviceFollowUp::Queue(Request request)
+{
+    request.key = (request.anywhere ? "*" : "") + HardwareAddressKey(request.device.MAC);
     const auto now = Clock::now();
     request.giveUpAt = now + options_.giveUp;
     request.nextAskAt = now;
@@ -134,12 +156,30 @@ void DeviceFollowUp::Run()
     }
 }
 
+bool DeviceFollowUp::MovedAway(const Request& request) const
+{
+    DeviceCommonInfo stored;
+    return database_.FindDevice(request.device, stored) && !stored.Address(DeviceCommonInfo::IP).empty() &&
+           stored.Address(DeviceCommonInfo::IP) != request.address;
+}
+
 void DeviceFollowUp::Serve(std::vector<Request>& requests, platform::UdpSocket& socket)
 {
     const auto now = Clock::now();
     std::vector<bool> finished(requests.size(), false);
+    bool searchWanted = false;
     for (std::size_t i = 0; i < requests.size(); ++i) {
         Request& request = requests[i];
+        if (request.anywhere) {
+            // The search's answers move the record (by hardware address); then it is checked there.
+            if (MovedAway(request)) {
+                CheckStored(request.device);
+                finished[i] = true;
+            } else {
+                searchWanted = true;
+            }
+            continue;
+        }
         std::uint32_t address = 0;
         if (!ParseIpv4Address(request.address, address) || !IsDeviceAddress(address)) {
             CheckStored(request.device);
@@ -169,6 +209,11 @@ void DeviceFollowUp::Serve(std::vector<Request>& requests, platform::UdpSocket& 
         }
     }
 
+    if (searchWanted && searchAgain_ && now >= nextSearchAt_) {
+        searchAgain_();
+        nextSearchAt_ = now + options_.searchEvery;
+    }
+
     // Answers, matched by hardware address (a device answers from its new address).
     const auto listenUntil = Clock::now() + kListenSlice;
     while (Clock::now() < listenUntil) {
@@ -184,7 +229,7 @@ void DeviceFollowUp::Serve(std::vector<Request>& requests, platform::UdpSocket& 
                 continue;
             const std::string key = HardwareAddressKey(reading->mac);
             for (std::size_t i = 0; i < requests.size(); ++i) {
-                if (!finished[i] && requests[i].key == key) {
+                if (!finished[i] && !requests[i].anywhere && requests[i].key == key) {
                     Store(requests[i], datagram);
                     finished[i] = true;
                 }

@@ -8,7 +8,14 @@
 // does not answer yet (restarting, changing its address) is asked again every
 // `retry` until `giveUp`.
 //
-// Nothing is broadcast: requests go only to the one unicast address of each device.
+// A device that may answer anywhere now (FollowByHardwareAddress: it took DHCP, a setup
+// or an upgrade) is looked for by its hardware address: every `searchEvery` the
+// `searchAgain` hook starts the window's search (which reaches where the discovery
+// settings say, by unicast to the targets or by broadcast), whose answers move the
+// record; once the stored record shows another address, or at `giveUp`, it is checked.
+// Meanwhile it is also asked by unicast at its old address, as any device.
+//
+// The follow-up itself sends nothing but unicast, to one device's own address.
 //
 // Threads: AskAgain from any thread; one worker thread of its own does the asking. The
 // database and the check function must outlive Stop (or the destructor).
@@ -36,6 +43,7 @@ class UdpSocket;
 struct DeviceFollowUpOptions {
     std::chrono::milliseconds retry{500};
     std::chrono::milliseconds giveUp{60000};
+    std::chrono::milliseconds searchEvery{5000};
     std::uint16_t searchPort = 9760;
 };
 
@@ -43,14 +51,17 @@ class DeviceFollowUp final : public IDeviceFollowUp {
 public:
     // Checks one record now (DeviceChecker::RunCheck).
     using Check = std::function<void(const DeviceCommonInfo& record)>;
+    // Starts a search on the window's thread (it only posts); called on the worker.
+    using SearchAgain = std::function<void()>;
 
-    DeviceFollowUp(DeviceInfoDB& database, const ModelCatalog& catalog, Check check,
-                   DeviceFollowUpOptions options = {});
+    DeviceFollowUp(DeviceInfoDB& database, const ModelCatalog& catalog, Check check, DeviceFollowUpOptions options = {},
+                   SearchAgain searchAgain = {});
     ~DeviceFollowUp() override;
     DeviceFollowUp(const DeviceFollowUp&) = delete;
     DeviceFollowUp& operator=(const DeviceFollowUp&) = delete;
 
     void AskAgain(const DeviceCommonInfo& device, const std::string& address) override;
+    void FollowByHardwareAddress(const DeviceCommonInfo& device) override;
     // Ends the worker; devices still waiting are not asked any more.
     void Stop();
     // Devices asked for and not yet answered or given up.
@@ -63,7 +74,11 @@ private:
         std::string key;  // hardware address key
         std::chrono::steady_clock::time_point giveUpAt;
         std::chrono::steady_clock::time_point nextAskAt;
+        bool anywhere = false;  // looked for by its hardware address (FollowByHardwareAddress)
     };
+    void Queue(Request request);
+    // The stored record of an `anywhere` request moved away from its old address.
+    bool MovedAway(const Request& request) const;
 
     void Run();
     void Serve(std::vector<Request>& requests, platform::UdpSocket& socket);
@@ -76,6 +91,8 @@ private:
     const ModelCatalog& catalog_;
     Check check_;
     DeviceFollowUpOptions options_;
+    SearchAgain searchAgain_;
+    std::chrono::steady_clock::time_point nextSearchAt_{};  // worker only
 
     mutable std::mutex lock_;
     std::condition_variable changed_;

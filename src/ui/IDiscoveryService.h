@@ -35,6 +35,10 @@ public:
     // Asks devices again right after a command changed them; null: nobody does. It
     // stops with the checker.
     virtual IDeviceFollowUp* FollowUp() { return nullptr; }
+    // Checks the stored record of `device` now, on the calling thread (a command's, never
+    // the window's), and gives its status then; nothing when it is not stored or there
+    // is no checker.
+    virtual std::optional<DeviceStatus> CheckNow(const DeviceCommonInfo& /*device*/) { return std::nullopt; }
     // What the searches told the user (devices the system hides from them, an address
     // announcing too many devices), the latest last; empty when nothing.
     virtual std::string SearchNotice() const { return {}; }

@@ -5,6 +5,7 @@
 
 #include "commands/DeviceCtrler.h"
 #include "core/DeviceInfoDB.h"
+#include "search/DiscoveryTargets.h"
 #include "search/Nexara.h"
 #include "support/CommandFakes.h"
 
@@ -104,6 +105,112 @@ TEST(AssignIPDialog, OkComputesCountAndDirectionOrRefusesARangeAcrossNetworks)
         EXPECT_EQ(dialog.StartText(), FormatOctets(c.start));
         EXPECT_EQ(dialog.EndText(), FormatOctets(c.end));
     }
+}
+
+// The netmask comes from the laptop's adapter that reaches the device; the gateway is
+// the device's own only where it lies in that subnet.
+TEST(AssignIPDialog, NetmaskAndGatewayStartFromTheAdapterThatReachesTheDevice)
+{
+    const auto ip = [](const char* text) {
+        std::uint32_t address = 0;
+        ParseIpv4Address(text, address);
+        return address;
+    };
+    const std::vector<LaptopAdapter> adapters{{ip("127.0.0.1"), ip("255.0.0.0")},
+                                              {ip("10.99.255.254"), ip("255.255.0.0")}};
+    struct Case {
+        const char* device;
+        const char* deviceGateway;
+        const char* netmask;
+        const char* gateway;
+    };
+    const Case cases[] = {
+        {"10.99.3.4", "10.99.255.1", "255.255.0.0", "10.99.255.1"},  // on the laptop's subnet
+        {"192.168.0.64", "192.168.0.1", "255.255.0.0", ""},          // at a factory address, reached by broadcast
+        {"127.10.0.5", "127.10.255.254", "255.0.0.0", "127.10.255.254"},
+    };
+    for (const Case& c : cases) {
+        DeviceCommonInfo device = test::MakerCamera("02:A7:F1:00:00:01", c.device);
+        device.Details.Gateway = c.deviceGateway;
+        const AssignIPDialogModel dialog(AssignIPDialogInput::FromSelection({device}, {}, adapters));
+        EXPECT_EQ(dialog.NetmaskText(), c.netmask) << c.device;
+        EXPECT_EQ(dialog.GatewayText(), c.gateway) << c.device;
+    }
+    // No adapter: both blank, the device keeps its own.
+    const AssignIPDialogModel bare(
+        AssignIPDialogInput::FromSelection({test::MakerCamera("02:A7:F1:00:00:01", "10.0.0.1")}));
+    EXPECT_EQ(bare.NetmaskText(), "");
+    EXPECT_EQ(bare.GatewayText(), "");
+}
+
+TEST(AssignIPDialog, ThePreviewListsEverySelectedDeviceOldAndNew)
+{
+    DeviceCommonInfo first = test::MakerCamera("02:A7:F1:00:00:01", "192.168.0.64");
+    first.Details.SubnetMask = "255.255.255.0";
+    first.Details.Gateway = "192.168.0.1";
+    DeviceCommonInfo noMac = test::MakerCamera("02:A7:F1:00:00:02", "192.168.0.65");
+    noMac.SetMAC("");
+    const DeviceList selected{first, noMac, test::OnvifCamera("0A:4B:10:00:00:03", "192.168.0.66"),
+                              test::MakerCamera("02:A7:F1:00:00:04", "192.168.0.67")};
+    AssignIPDialogModel dialog(AssignIPDialogInput::FromSelection(selected));
+    dialog.SetStartField({10, 99, 200, 1});
+    dialog.SetEndOctet(3, 2);
+    dialog.SetNetmaskText("255.255.0.0");
+    dialog.SetGatewayText("10.99.255.1");
+    const std::vector<AssignIPPreviewRow> rows = dialog.Preview();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].device, "VKC-1300 02:A7:F1:00:00:01");
+    EXPECT_EQ(rows[0].oldAddress, "192.168.0.64");
+    EXPECT_EQ(rows[0].oldNetmask, "255.255.255.0");
+    EXPECT_EQ(rows[0].oldGateway, "192.168.0.1");
+    EXPECT_EQ(rows[0].newAddress, "10.99.200.1");
+    EXPECT_EQ(rows[0].newNetmask, "255.255.0.0");
+    EXPECT_EQ(rows[0].newGateway, "10.99.255.1");
+    EXPECT_EQ(rows[1].skipReason, "its hardware address is not known yet");
+    EXPECT_EQ(rows[2].newAddress, "10.99.200.2");  // the ONVIF camera takes the next one
+    EXPECT_EQ(rows[3].skipReason, "beyond the end of the address range");
+    EXPECT_EQ(dialog.PreviewSummary(), "4 devices selected: 2 get new addresses, 2 left alone.");
+}
+
+// OK refuses, field by field, what would lose a device; the reason stays until the
+// field changes.
+TEST(AssignIPDialog, OkRefusesWhatWouldLoseADeviceFieldByField)
+{
+    DeviceCommonInfo other = test::MakerCamera("02:A7:F1:00:00:09", "10.99.0.9");
+    const DeviceList selected{test::MakerCamera("02:A7:F1:00:00:01", "192.168.0.64"),
+                              test::MakerCamera("02:A7:F1:00:00:02", "192.168.0.65")};
+    std::uint32_t laptop = 0;
+    ParseIpv4Address("10.99.255.254", laptop);
+    AssignIPDialogModel dialog(AssignIPDialogInput::FromSelection(selected, {other}, {{laptop, 0xFFFF0000u}}));
+    EXPECT_EQ(dialog.NetmaskText(), "255.255.0.0");
+    test::ScriptedPrompts prompts;
+
+    dialog.SetStartField({10, 99, 0, 8});  // the second device would take .9, which another device holds
+    dialog.SetEndOctet(3, 9);
+    dialog.SetGatewayText("192.168.0.1");
+    EXPECT_FALSE(dialog.OnOK(prompts));
+    EXPECT_EQ(dialog.FieldProblem(AddressField::Address), "10.99.0.9 is held by another device");
+    EXPECT_EQ(dialog.FieldProblem(AddressField::Netmask), "");
+    EXPECT_EQ(dialog.FieldProblem(AddressField::Gateway),
+              "the gateway 192.168.0.1 is outside the device's subnet 10.99.0.0/16");
+    EXPECT_TRUE(prompts.messages.empty());
+
+    dialog.SetGatewayText("10.99.255.1");
+    EXPECT_EQ(dialog.FieldProblem(AddressField::Gateway), "");
+    EXPECT_EQ(dialog.FieldProblem(AddressField::Address), "10.99.0.9 is held by another device");
+    dialog.SetStartField({10, 99, 255, 254});  // the laptop's own
+    dialog.SetEndOctet(3, 255);
+    EXPECT_FALSE(dialog.OnOK(prompts));
+    EXPECT_EQ(dialog.FieldProblem(AddressField::Address), "10.99.255.254 is this computer's own address");
+    dialog.SetNetmaskText("255.255..");
+    dialog.SetStartField({10, 99, 200, 1});
+    dialog.SetEndOctet(3, 2);
+    EXPECT_FALSE(dialog.OnOK(prompts));
+    EXPECT_EQ(dialog.FieldProblem(AddressField::Netmask), "255.255.. is not a netmask");
+    dialog.SetNetmaskText("255.255.0.0");
+    EXPECT_TRUE(dialog.OnOK(prompts));
+    EXPECT_EQ(dialog.Netmask(), "255.255.0.0");
+    EXPECT_EQ(dialog.Gateway(), "10.99.255.1");
 }
 
 // --- the command ---
@@ -210,26 +317,94 @@ TEST_F(AssignIPCommandTest, ADownwardRangeHandsOutDescendingAddresses)
                                                       "SetAssignIP 1 02:A7:F1:00:00:02 10.1.1.2 192.168.0.19"}));
 }
 
-TEST_F(AssignIPCommandTest, TheFirstDeviceDecidesTheOnvifPathForTheWholeRun)
+// Each device goes its own way: the maker's cameras over the maker's protocol, other
+// makers' ONVIF cameras over ONVIF, whichever comes first in the selection.
+TEST_F(AssignIPCommandTest, AMixedSelectionSendsEachDeviceItsOwnKindOfCommand)
 {
     DeviceCommonInfo maker = test::MakerCamera("02:A7:F1:00:00:02", "10.1.1.2");
-    maker.ONVIFSupport = 1;
+    maker.ONVIFSupport = 1;  // the maker's family decides
     maker.ONVIFServiceURI = "http://10.1.1.2:8080/onvif/device_service";
-    const DeviceList selected = Select({test::OnvifCamera("0A:4B:10:00:00:01", "10.1.1.1"), maker});
-    Range("10.1.1.50", "10.1.1.51");
-    EXPECT_EQ(Run(selected), 2);
-    EXPECT_EQ(search.calls,
-              (std::vector<std::string>{
-                  "DeviceAssignIP 268435456 http://10.1.1.1/onvif/device_service 10.1.1.1 10.1.1.50 root pass",
-                  "DeviceAssignIP 268435456 http://10.1.1.2:8080/onvif/device_service 10.1.1.2 10.1.1.51 admin "
-                  "qilto"}));
+    const DeviceList selected = Select({test::OnvifCamera("0A:4B:10:00:00:01", "10.1.1.1"), maker,
+                                        test::MakerCamera("02:A7:F1:00:00:03", "10.1.1.3"),
+                                        test::OnvifCamera("0A:4B:10:00:00:04", "10.1.1.4")});
+    Range("10.1.1.50", "10.1.1.53");
+    EXPECT_EQ(Run(selected), 4);
+    EXPECT_EQ(
+        search.calls,
+        (std::vector<std::string>{
+            "DeviceAssignIP 268435456 http://10.1.1.1/onvif/device_service 10.1.1.1 10.1.1.50 root pass",
+            "SetAssignIP 1 02:A7:F1:00:00:02 10.1.1.2 10.1.1.51", "SetAssignIP 1 02:A7:F1:00:00:03 10.1.1.3 10.1.1.52",
+            "DeviceAssignIP 268435456 http://10.1.1.4/onvif/device_service 10.1.1.4 10.1.1.53 root pass"}));
 
-    // The other way round: a maker's first device sends every device the maker's way.
+    // The other way round, the same: the first device decides nothing for the others.
     search.calls.clear();
-    const DeviceList reversed{selected[1], selected[0]};
-    EXPECT_EQ(Run(reversed), 2);
-    EXPECT_EQ(search.calls, (std::vector<std::string>{"SetAssignIP 1 02:A7:F1:00:00:02 10.1.1.2 10.1.1.50",
-                                                      "SetAssignIP 1 0A:4B:10:00:00:01 10.1.1.1 10.1.1.51"}));
+    const DeviceList reversed{selected[3], selected[2], selected[1], selected[0]};
+    EXPECT_EQ(Run(reversed), 4);
+    EXPECT_EQ(
+        search.calls,
+        (std::vector<std::string>{
+            "DeviceAssignIP 268435456 http://10.1.1.4/onvif/device_service 10.1.1.4 10.1.1.50 root pass",
+            "SetAssignIP 1 02:A7:F1:00:00:03 10.1.1.3 10.1.1.51", "SetAssignIP 1 02:A7:F1:00:00:02 10.1.1.2 10.1.1.52",
+            "DeviceAssignIP 268435456 http://10.1.1.1/onvif/device_service 10.1.1.1 10.1.1.53 root pass"}));
+}
+
+// The netmask and gateway of the dialog go with every new address, over both protocols,
+// and the results say where each device went.
+TEST_F(AssignIPCommandTest, TheNetmaskAndGatewayGoOverBothProtocols)
+{
+    const DeviceList selected = Select({test::MakerCamera("02:A7:F1:00:00:01", "192.168.0.64"),
+                                        test::OnvifCamera("0A:4B:10:00:00:02", "192.168.0.65")});
+    prompts.fillAssignDialog = [](AssignIPDialogModel& dialog) {
+        dialog.SetStartField({10, 99, 200, 1});
+        dialog.SetEndOctet(3, 2);
+        dialog.SetNetmaskText("255.255.0.0");
+        dialog.SetGatewayText("10.99.255.1");
+    };
+    test::RecordingRunner runner;
+    AssignIPOptions options;
+    options.pause = std::chrono::milliseconds(0);
+    EXPECT_EQ(AssignIPAddress(selected, search, web, ctrler, prompts, options, &runner), 2);
+    EXPECT_EQ(search.calls,
+              (std::vector<std::string>{"SetAssignNetwork 1 02:A7:F1:00:00:01 192.168.0.64 10.99.200.1 255.255.0.0 "
+                                        "10.99.255.1",
+                                        "DeviceAssignNetwork 268435456 http://192.168.0.65/onvif/device_service "
+                                        "192.168.0.65 10.99.200.2 255.255.0.0 10.99.255.1 root pass"}));
+    ASSERT_EQ(runner.results.size(), 2u);
+    EXPECT_EQ(runner.results[0].address, "192.168.0.64");
+    EXPECT_EQ(runner.results[0].newAddress, "10.99.200.1");
+    EXPECT_EQ(ResultAddress(runner.results[1]), "192.168.0.65 \u2192 10.99.200.2");
+}
+
+// After a device took its address, whoever answers there is asked: the device alone is
+// done; another device answering too is a conflict, reported as such.
+TEST_F(AssignIPCommandTest, AnotherDeviceAnsweringAtTheNewAddressIsAConflict)
+{
+    const DeviceList selected =
+        Select({test::MakerCamera("02:A7:F1:00:00:01", "10.1.1.1"), test::MakerCamera("02:A7:F1:00:00:02", "10.1.1.2"),
+                test::MakerCamera("02:A7:F1:00:00:03", "10.1.1.3")});
+    Range("10.1.1.50", "10.1.1.52");
+    test::RecordingRunner runner;
+    AssignIPOptions options;
+    options.pause = std::chrono::milliseconds(0);
+    std::vector<std::string> asked;
+    options.verify = [&](const DeviceCommonInfo& device, const std::string& address) {
+        asked.push_back(address);
+        DeviceList heard;
+        if (device.MAC != "02:A7:F1:00:00:03")  // the third is still restarting
+            heard.push_back(device);
+        if (address == "10.1.1.51") {
+            heard.emplace_back();
+            heard.back().SetMAC("0A:4B:10:77:77:77");  // a device no search had found
+        }
+        return JudgeAnswers(device, heard);
+    };
+    EXPECT_EQ(AssignIPAddress(selected, search, web, ctrler, prompts, options, &runner), 3);
+    EXPECT_EQ(asked, (std::vector<std::string>{"10.1.1.50", "10.1.1.51", "10.1.1.52"}));
+    EXPECT_EQ(runner.Outcomes(),
+              (std::vector<DeviceOutcome>{DeviceOutcome::Done, DeviceOutcome::Conflict, DeviceOutcome::Done}));
+    EXPECT_EQ(runner.results[1].reason, "another device (0A:4B:10:77:77:77) answers at 10.1.1.51 too");
+    EXPECT_EQ(runner.results[2].reason, "no answer at 10.1.1.52 yet");
+    EXPECT_EQ(std::string(OutcomeText(DeviceOutcome::Conflict)), "conflict");
 }
 
 TEST_F(AssignIPCommandTest, DhcpTellsEveryDeviceThatCanTakeItAndAssignsNothing)

@@ -160,6 +160,7 @@ protected:
         services.openRemoteSetup = &RecordOpen;
         services.programFolder = "/opt/orvane";
         services.assignIP.pause = std::chrono::milliseconds(0);
+        services.followUp = &followUp;
         return DeviceCommands(services);
     }
 
@@ -180,6 +181,7 @@ protected:
     test::ScriptedPrompts prompts;
     test::RecordingLibraries libraries;
     test::RecordingShell shell;
+    test::RecordingFollowUp followUp;
 };
 
 TEST_F(GridCommandsTest, RemoteSetupOpensOneDeviceOrQuickSetsUpSeveral)
@@ -259,6 +261,54 @@ TEST_F(GridCommandsTest, LogInStoresTheSameLoginIntoEverySelectedDevice)
     EXPECT_EQ(prompts.loginShownWith.at(1), std::make_pair(std::string("operator"), std::string("secret")));
     EXPECT_EQ(LogInCommand({}, ctrler, prompts), 0);
     EXPECT_EQ(prompts.loginShownWith.size(), 2u);
+}
+
+// Log In checks each device with its new login at once: a device that refuses it is a
+// refused result, not "done".
+TEST_F(GridCommandsTest, LogInChecksAtOnceAndARefusedLoginIsARefusedResult)
+{
+    struct Case {
+        std::optional<DeviceStatus> status;  // after the check; nothing: no longer stored
+        DeviceOutcome outcome;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {DeviceStatus::Connected, DeviceOutcome::Done, ""},
+        {DeviceStatus::NeedLogin, DeviceOutcome::Failed, "the device refused the login"},
+        {DeviceStatus::ConnectionFailed, DeviceOutcome::Failed, "no answer from the device"},
+        {std::nullopt, DeviceOutcome::Failed, "no longer in the device list"},
+    };
+    prompts.loginAnswer = std::make_pair("operator", "wrong");
+    for (const Case& c : cases) {
+        std::vector<std::string> checked;
+        const CheckDeviceNow checkNow = [&](const DeviceCommonInfo& device) {
+            checked.push_back(Stored(device).Password);  // the check sees the new login
+            return c.status;
+        };
+        test::RecordingRunner runner;
+        const int done = LogInCommand({devices[0]}, ctrler, prompts, &runner, checkNow);
+        EXPECT_EQ(done, c.outcome == DeviceOutcome::Done ? 1 : 0);
+        EXPECT_EQ(checked, std::vector<std::string>{"wrong"});
+        ASSERT_EQ(runner.results.size(), 1u);
+        EXPECT_EQ(runner.results[0].outcome, c.outcome);
+        EXPECT_EQ(runner.results[0].reason, c.reason);
+    }
+}
+
+// Every command that may change where a device answers hands it to the follow-up: at
+// its new address when the command knows it, else by its hardware address (DHCP, a
+// setup, an upgrade), so its row follows without a Refresh.
+TEST_F(GridCommandsTest, DevicesThatMayAnswerElsewhereAreFollowedByTheirHardwareAddress)
+{
+    DeviceCommands commands = Commands();
+    prompts.fillAssignDialog = [](AssignIPDialogModel& dialog) { dialog.SetStartField({10, 0, 0, 21}); };
+    commands.RunGridCommand(cmd::kAssignIP, {devices[0]}, false);
+    prompts.fillAssignDialog = [](AssignIPDialogModel& dialog) { dialog.SetDhcp(true); };
+    commands.RunGridCommand(cmd::kAssignIP, {devices[1]}, false);
+    commands.RunTreeCommand(cmd::kTreeQuickSetup, {devices[2]}, MaintenanceRoute::None);
+    commands.RunGridCommand(cmd::kUpgradeFirmware, {devices[0]}, false);
+    EXPECT_EQ(followUp.calls, (std::vector<std::string>{"ask 02:A7:F1:00:00:01 10.0.0.21", "anywhere 02:A7:F1:00:00:02",
+                                                        "anywhere 02:A7:F1:00:00:03", "anywhere 02:A7:F1:00:00:01"}));
 }
 
 TEST_F(GridCommandsTest, DispatchCoversTheGridAndTreeCommands)

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -274,6 +275,124 @@ TEST(AssignIPAddressDlg, TypingPastingAndEditingGiveExactlyTheAddress)
         DialogButton(&dialog, kIdOk)->click();
         EXPECT_EQ(model.StartText(), c.address) << c.keys;
     }
+}
+
+void ShowActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+// Types into whichever number has the focus, as the keyboard would.
+void TypeIntoFocus(QWidget& window, const char* text)
+{
+    for (const char* c = text; *c != '\0'; ++c)
+        QTest::keyClick(window.focusWidget() != nullptr ? window.focusWidget() : &window, *c);
+}
+
+// A click on the field's first number, then `text` typed.
+void ClickAndType(QWidget& dialog, IPv4AddressEdit* field, const char* text)
+{
+    QLineEdit* first = field->OctetEdit(0);
+    QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
+    TypeIntoFocus(dialog, text);
+}
+
+// A click into a field showing an address, or Tab into it, selects the whole address:
+// what is typed then replaces it (it used to land in the number clicked, and "10.99.200.1"
+// typed after a click on 192.168.0.20 gave the public address 192.99.200.1).
+TEST(AssignIPAddressDlg, TypingAfterAClickOrTabReplacesTheWholeAddress)
+{
+    struct Case {
+        const char* how;
+        int octet;  // clicked; -1: Tab from the check box
+    };
+    for (const Case& c :
+         {Case{"click on the first number", 0}, Case{"click on the third number", 2}, Case{"Tab into the field", -1}}) {
+        SCOPED_TRACE(c.how);
+        AssignIPDialogModel model(Camera());
+        RecordingPrompts prompts;
+        CAssignIPAddressDlg dialog(model, prompts);
+        ShowActive(dialog);
+        if (c.octet >= 0) {
+            QLineEdit* edit = dialog.StartField()->OctetEdit(c.octet);
+            QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        } else {
+            dialog.DhcpBox()->setFocus();
+            QTest::keyClick(dialog.DhcpBox(), Qt::Key_Tab);
+        }
+        TypeIntoFocus(dialog, "10.99.200.1");
+        EXPECT_EQ(dialog.StartField()->Text(), QStringLiteral("10.99.200.1"));
+        EXPECT_EQ(dialog.EndField()->Text(), QStringLiteral("10.99.200.20"));  // the network part follows
+    }
+    // A second click places the cursor, as in any field.
+    AssignIPDialogModel model(Camera());
+    RecordingPrompts prompts;
+    CAssignIPAddressDlg dialog(model, prompts);
+    ShowActive(dialog);
+    QLineEdit* last = dialog.StartField()->OctetEdit(3);
+    QTest::mouseClick(last, Qt::LeftButton, {}, last->rect().center());
+    QTest::mouseClick(last, Qt::LeftButton, {}, QPoint(last->width() - 2, last->height() / 2));
+    QTest::keyClick(last, Qt::Key_Backspace);
+    QTest::keyClicks(last, QStringLiteral("5"));
+    EXPECT_EQ(dialog.StartField()->Text(), QStringLiteral("192.168.0.25"));
+}
+
+TEST(AssignIPAddressDlg, ShowsEverySelectedDeviceOldAndNewAndWhyOkRefuses)
+{
+    auto device = [](const char* mac, const char* ip) {
+        DeviceCommonInfo d;
+        d.SetMAC(mac);
+        d.ModelName = "VKC-1300";
+        d.ModelType = "VekModel";
+        d.Addresses[DeviceCommonInfo::IP] = ip;
+        d.Details.SubnetMask = "255.255.255.0";
+        d.Details.Gateway = "192.168.0.1";
+        return d;
+    };
+    const DeviceList selected{device("02:A7:F1:00:00:01", "192.168.0.64"), device("02:A7:F1:00:00:02", "192.168.0.65"),
+                              device("02:A7:F1:00:00:03", "192.168.0.66")};
+    AssignIPDialogModel model(
+        AssignIPDialogInput::FromSelection(selected, {}, {{0x0A63FFFEu /* 10.99.255.254 */, 0xFFFF0000u}}));
+    RecordingPrompts prompts;
+    CAssignIPAddressDlg dialog(model, prompts);
+    ShowActive(dialog);
+    EXPECT_EQ(dialog.NetmaskField()->Text(), QStringLiteral("255.255.0.0"));  // the laptop's subnet
+    EXPECT_TRUE(dialog.GatewayField()->IsBlank());                            // the devices' own is off that subnet
+    ClickAndType(dialog, dialog.StartField(), "10.99.200.1");
+    dialog.EndField()->OctetEdit(3)->setFocus();
+    dialog.EndField()->OctetEdit(3)->selectAll();
+    QTest::keyClicks(dialog.EndField()->OctetEdit(3), QStringLiteral("3"));
+
+    EXPECT_EQ(dialog.PreviewSummary()->text(), QStringLiteral("3 devices selected: 3 get new addresses."));
+    QTableWidget* table = dialog.PreviewTable();
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("VKC-1300 02:A7:F1:00:00:01"));
+    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("192.168.0.64 \u2192 10.99.200.1"));
+    EXPECT_EQ(table->item(2, 1)->text(), QStringLiteral("192.168.0.66 \u2192 10.99.200.3"));
+    EXPECT_EQ(table->item(2, 2)->text(), QStringLiteral("255.255.255.0 \u2192 255.255.0.0"));
+    EXPECT_EQ(table->item(2, 3)->text(), QStringLiteral("192.168.0.1"));  // kept
+
+    // A gateway off the new subnet: OK says so under the gateway and stays open.
+    ClickAndType(dialog, dialog.GatewayField(), "192.168.0.1");
+    EXPECT_EQ(table->item(2, 3)->text(), QStringLiteral("192.168.0.1"));
+    DialogButton(&dialog, kIdOk)->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.ProblemLabel(0)->isVisible());
+    EXPECT_TRUE(dialog.ProblemLabel(2)->isVisible());
+    EXPECT_EQ(dialog.ProblemLabel(2)->text(),
+              QStringLiteral("the gateway 192.168.0.1 is outside the device's subnet 10.99.0.0/16"));
+    EXPECT_TRUE(prompts.messages.empty());
+
+    dialog.NetmaskField()->OctetEdit(0)->setFocus();  // away from the field: the click selects it whole
+    ClickAndType(dialog, dialog.GatewayField(), "10.99.255.1");
+    EXPECT_FALSE(dialog.ProblemLabel(2)->isVisible());
+    EXPECT_EQ(table->item(0, 3)->text(), QStringLiteral("192.168.0.1 \u2192 10.99.255.1"));
+    DialogButton(&dialog, kIdOk)->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(model.Gateway(), "10.99.255.1");
+    EXPECT_EQ(model.Netmask(), "255.255.0.0");
 }
 
 }  // namespace

@@ -48,6 +48,16 @@ public:
     {
         return Record("onvif");
     }
+    int SetAssignNetwork(std::uint32_t, const std::string& mac, const std::string&, const std::string&,
+                         const NetworkSettings&) override
+    {
+        return Record(mac);
+    }
+    int DeviceAssignNetwork(std::uint32_t, const std::string&, const std::string&, const std::string&,
+                            const NetworkSettings&, const std::string&, const std::string&) override
+    {
+        return Record("onvif");
+    }
     int SetMaintenanceCmd(std::uint32_t, int, const std::string& mac, const std::string&) override
     {
         return Record(mac);

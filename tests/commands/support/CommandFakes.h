@@ -14,6 +14,7 @@
 #include "commands/DeviceWebClient.h"
 #include "commands/HandOffCommands.h"
 #include "commands/ICommandPrompts.h"
+#include "commands/IDeviceFollowUp.h"
 #include "commands/ISearchCommands.h"
 #include "core/DeviceCommonInfo.h"
 
@@ -33,6 +34,19 @@ public:
     {
         return Record("DeviceAssignIP " + std::to_string(selector) + " " + serviceURI + " " + currentIP + " " + newIP +
                       " " + user + " " + password);
+    }
+    int SetAssignNetwork(std::uint32_t selector, const std::string& mac, const std::string& currentIP,
+                         const std::string& newIP, const NetworkSettings& network) override
+    {
+        return Record("SetAssignNetwork " + std::to_string(selector) + " " + mac + " " + currentIP + " " + newIP + " " +
+                      network.netmask + " " + network.gateway);
+    }
+    int DeviceAssignNetwork(std::uint32_t selector, const std::string& serviceURI, const std::string& currentIP,
+                            const std::string& newIP, const NetworkSettings& network, const std::string& user,
+                            const std::string& password) override
+    {
+        return Record("DeviceAssignNetwork " + std::to_string(selector) + " " + serviceURI + " " + currentIP + " " +
+                      newIP + " " + network.netmask + " " + network.gateway + " " + user + " " + password);
     }
     int SetMaintenanceCmd(std::uint32_t selector, int code, const std::string& mac, const std::string& address) override
     {
@@ -177,6 +191,18 @@ public:
             outcomes.push_back(result.outcome);
         return outcomes;
     }
+};
+
+// What a command told the follow-up: "ask <mac> <address>" or "anywhere <mac>".
+class RecordingFollowUp final : public IDeviceFollowUp {
+public:
+    void AskAgain(const DeviceCommonInfo& device, const std::string& address) override
+    {
+        calls.push_back("ask " + device.MAC + " " + address);
+    }
+    void FollowByHardwareAddress(const DeviceCommonInfo& device) override { calls.push_back("anywhere " + device.MAC); }
+
+    std::vector<std::string> calls;
 };
 
 class RecordingLibraries final : public IHandOffLibraries {
