@@ -202,7 +202,7 @@ int LogInCommand(const DeviceList& selected, DeviceCtrler& ctrler, ICommandPromp
                 return StepResult::Changed();  // checked again with the new login
             const std::optional<DeviceStatus> status = checkNow(device);
             if (!status)
-                return {DeviceOutcome::Failed, "no longer in the device list"};
+                return StepResult::Changed();  // not checked here: the follow-up checks it
             switch (*status) {
             case DeviceStatus::NeedLogin: return {DeviceOutcome::Failed, "the device refused the login"};
             case DeviceStatus::ConnectionFailed: return {DeviceOutcome::Failed, "no answer from the device"};

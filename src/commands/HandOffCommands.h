@@ -129,8 +129,9 @@ bool OpenWebPageCommand(const DeviceList& selected, IPlatformShell* shell);
 // "Emergency Firmware Upgrade": exactly one selected device; nothing is reported when
 // the program cannot be started.
 bool EmergencyUpgradeCommand(const DeviceList& selected, const std::string& programFolder, IPlatformShell* shell);
-// Checks the stored record of a device now and gives its status then; nothing when the
-// list no longer holds it. Runs on the command's thread.
+// Checks the stored record of a device now and gives its status then; nothing when it
+// could not be checked (no checker, or the list no longer holds it). Runs on the
+// command's thread.
 using CheckDeviceNow = std::function<std::optional<DeviceStatus>(const DeviceCommonInfo& device)>;
 
 // "Log In": the dialog starts empty, or with the login of the one selected device;

@@ -18,9 +18,12 @@
 namespace orvane {
 
 struct AddressAnswerOptions {
-    std::chrono::milliseconds wait{3000};     // the longest time to listen
-    std::chrono::milliseconds retry{500};     // between two rounds of requests
-    std::chrono::milliseconds afterOwn{600};  // listening on once the expected device answered
+    // The longest time to listen. Another device already at the address answers the first
+    // requests at once; a moved device still restarting need not be waited for (its row
+    // follows it anyway), so each device of a large run costs little.
+    std::chrono::milliseconds wait{1200};
+    std::chrono::milliseconds retry{400};     // between two rounds of requests
+    std::chrono::milliseconds afterOwn{300};  // listening on once the expected device answered
     std::uint16_t searchPort = 9760;          // the maker's search protocol
     std::uint16_t wsDiscoveryPort = 3702;
 };

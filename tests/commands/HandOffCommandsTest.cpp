@@ -268,7 +268,7 @@ TEST_F(GridCommandsTest, LogInStoresTheSameLoginIntoEverySelectedDevice)
 TEST_F(GridCommandsTest, LogInChecksAtOnceAndARefusedLoginIsARefusedResult)
 {
     struct Case {
-        std::optional<DeviceStatus> status;  // after the check; nothing: no longer stored
+        std::optional<DeviceStatus> status;  // after the check; nothing: it could not be checked
         DeviceOutcome outcome;
         const char* reason;
     };
@@ -276,7 +276,7 @@ TEST_F(GridCommandsTest, LogInChecksAtOnceAndARefusedLoginIsARefusedResult)
         {DeviceStatus::Connected, DeviceOutcome::Done, ""},
         {DeviceStatus::NeedLogin, DeviceOutcome::Failed, "the device refused the login"},
         {DeviceStatus::ConnectionFailed, DeviceOutcome::Failed, "no answer from the device"},
-        {std::nullopt, DeviceOutcome::Failed, "no longer in the device list"},
+        {std::nullopt, DeviceOutcome::Done, ""},  // left to the follow-up
     };
     prompts.loginAnswer = std::make_pair("operator", "wrong");
     for (const Case& c : cases) {
