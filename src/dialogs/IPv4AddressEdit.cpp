@@ -255,9 +255,9 @@ bool IPv4AddressEdit::eventFilter(QObject* watched, QEvent* event)
         const bool fromOutside = !focusInside_;
         focusInside_ = true;
         wholeSelected_ = false;
-        if (fromOutside && (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
-                            reason == Qt::BacktabFocusReason || reason == Qt::ActiveWindowFocusReason ||
-                            reason == Qt::ShortcutFocusReason)) {
+        if (fromOutside &&
+            (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+             reason == Qt::ActiveWindowFocusReason || reason == Qt::ShortcutFocusReason)) {
             SelectWholeAddress();
         }
         return QFrame::eventFilter(watched, event);
