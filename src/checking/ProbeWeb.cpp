@@ -190,6 +190,173 @@ void TakeNetworkSettings(const KeyValueList& pairs, DeviceDetails& details)
         details.DHCP = dhcp == "1" ? 1 : 0;
 }
 
+// One web probe under way: the logins of the offer and what the device answered so
+// far. Each family's steps below move it on; ProbeWeb writes back what it ends with.
+struct WebProbeRun {
+    WebClient& client;
+    const CHTTPRequest& request;
+    const LoginOffer& offer;
+    std::uint32_t timeoutMs;
+    std::function<bool()> stopRequested;
+
+    DeviceStatus result = DeviceStatus::ConnectionFailed;
+    std::int32_t activeIndex = DeviceCommonInfo::IP;
+    DeviceDetails network;
+    // Logins of the offer passed (sent or withheld), the last one sent, the ones sent,
+    // and how many were withheld because only clear text would carry them.
+    std::size_t next = 0;
+    std::optional<std::size_t> sent;
+    CredentialList offered;
+    std::size_t withheld = 0;
+
+    void NoteSent(std::size_t index)
+    {
+        sent = index;
+        offered.push_back(offer.logins[index]);
+    }
+
+    // The first request carries the first login where it may go as Basic; otherwise
+    // it goes without one and its 401 brings the challenge the login then answers.
+    void OfferFirst()
+    {
+        if (offer.inClear.front()) {
+            client.SetLogin(offer.logins.front(), LoginForm::Basic);
+            NoteSent(next++);
+        }
+    }
+
+    // The next logins, each with `ask` (one request at the address that refused the
+    // last), until one is accepted; a device gone meanwhile stays as it answered last.
+    // False when the checker stops.
+    bool OfferTheRest(const std::function<DeviceStatus()>& ask)
+    {
+        while (result == DeviceStatus::NeedLogin && next < offer.logins.size()) {
+            if (stopRequested())
+                return false;
+            const std::size_t index = next++;
+            if (!client.Offer(offer.logins[index], offer.inClear[index])) {
+                ++withheld;
+                continue;
+            }
+            const CheckReason refused = client.Reason();
+            const DeviceStatus answer = ask();
+            if (answer == DeviceStatus::ConnectionFailed) {
+                client.SetReason(refused);
+                break;
+            }
+            NoteSent(index);
+            result = answer;
+        }
+        return true;
+    }
+};
+
+// System-network families: the network page at IP, then WirelessIP, then ZeroConfIP.
+// False when the checker stops.
+bool ProbeSystemNetwork(WebProbeRun& run)
+{
+    run.OfferFirst();
+    for (std::int32_t index : {DeviceCommonInfo::IP, DeviceCommonInfo::WirelessIP, DeviceCommonInfo::ZeroConfIP}) {
+        if (run.stopRequested())
+            return false;
+        const DeviceStatus answer =
+            run.client.Ask(index, kSystemNetworkPath, CHTTPRequest::kPost, kSystemNetworkBody, run.timeoutMs);
+        if (answer != DeviceStatus::ConnectionFailed) {
+            run.result = answer;
+            run.activeIndex = index;
+            break;
+        }
+    }
+    if (!run.OfferTheRest([&run] {
+            return run.client.Ask(run.activeIndex, kSystemNetworkPath, CHTTPRequest::kPost, kSystemNetworkBody,
+                                  run.timeoutMs);
+        }))
+        return false;
+    if (run.result == DeviceStatus::Connected) {
+        KeyValueList pairs;
+        pairs.Parse(run.request.BodyView(), '\n');
+        TakeNetworkSettings(pairs, run.network);
+    }
+    return true;
+}
+
+// The admin-network family: this page checks the login carried in its query, in clear
+// text, so a login goes only where it may. A refused login is an ordinary page whose
+// pairs say "res=e". With no login to send, the page is asked without one, to see that
+// it answers. False when the checker stops.
+bool ProbeAdminNetwork(WebProbeRun& run)
+{
+    const CredentialList& candidates = run.offer.logins;
+    while (run.next < candidates.size() || !run.sent) {
+        if (run.stopRequested())
+            return false;
+        Credential login;
+        if (run.next < candidates.size()) {
+            const std::size_t index = run.next++;
+            if (!run.offer.inClear[index]) {
+                ++run.withheld;
+                continue;
+            }
+            login = candidates[index];
+            run.NoteSent(index);
+        } else {
+            run.sent = candidates.size();  // the request without a login
+        }
+        run.client.SetLogin(login, LoginForm::None);
+        if (!run.client.Send(DeviceCommonInfo::IP, AdminNetworkPath(login.userName, login.password), CHTTPRequest::kGet,
+                             {}, run.timeoutMs) ||
+            run.request.StatusCode() != 200)
+            break;
+        KeyValueList pairs;
+        pairs.Parse(run.request.BodyView(), '&');
+        run.result = pairs.Get("res") == "e" ? DeviceStatus::NeedLogin : DeviceStatus::Connected;
+        if (run.result == DeviceStatus::Connected) {
+            TakeNetworkSettings(pairs, run.network);
+            break;
+        }
+        run.client.LoginRefusedByPage();
+    }
+    if (run.sent == candidates.size())
+        run.sent.reset();
+    return true;
+}
+
+// The setup-code family: "/setup.php" with the setup code, and "/setup.cgi" when that
+// page answered another status, at IP, then ZeroConfIP (never WirelessIP). False when
+// the checker stops.
+bool ProbeSetupCode(WebProbeRun& run, const std::string& code)
+{
+    run.OfferFirst();
+    // `page` is the page that answered.
+    std::string_view page;
+    const auto askPage = [&](std::int32_t index, std::string_view path) {
+        page = path;
+        if (!run.client.Send(index, SetupCodePath(path, code), CHTTPRequest::kGet, {},
+                             DeviceChecker::kSetupCodeTimeoutMs))
+            return std::optional<DeviceStatus>();
+        return std::optional(StatusForReply(run.request.StatusCode()));
+    };
+    const auto askPair = [&](std::int32_t index) {
+        const std::optional<DeviceStatus> answer = askPage(index, "/setup.php");
+        if (!answer)
+            return DeviceStatus::ConnectionFailed;
+        if (*answer != DeviceStatus::ConnectionFailed)
+            return *answer;
+        return askPage(index, "/setup.cgi").value_or(DeviceStatus::ConnectionFailed);
+    };
+    for (std::int32_t index : {DeviceCommonInfo::IP, DeviceCommonInfo::ZeroConfIP}) {
+        if (run.stopRequested())
+            return false;
+        const DeviceStatus answer = askPair(index);
+        if (answer != DeviceStatus::ConnectionFailed) {
+            run.result = answer;
+            run.activeIndex = index;
+            break;
+        }
+    }
+    return run.OfferTheRest([&] { return askPage(run.activeIndex, page).value_or(DeviceStatus::ConnectionFailed); });
+}
+
 }  // namespace
 
 void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeoutMs)
@@ -205,13 +372,11 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
         port = PortOf(record.HTTPSPort);
         tls = true;
     } else {
-        // The device serves no web interface at all.
-        WriteBack(record, [&record](DeviceCommonInfo& fresh) {
-            fresh.CheckStatus = DeviceStatus::ConnectionFailed;
-            fresh.Reason.Probe = "its web interface";
-            fresh.Reason.Outcome = "the device's search reply offers neither HTTP nor HTTPS";
-            fresh.Reason.UserName = record.UserName;
-        });
+        CheckReason reason;
+        reason.Probe = "its web interface";
+        reason.Outcome = "the device's search reply offers neither HTTP nor HTTPS";
+        reason.UserName = record.UserName;
+        WriteOutcome(record, DeviceStatus::ConnectionFailed, reason, std::nullopt);
         return;
     }
 
@@ -220,157 +385,19 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
         return;
 
     const LoginOffer offer = CandidatesFor(record);
-    const CredentialList& candidates = offer.logins;
     WebClient client(*request, record, port, tls);
-    DeviceStatus result = DeviceStatus::ConnectionFailed;
-    std::int32_t activeIndex = DeviceCommonInfo::IP;
-    DeviceDetails network = record.Details;
-    // Logins of the offer passed (sent or withheld), the last one sent, the ones sent,
-    // and how many were withheld because only clear text would carry them.
-    std::size_t next = 0;
-    std::optional<std::size_t> sent;
-    CredentialList offered;
-    std::size_t withheld = 0;
-    const auto noteSent = [&](std::size_t index) {
-        sent = index;
-        offered.push_back(candidates[index]);
-    };
-
-    // The first request carries the first login where it may go as Basic; otherwise
-    // it goes without one and its 401 brings the challenge the login then answers.
-    if (offer.inClear.front()) {
-        client.SetLogin(candidates.front(), LoginForm::Basic);
-        noteSent(next++);
-    }
-    // The next logins, each with `ask` (one request at the address that refused the
-    // last), until one is accepted; a device gone meanwhile stays as it answered last.
-    // False when the checker stops.
-    const auto offerTheRest = [&](const std::function<DeviceStatus()>& ask) {
-        while (result == DeviceStatus::NeedLogin && next < candidates.size()) {
-            if (StopRequested())
-                return false;
-            const std::size_t index = next++;
-            if (!client.Offer(candidates[index], offer.inClear[index])) {
-                ++withheld;
-                continue;
-            }
-            const CheckReason refused = client.Reason();
-            const DeviceStatus answer = ask();
-            if (answer == DeviceStatus::ConnectionFailed) {
-                client.SetReason(refused);
-                break;
-            }
-            noteSent(index);
-            result = answer;
-        }
-        return true;
-    };
-
+    WebProbeRun run{client, *request, offer, timeoutMs, [this] { return StopRequested(); }};
+    run.network = record.Details;
+    bool finished = false;
     switch (kind) {
-    case WebProbeKind::SystemNetwork:
-        for (std::int32_t index : {DeviceCommonInfo::IP, DeviceCommonInfo::WirelessIP, DeviceCommonInfo::ZeroConfIP}) {
-            if (StopRequested())
-                return;
-            const DeviceStatus answer =
-                client.Ask(index, kSystemNetworkPath, CHTTPRequest::kPost, kSystemNetworkBody, timeoutMs);
-            if (answer != DeviceStatus::ConnectionFailed) {
-                result = answer;
-                activeIndex = index;
-                break;
-            }
-        }
-        if (!offerTheRest([&] {
-                return client.Ask(activeIndex, kSystemNetworkPath, CHTTPRequest::kPost, kSystemNetworkBody, timeoutMs);
-            }))
-            return;
-        if (result == DeviceStatus::Connected) {
-            KeyValueList pairs;
-            pairs.Parse(request->BodyView(), '\n');
-            TakeNetworkSettings(pairs, network);
-        }
-        break;
-
-    case WebProbeKind::AdminNetwork: {
-        // This page checks the login carried in its query, in clear text: a login goes
-        // only where it may. A refused login is an ordinary page whose pairs say "res=e".
-        // With no login to send, the page is asked without one, to see that it answers.
-        next = 0;
-        sent.reset();
-        offered.clear();
-        while (next < candidates.size() || !sent) {
-            if (StopRequested())
-                return;
-            Credential login;
-            if (next < candidates.size()) {
-                const std::size_t index = next++;
-                if (!offer.inClear[index]) {
-                    ++withheld;
-                    continue;
-                }
-                login = candidates[index];
-                noteSent(index);
-            } else {
-                sent = candidates.size();  // the request without a login
-            }
-            client.SetLogin(login, LoginForm::None);
-            if (!client.Send(DeviceCommonInfo::IP, AdminNetworkPath(login.userName, login.password), CHTTPRequest::kGet,
-                             {}, timeoutMs) ||
-                request->StatusCode() != 200)
-                break;
-            KeyValueList pairs;
-            pairs.Parse(request->BodyView(), '&');
-            result = pairs.Get("res") == "e" ? DeviceStatus::NeedLogin : DeviceStatus::Connected;
-            if (result == DeviceStatus::Connected) {
-                TakeNetworkSettings(pairs, network);
-                break;
-            }
-            client.LoginRefusedByPage();
-        }
-        if (sent == candidates.size())
-            sent.reset();
-        break;
+    case WebProbeKind::SystemNetwork: finished = ProbeSystemNetwork(run); break;
+    case WebProbeKind::AdminNetwork: finished = ProbeAdminNetwork(run); break;
+    case WebProbeKind::SetupCode: finished = ProbeSetupCode(run, SetupCode()); break;
+    case WebProbeKind::None: break;
     }
-
-    case WebProbeKind::SetupCode: {
-        const std::string code = SetupCode();
-        // The setup.cgi page is asked only when setup.php answered with another status;
-        // `page` is then the page that answered.
-        std::string_view page;
-        const auto askPage = [&](std::int32_t index, std::string_view path) {
-            page = path;
-            if (!client.Send(index, SetupCodePath(path, code), CHTTPRequest::kGet, {}, kSetupCodeTimeoutMs))
-                return std::optional<DeviceStatus>();
-            return std::optional(StatusForReply(request->StatusCode()));
-        };
-        const auto askPair = [&](std::int32_t index) {
-            const std::optional<DeviceStatus> answer = askPage(index, "/setup.php");
-            if (!answer)
-                return DeviceStatus::ConnectionFailed;
-            if (*answer != DeviceStatus::ConnectionFailed)
-                return *answer;
-            return askPage(index, "/setup.cgi").value_or(DeviceStatus::ConnectionFailed);
-        };
-        // WirelessIP is never tried by this family.
-        for (std::int32_t index : {DeviceCommonInfo::IP, DeviceCommonInfo::ZeroConfIP}) {
-            if (StopRequested())
-                return;
-            const DeviceStatus answer = askPair(index);
-            if (answer != DeviceStatus::ConnectionFailed) {
-                result = answer;
-                activeIndex = index;
-                break;
-            }
-        }
-        if (!offerTheRest([&] { return askPage(activeIndex, page).value_or(DeviceStatus::ConnectionFailed); }))
-            return;
-        break;
-    }
-
-    case WebProbeKind::None: return;
-    }
-
-    if (StopRequested())
+    if (!finished || StopRequested())
         return;
+
     // The request that decided is the reason, not the configuration fetch after it.
     CheckReason reason = client.Reason();
     if (reason.Probe.empty()) {
@@ -378,46 +405,34 @@ void DeviceChecker::ProbeWeb(const DeviceCommonInfo& record, std::uint32_t timeo
         reason.Outcome = "no address to ask";
         reason.UserName = record.UserName;
     }
-    if (result == DeviceStatus::NeedLogin) {
-        reason.Outcome += "; " + TriedLoginsText(offered, offer.first, offer.total);
-        if (withheld > 0)
-            reason.Outcome += "; " + WithheldLoginsText(withheld);
+    if (run.result == DeviceStatus::NeedLogin) {
+        reason.Outcome += "; " + TriedLoginsText(run.offered, offer.first, offer.total);
+        if (run.withheld > 0)
+            reason.Outcome += "; " + WithheldLoginsText(run.withheld);
     }
-    if (result != DeviceStatus::ConnectionFailed && configurationStore_ != nullptr) {
+    if (run.result != DeviceStatus::ConnectionFailed && configurationStore_ != nullptr) {
         // With the login (and its form) the device accepted; a failed fetch leaves the
         // stored configuration as it was.
-        if (kind == WebProbeKind::AdminNetwork && sent)
-            client.Offer(candidates[*sent], offer.inClear[*sent]);
-        if (client.Send(activeIndex, kConfigPath, CHTTPRequest::kGet, {}, timeoutMs) && request->StatusCode() == 200)
+        if (kind == WebProbeKind::AdminNetwork && run.sent)
+            client.Offer(offer.logins[*run.sent], offer.inClear[*run.sent]);
+        if (client.Send(run.activeIndex, kConfigPath, CHTTPRequest::kGet, {}, timeoutMs) &&
+            request->StatusCode() == 200)
             configurationStore_->SetDeviceConfig(record.MAC, request->BodyView());
     }
 
     // A device that took no login at all keeps the record's.
-    const std::optional<Credential> used = sent ? std::optional(candidates[*sent]) : std::nullopt;
-    const bool newLogin =
-        result == DeviceStatus::Connected && used && !(*used == Credential{record.UserName, record.Password});
-    WriteBack(record, [&](DeviceCommonInfo& fresh) {
-        fresh.CheckStatus = result;
-        fresh.ActiveIPIndex = activeIndex;
-        // A failure keeps the time of the last answer the device ever gave.
-        const std::int64_t answeredAt = reason.AnsweredAt != 0 ? reason.AnsweredAt : fresh.Reason.AnsweredAt;
-        fresh.Reason = reason;
-        fresh.Reason.AnsweredAt = answeredAt;
-        fresh.Details.SubnetMask = network.SubnetMask;
-        fresh.Details.Gateway = network.Gateway;
-        fresh.Details.DHCP = network.DHCP;
-        if (reason.AnsweredAt != 0)
-            fresh.Details.LastSeen = reason.AnsweredAt;
-        // A login the user entered while the probe ran is theirs to keep.
-        if (newLogin && fresh.UserName == record.UserName && fresh.Password == record.Password) {
-            fresh.SetUserName(used->userName);
-            fresh.SetPassword(used->password);
-        }
-    });
-    if (result == DeviceStatus::Connected)
-        NoteLoginOutcome(record, next, used.value_or(Credential{record.UserName, record.Password}), record.MAC);
-    else if (result == DeviceStatus::NeedLogin)
-        NoteLoginOutcome(record, next, std::nullopt, record.MAC);
+    const std::optional<Credential> used = run.sent ? std::optional(offer.logins[*run.sent]) : std::nullopt;
+    WriteOutcome(record, run.result, reason, run.result == DeviceStatus::Connected ? used : std::nullopt,
+                 [&run](DeviceCommonInfo& fresh) {
+                     fresh.ActiveIPIndex = run.activeIndex;
+                     fresh.Details.SubnetMask = run.network.SubnetMask;
+                     fresh.Details.Gateway = run.network.Gateway;
+                     fresh.Details.DHCP = run.network.DHCP;
+                 });
+    if (run.result == DeviceStatus::Connected)
+        NoteLoginOutcome(record, run.next, used.value_or(Credential{record.UserName, record.Password}), record.MAC);
+    else if (run.result == DeviceStatus::NeedLogin)
+        NoteLoginOutcome(record, run.next, std::nullopt, record.MAC);
 }
 
 }  // namespace orvane
