@@ -51,7 +51,7 @@ std::string TextOf(const IPv4AddressEdit& field)
 
 QString Change(const std::string& before, const std::string& after, bool changes)
 {
-    const QString old = before.empty() ? QStringLiteral("?") : QString::fromStdString(before);
+    QString old = before.empty() ? QStringLiteral("?") : QString::fromStdString(before);
     if (!changes || after.empty() || after == before)
         return old;
     return old + QStringLiteral(" \u2192 ") + QString::fromStdString(after);

@@ -1254,7 +1254,8 @@ private:
                     break;
                 case OnvifAction::SetDhcp: d.settings.dhcp = true; break;
                 case OnvifAction::SetHostname: d.settings.hostName = hostName; break;
-                case OnvifAction::SetGateway: break;
+                // The gateway was stored when the request was read.
+                case OnvifAction::SetGateway:
                 case OnvifAction::None: break;
                 }
             };
